@@ -1,0 +1,63 @@
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "DbError.h"
+#include "DesktopShell.h"
+#include "MessageDialogs.h"
+#include "Program.h"
+#include "TfMain.h"
+
+namespace {
+
+MessageDialogs* gDialogs = nullptr;
+
+// Errors that no window caught end here: the user sees their text and the program goes on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            if (gDialogs) gDialogs->showMessage(errorText(e));
+        } catch (...) {
+            if (gDialogs) gDialogs->showMessage(QStringLiteral("Неизвестная ошибка"));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Bukhton"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Бухтон"));
+
+    // The program speaks Russian; a system without a locale of its own gets the Russian one.
+    QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C || locale.language() == QLocale::English)
+        locale = QLocale(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(locale);
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    MessageDialogs dialogs;
+    gDialogs = &dialogs;
+    DesktopShell shell;
+    AppContext ctx;
+    ctx.programDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    ctx.dialogs = &dialogs;
+    ctx.shell = &shell;
+    ctx.updateBaseUrl = QStringLiteral(BUKHTON_UPDATE_URL);
+    ctx.updateTimeoutMs = BUKHTON_UPDATE_TIMEOUT_MS;
+
+    Program program(ctx);
+    program.fMain->show();
+    return app.exec();
+}

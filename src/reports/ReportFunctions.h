@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemModel;
+class TDM;
+class Dialogs;
+class Shell;
+
+// What a report run needs: the data module, the dialogs for its error message, the shell to open
+// the result, and the program folder holding "templates" and "files".
+struct ReportEnv {
+    TDM& dm;
+    Dialogs& dialogs;
+    Shell& shell;
+    QString programDir;
+};
+
+void CreateKudirUsn(ReportEnv& env, bool withExpenses);
+void CreateKudirEsn(ReportEnv& env);
+void CreateKudirPsn(ReportEnv& env);
+// Prints a register view as shown: its grid (columns 0 and 1 hidden) and its one-row totals grid.
+void CreateXLSXlist(ReportEnv& env, const QAbstractItemModel& registerGrid, const QAbstractItemModel& totalsGrid,
+                    int listKind);

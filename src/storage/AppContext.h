@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class Dialogs;
+class Shell;
+
+// What the windows need from the outside world, built once in main and handed down, so that a test
+// can run the whole program in a temporary folder against a local update server.
+struct AppContext {
+    QString programDir; // ends with the path delimiter
+    Dialogs* dialogs = nullptr;
+    Shell* shell = nullptr;
+    QString updateBaseUrl;
+    int updateTimeoutMs = 3000;
+    // Where the templates are read from; the program folder's "templates/" unless a test says otherwise.
+    QString templatesDir() const { return programDir + QStringLiteral("templates/"); }
+    QString filesDir() const { return programDir + QStringLiteral("files/"); }
+    QString dbDir() const { return programDir + QStringLiteral("db/"); }
+};

@@ -1,0 +1,384 @@
+#include "DataM.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <sqlite3.h>
+
+#include "DbError.h"
+#include "Dialogs.h"
+
+namespace {
+
+const QString kActive = QStringLiteral("WHERE y.DEFLT = ") + sqlQuote(QStringLiteral("*"));
+
+void ruLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const unsigned char* t = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    const QByteArray out =
+        t ? QString::fromUtf8(reinterpret_cast<const char*>(t), n).toLower().toUtf8() : QByteArray();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+// The column declarations of one table, in the creation script's layout.
+QString table(const char* name, std::initializer_list<const char*> cols, bool withId, bool withYear) {
+    QStringList lines;
+    if (withId) lines << QStringLiteral("\t\"ID\"\tINTEGER");
+    for (const char* c : cols) lines << QStringLiteral("\t") + QString::fromUtf8(c);
+    if (withYear) lines << QStringLiteral("\tFOREIGN KEY(\"YEAR_ID\") REFERENCES \"S_YEAR\"(\"ID\")");
+    if (withId) lines << QStringLiteral("\tPRIMARY KEY(\"ID\" AUTOINCREMENT)");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\n").arg(QString::fromUtf8(name)) +
+           lines.join(QStringLiteral(",\n")) + QStringLiteral("\n);\n");
+}
+
+} // namespace
+
+QString periodLine(int KV, const QString& column) {
+    if (KV <= 0) return QString();
+    if (KV == 21) return QStringLiteral("AND (KV = 1 OR KV = 2)");
+    if (KV == 22) return QStringLiteral("AND (KV = 3 OR KV = 4)");
+    return QStringLiteral("AND %1 = %2").arg(column).arg(KV);
+}
+
+TDM::TDM(Dialogs& dialogs) : dialogs_(dialogs) {}
+
+TDM::~TDM() { disconnect(); }
+
+void TDM::notConnected() { dialogs_.showMessage(QStringLiteral("База данных не доступна")); }
+
+void TDM::reportDbError(const QString& tag, const std::exception& e) {
+    dialogs_.showMessage(QStringLiteral("Ошибка БД [") + tag + QStringLiteral("]\r\n") + errorText(e));
+}
+
+void TDM::connect(const QString& path) {
+    FDQ.clear();
+    FDConn.open(path);
+    // The duplicate checks of the bank import look records up by date; without this index each
+    // check would scan the whole register.
+    FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_DATE_SUMM ON KNIGA(DATE, SUMM);"));
+    if (funcRegistered_) CreateFunc();
+}
+
+void TDM::disconnect() {
+    FDQ.clear();
+    FDConn.close();
+}
+
+QString TDM::creationScript() {
+    QString s = QStringLiteral("BEGIN TRANSACTION;\n");
+    s += table("OSNMA",
+               {"\"YEAR_ID\"\tINTEGER DEFAULT NULL", "\"KV\"\ttinyint(1) DEFAULT NULL",
+                "\"NAME\"\tvarchar(255) DEFAULT NULL", "\"DATE_PAY\"\tvarchar(10) DEFAULT NULL",
+                "\"DATE_REG\"\tvarchar(10) DEFAULT NULL", "\"DATE_USE\"\tvarchar(10) DEFAULT NULL",
+                "\"STOIM\"\tdecimal(9, 2) DEFAULT NULL", "\"SROK\"\ttinyint(4) DEFAULT NULL",
+                "\"OSTAT\"\tdecimal(9, 2) DEFAULT NULL", "\"KVA\"\ttinyint(1) DEFAULT NULL",
+                "\"DOL_PER\"\tdecimal(3, 2) DEFAULT NULL", "\"DOL_KVA\"\tdecimal(3, 2) DEFAULT NULL",
+                "\"SUM_KVA\"\tdecimal(9, 2) DEFAULT NULL", "\"SUM_PER\"\tdecimal(9, 2) DEFAULT NULL",
+                "\"SUM_PRED\"\tdecimal(9, 2) DEFAULT NULL", "\"SUM_POSL\"\tdecimal(9, 2) DEFAULT NULL",
+                "\"DATE_REA\"\tvarchar(10) DEFAULT NULL", "\"RASCHET\"\tvarchar(1) DEFAULT NULL",
+                "\"TYPE\"\tvarchar(1) DEFAULT NULL", "\"UCHET\"\ttinyint(1) DEFAULT 1"},
+               true, true);
+    s += table("S_ORG",
+               {"\"TYPE\"\tvarchar(2) DEFAULT 'ip'", "\"NAME\"\tvarchar(255) NOT NULL",
+                "\"INN\"\tvarchar(20) DEFAULT NULL", "\"KPP\"\tvarchar(20) DEFAULT NULL",
+                "\"OKPO\"\tvarchar(20) DEFAULT NULL", "\"ADRES\"\tvarchar(255) DEFAULT NULL",
+                "\"BANK\"\tvarchar(255) DEFAULT NULL"},
+               false, false);
+    s += table("S_CLIENT",
+               {"\"NIK\"\tvarchar(25) NOT NULL UNIQUE", "\"NAME\"\tvarchar(150) DEFAULT NULL",
+                "\"TYPE\"\tvarchar(1) DEFAULT NULL", "\"INN\"\tvarchar(20) DEFAULT NULL"},
+               true, false);
+    s += table("S_OPER",
+               {"\"NIK\"\tvarchar(25) NOT NULL UNIQUE", "\"NAME\"\tvarchar(50) DEFAULT NULL",
+                "\"TYPE\"\tvarchar(1) DEFAULT NULL"},
+               true, false);
+    s += table("S_OSNOV",
+               {"\"NIK\"\tvarchar(25) NOT NULL UNIQUE", "\"NAME\"\tvarchar(255) DEFAULT NULL",
+                "\"TYPE\"\tvarchar(1) DEFAULT NULL"},
+               true, false);
+    s += table("OPS",
+               {"\"YEAR_ID\"\tINTEGER DEFAULT NULL", "\"KV\"\ttinyint(1) DEFAULT NULL",
+                "\"DATE\"\tvarchar(10) DEFAULT NULL", "\"DOC_NUM\"\tvarchar(10) DEFAULT NULL",
+                "\"PERIOD\"\tvarchar(10) DEFAULT NULL", "\"OPS\"\tdecimal(9, 2) DEFAULT NULL",
+                "\"OVN\"\tdecimal(9, 2) DEFAULT NULL", "\"OMS\"\tdecimal(9, 2) DEFAULT NULL",
+                "\"ONS\"\tdecimal(9, 2) DEFAULT NULL", "\"VVN\"\tdecimal(9, 2) DEFAULT NULL",
+                "\"ODS\"\tdecimal(9, 2) DEFAULT NULL", "\"TYPE\"\tvarchar(1) DEFAULT NULL",
+                "\"UCHET\"\ttinyint(1) DEFAULT 1"},
+               true, true);
+    s += table("KNIGA",
+               {"\"YEAR_ID\"\tINTEGER DEFAULT NULL", "\"KV\"\ttinyint(1) DEFAULT NULL",
+                "\"TYPE\"\tvarchar(1) DEFAULT NULL", "\"CLIENT\"\tvarchar(150) DEFAULT NULL",
+                "\"OPER\"\tvarchar(25) DEFAULT NULL", "\"DATE\"\tvarchar(10) DEFAULT NULL",
+                "\"DOC_NUM\"\tvarchar(10) DEFAULT NULL", "\"SUMM\"\tdecimal(9, 2) DEFAULT NULL",
+                "\"OSNOV\"\tvarchar(255) DEFAULT NULL", "\"UCHET\"\ttinyint(1) DEFAULT 1"},
+               true, true);
+    s += table("TORG",
+               {"\"YEAR_ID\"\tINTEGER DEFAULT NULL", "\"KV\"\ttinyint(1) DEFAULT NULL",
+                "\"DATE\"\tvarchar(10) DEFAULT NULL", "\"DOC_NUM\"\tvarchar(10) DEFAULT NULL",
+                "\"PERIOD\"\tvarchar(50) DEFAULT NULL", "\"SUMM\"\tdecimal(9, 2) DEFAULT NULL",
+                "\"TYPE\"\tvarchar(1) DEFAULT NULL", "\"UCHET\"\ttinyint(1) DEFAULT 1"},
+               true, true);
+    QStringList year = {QStringLiteral("\"NAME\"\tvarchar(20) DEFAULT NULL"),
+                        QStringLiteral("\"YEAR\"\tsmallint(6) NOT NULL"),
+                        QStringLiteral("\"DATE\"\tvarchar(10) DEFAULT NULL"),
+                        QStringLiteral("\"R1S030\"\tdecimal(9, 2) DEFAULT NULL")};
+    for (int k = 2; k <= 11; ++k) {
+        const QString key = QStringLiteral("%1").arg(k * 10, 3, 10, QLatin1Char('0'));
+        year << QStringLiteral("\"G%1\"\tsmallint(6) DEFAULT NULL").arg(key)
+             << QStringLiteral("\"S%1\"\tdecimal(9, 2) DEFAULT NULL").arg(key);
+    }
+    year << QStringLiteral("\"SUBRF\"\tvarchar(150) DEFAULT NULL")
+         << QStringLiteral("\"OKATO\"\tvarchar(20) DEFAULT NULL")
+         << QStringLiteral("\"DATE_S\"\tvarchar(10) DEFAULT NULL")
+         << QStringLiteral("\"DATE_E\"\tvarchar(10) DEFAULT NULL")
+         << QStringLiteral("\"OPB\"\tdecimal(9, 2) DEFAULT NULL")
+         << QStringLiteral("\"DEFLT\"\tvarchar(1) DEFAULT NULL")
+         << QStringLiteral("\"PATENT\"\tvarchar(25) DEFAULT NULL");
+    QStringList lines{QStringLiteral("\t\"ID\"\tINTEGER")};
+    for (const QString& l : year) lines << QStringLiteral("\t") + l;
+    lines << QStringLiteral("\tPRIMARY KEY(\"ID\" AUTOINCREMENT)");
+    s += QStringLiteral("CREATE TABLE IF NOT EXISTS \"S_YEAR\" (\n") + lines.join(QStringLiteral(",\n")) +
+         QStringLiteral("\n);\n");
+    s += QStringLiteral("COMMIT;\n");
+    return s;
+}
+
+bool TDM::createDB(const QString& dbPath, const QString& dbName) {
+    disconnect();
+    if (!QDir().mkpath(dbPath)) throw AppError(QStringLiteral("Не удалось создать папку ") + dbPath);
+    Database db;
+    db.open(dbPath + dbName);
+    db.exec(creationScript());
+    return true;
+}
+
+void TDM::CreateFunc() {
+    funcRegistered_ = true;
+    if (!connected()) return;
+    if (sqlite3_create_function_v2(FDConn.handle(), "ru_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   ruLower, nullptr, nullptr, nullptr) != SQLITE_OK)
+        FDConn.fail();
+}
+
+void TDM::FreeFunc() {
+    funcRegistered_ = false;
+    if (connected())
+        sqlite3_create_function_v2(FDConn.handle(), "ru_lower", 1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+}
+
+Query& TDM::getDbKnigaToQuery(int KV) {
+    if (!connected()) {
+        notConnected();
+        return FDQ;
+    }
+    FDQ.clear();
+    FDQ.add(QStringLiteral("SELECT k.*, c.NAME as ClientName, o.NAME as OperName, y.YEAR FROM KNIGA as k"));
+    FDQ.add(QStringLiteral("left join S_CLIENT AS c ON c.NIK=k.client"));
+    FDQ.add(QStringLiteral("left join S_OPER AS o ON o.NIK=k.oper"));
+    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID "));
+    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    if (const QString p = periodLine(KV); !p.isEmpty()) FDQ.add(p);
+    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    FDQ.open();
+    return FDQ;
+}
+
+Query& TDM::getDbKnigaAndTorgToQuery(int KV) {
+    if (!connected()) {
+        notConnected();
+        return FDQ;
+    }
+    FDQ.clear();
+    FDQ.add(QStringLiteral("SELECT k.*, c.NAME as ClientName, o.NAME as OperName, y.YEAR FROM KNIGA as k"));
+    FDQ.add(QStringLiteral("left join S_CLIENT AS c ON c.NIK=k.client"));
+    FDQ.add(QStringLiteral("left join S_OPER AS o ON o.NIK=k.oper"));
+    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID "));
+    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    if (KV > 0) FDQ.add(QStringLiteral("AND k.KV = %1").arg(KV));
+    FDQ.add(QStringLiteral("UNION"));
+    FDQ.add(QStringLiteral("SELECT t.ID, t.YEAR_ID, t.KV, t.TYPE,"));
+    FDQ.add(QStringLiteral("NULL as Client, ") + sqlQuote(QStringLiteral("Торговый сбор")) +
+            QStringLiteral(" as OPER, t.DATE, t.DOC_NUM, t.SUMM,"));
+    FDQ.add(QStringLiteral("t.PERIOD as OSNOV, t.UCHET, NULL as ClientName, NULL as OperName, y.YEAR FROM TORG as t"));
+    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=t.YEAR_ID"));
+    FDQ.add(kActive + QStringLiteral(" AND t.UCHET = 1"));
+    if (KV > 0) FDQ.add(QStringLiteral("AND t.KV = %1").arg(KV));
+    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    FDQ.open();
+    return FDQ;
+}
+
+Query& TDM::getDbAktivToQuery(int KV) {
+    if (!connected()) {
+        notConnected();
+        return FDQ;
+    }
+    FDQ.clear();
+    FDQ.add(QStringLiteral("SELECT k.*, y.YEAR FROM OSNMA as k"));
+    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
+    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    if (const QString p = periodLine(KV); !p.isEmpty()) FDQ.add(p);
+    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
+    FDQ.open();
+    return FDQ;
+}
+
+Query& TDM::getDbTorgToQuery(int KV) {
+    if (!connected()) {
+        notConnected();
+        return FDQ;
+    }
+    FDQ.clear();
+    FDQ.add(QStringLiteral("SELECT k.*, y.YEAR FROM TORG as k"));
+    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
+    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    if (KV > 0) FDQ.add(QStringLiteral("AND KV = %1").arg(KV));
+    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    FDQ.open();
+    return FDQ;
+}
+
+Money TDM::getDbAktivItogKVA(int KV) {
+    if (!connected()) {
+        notConnected();
+        return Money();
+    }
+    FDQ.clear();
+    FDQ.add(QStringLiteral("SELECT sum(k.SUM_KVA) as ITOG FROM OSNMA as k"));
+    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
+    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    if (const QString p = periodLine(KV); !p.isEmpty()) FDQ.add(p);
+    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
+    FDQ.open();
+    const Field f = FDQ.field(QStringLiteral("ITOG"));
+    return f.isNull() ? Money() : f.asMoney();
+}
+
+Dict TDM::getDbToDict(const QString& TBL) {
+    Dict dict;
+    if (!connected()) {
+        notConnected();
+        return dict;
+    }
+    FDQ.clear();
+    QString sql = QStringLiteral("SELECT * FROM ") + TBL;
+    if (TBL == QLatin1String("S_YEAR")) sql += QStringLiteral(" WHERE DEFLT=") + sqlQuote(QStringLiteral("*"));
+    FDQ.add(sql);
+    FDQ.open();
+    const QLocale locale;
+    for (int c = 0; c < FDQ.columnNames().size(); ++c)
+        dict[FDQ.columnNames().at(c)] = FDQ.eof() ? QString() : FDQ.field(c).asDisplayText(locale);
+    return dict;
+}
+
+int TDM::getActiveYearID() {
+    if (!connected()) return 0;
+    try {
+        FDQ.clear();
+        FDQ.add(QStringLiteral("SELECT ID FROM S_YEAR WHERE DEFLT=") + sqlQuote(QStringLiteral("*")));
+        FDQ.open();
+        if (!FDQ.eof()) return int(FDQ.field(QStringLiteral("ID")).asInteger());
+    } catch (const std::exception&) {
+    }
+    dialogs_.showMessage(QStringLiteral("Отсутствует активная книга доходов.\r\nСоздайте активную книгу в "
+                                        "справочнике \"Выбор книги\"."));
+    if (acBookOpenExecute) acBookOpenExecute();
+    return 0;
+}
+
+QString TDM::getActiveYearName() {
+    if (!connected()) return QString();
+    try {
+        FDQ.clear();
+        FDQ.add(QStringLiteral("SELECT NAME FROM S_YEAR WHERE DEFLT=") + sqlQuote(QStringLiteral("*")));
+        FDQ.open();
+        const Field f = FDQ.field(QStringLiteral("NAME"));
+        if (!f.isNull()) return f.asString();
+    } catch (const std::exception&) {
+    }
+    return QStringLiteral("???");
+}
+
+QString TDM::getOrgName() {
+    if (!connected()) return QString();
+    try {
+        FDQ.clear();
+        FDQ.add(QStringLiteral("SELECT NAME,TYPE FROM S_ORG"));
+        FDQ.open();
+        const Field name = FDQ.field(QStringLiteral("NAME"));
+        if (!name.isNull()) {
+            if (FDQ.field(QStringLiteral("TYPE")).asString() == QLatin1String("ip"))
+                return QStringLiteral("ИП ") + name.asString();
+            return name.asString();
+        }
+    } catch (const std::exception&) {
+    }
+    dialogs_.showMessage(
+        QStringLiteral("Отсутствует запись об организации.\r\nСоздайте ее в справочнике \"Организация\"."));
+    if (acOrgOpenExecute) acOrgOpenExecute();
+    return QString();
+}
+
+QString TDM::getOrgINN() {
+    if (!connected()) return QString();
+    try {
+        FDQ.clear();
+        FDQ.add(QStringLiteral("SELECT INN FROM S_ORG"));
+        FDQ.open();
+        return FDQ.field(QStringLiteral("INN")).asString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+bool TDM::ifExistCheck(const QString& TBL, const QString& FLD, const QString& SEARCH) {
+    if (!connected()) return false;
+    try {
+        FDQ.clear();
+        FDQ.add(QStringLiteral("SELECT count(") + FLD + QStringLiteral(") as count FROM ") + TBL +
+                QStringLiteral(" WHERE ") + FLD + QStringLiteral(" = ") + sqlQuote(SEARCH));
+        FDQ.open();
+        return FDQ.field(QStringLiteral("count")).asInteger() > 0;
+    } catch (const std::exception&) {
+        dialogs_.showMessage(QStringLiteral("ifExistCheck Error\r\n") + TBL + QStringLiteral(" / ") + FLD +
+                             QStringLiteral(" / ") + SEARCH);
+        return false;
+    }
+}
+
+bool TDM::ifKnigaExistCheck(const QString& dt, const QString& num, const QString& summ, const QString& client,
+                            const QString& tp) {
+    if (!connected()) return false;
+    try {
+        FDQ.clear();
+        FDQ.add(QStringLiteral("SELECT count(*) as count FROM KNIGA"));
+        FDQ.add(QStringLiteral("WHERE DATE = :fDATE"));
+        if (!num.isEmpty()) FDQ.add(QStringLiteral("AND DOC_NUM = :fDOC_NUM"));
+        FDQ.add(QStringLiteral("AND SUMM = :fSUMM AND CLIENT = :fCLIENT AND TYPE = :fTYPE"));
+        FDQ.setParam(QStringLiteral("fDATE"), dt);
+        if (!num.isEmpty()) FDQ.setParam(QStringLiteral("fDOC_NUM"), num);
+        FDQ.setParam(QStringLiteral("fSUMM"), summ);
+        FDQ.setParam(QStringLiteral("fCLIENT"), client);
+        FDQ.setParam(QStringLiteral("fTYPE"), tp);
+        FDQ.open();
+        return FDQ.field(QStringLiteral("count")).asInteger() > 0;
+    } catch (const std::exception& e) {
+        reportDbError(QStringLiteral("ifKnigaExistCheck"), e);
+        return false;
+    }
+}
+
+QString TDM::getClientByINN(const QString& INN, bool getName) {
+    if (!connected()) return QString();
+    try {
+        FDQ.clear();
+        FDQ.add(QStringLiteral("SELECT NAME, NIK, count(NIK) as count FROM S_CLIENT WHERE INN=") + sqlQuote(INN));
+        FDQ.open();
+        if (FDQ.field(QStringLiteral("count")).asInteger() > 0)
+            return FDQ.field(getName ? QStringLiteral("NAME") : QStringLiteral("NIK")).asString();
+    } catch (const std::exception& e) {
+        reportDbError(QStringLiteral("getClientByINN"), e);
+    }
+    return QString();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QString>
+
+#include "Database.h"
+#include "Money.h"
+#include "Query.h"
+
+class Dialogs;
+
+using Dict = std::map<QString, QString>;
+
+// The data module: the program's one connection, its one shared query, the SQL function
+// ru_lower and every data operation the windows, books and the import call.
+class TDM {
+public:
+    explicit TDM(Dialogs& dialogs);
+    ~TDM();
+
+    Database FDConn;
+    Query FDQ{FDConn};
+
+    // Set by the main window: the book choice and the organisation card, run when the active book
+    // or the organisation record is missing.
+    std::function<void()> acBookOpenExecute;
+    std::function<void()> acOrgOpenExecute;
+
+    Dialogs& dialogs() { return dialogs_; }
+    bool connected() const { return FDConn.isOpen(); }
+
+    // Connects to the file and applies the connection settings; throws DbError.
+    void connect(const QString& path);
+    void disconnect();
+
+    static QString creationScript();
+    bool createDB(const QString& dbPath, const QString& dbName);
+    void CreateFunc();
+    void FreeFunc();
+
+    Query& getDbKnigaAndTorgToQuery(int KV);
+    Query& getDbKnigaToQuery(int KV);
+    Query& getDbAktivToQuery(int KV);
+    Query& getDbTorgToQuery(int KV);
+    Money getDbAktivItogKVA(int KV);
+    Dict getDbToDict(const QString& TBL);
+
+    int getActiveYearID();
+    QString getActiveYearName();
+    QString getOrgName();
+    QString getOrgINN();
+    bool ifExistCheck(const QString& TBL, const QString& FLD, const QString& SEARCH);
+    bool ifKnigaExistCheck(const QString& dt, const QString& num, const QString& summ, const QString& client,
+                           const QString& tp);
+    QString getClientByINN(const QString& INN, bool getName);
+
+    // Shows "Ошибка БД [tag]\r\n" + the error text.
+    void reportDbError(const QString& tag, const std::exception& e);
+
+private:
+    void notConnected();
+    Dialogs& dialogs_;
+    bool funcRegistered_ = false;
+};
+
+// The period line of a report query: "" for the whole year, the half-year or quarter condition.
+QString periodLine(int KV, const QString& column = QStringLiteral("KV"));

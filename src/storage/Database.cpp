@@ -1,0 +1,73 @@
+#include "Database.h"
+
+#include <sqlite3.h>
+
+#include "DbError.h"
+
+Database::~Database() { close(); }
+
+void Database::open(const QString& path) {
+    close();
+    sqlite3* db = nullptr;
+    const QByteArray p = path.toUtf8();
+    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close(db);
+        throw DbError(msg + QStringLiteral(": ") + path, code);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    db_ = db;
+    path_ = path;
+    try {
+        exec(QStringLiteral("PRAGMA foreign_keys = ON;"
+                            "PRAGMA locking_mode = EXCLUSIVE;"
+                            "PRAGMA synchronous = FULL;"
+                            "PRAGMA cache_size = 10000;"
+                            "PRAGMA journal_mode = DELETE;"));
+        // Reading the schema proves the file is a database and takes the exclusive lock now,
+        // rather than at the first statement of some later window.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close() {
+    if (!db_) return;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Database::fail() const {
+    if (!db_) throw DbError(QStringLiteral("База данных не доступна"), SQLITE_MISUSE);
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+}
+
+void Database::exec(const QString& script) {
+    if (!db_) fail();
+    char* err = nullptr;
+    const QByteArray s = script.toUtf8();
+    if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_free(err);
+        throw DbError(msg, sqlite3_extended_errcode(db_));
+    }
+}
+
+Transaction::Transaction(Database& db) : db_(db) { db_.exec(QStringLiteral("BEGIN IMMEDIATE;")); }
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        db_.exec(QStringLiteral("ROLLBACK;"));
+    } catch (...) {
+    }
+}
+
+void Transaction::commit() {
+    db_.exec(QStringLiteral("COMMIT;"));
+    done_ = true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// The one SQLite connection of the program. Opening applies the connection settings every run
+// relies on: foreign keys enforced, exclusive locking, a 10000-page cache, the delete journal and
+// full synchronous writes (a book file must survive a power loss).
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (and creates when missing) the file; throws DbError.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+
+    // Runs a script of one or more statements without parameters; throws DbError.
+    void exec(const QString& script);
+
+    // Throws DbError built from the connection's last error.
+    [[noreturn]] void fail() const;
+
+private:
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// Begin; write; commit. Leaving the scope without commit() rolls the writes back.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};

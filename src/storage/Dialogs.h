@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and confirmation of the program goes through this service, so that tests can
+// record the texts and answer confirmations from a script instead of blocking on a real dialog.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A message with one OK button.
+    virtual void showMessage(const QString& text) = 0;
+    // A Yes/No question with No as the default; true for Yes.
+    virtual bool confirm(const QString& text) = 0;
+};

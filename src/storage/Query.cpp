@@ -1,0 +1,208 @@
+#include "Query.h"
+
+#include <sqlite3.h>
+
+#include "Database.h"
+#include "DbError.h"
+
+namespace {
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+void bindAll(Database& db, sqlite3_stmt* st, const QHash<QString, QVariant>& params) {
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st, i);
+        if (!raw) continue;
+        const QString name = QString::fromUtf8(raw + 1);
+        auto it = params.constFind(name);
+        if (it == params.constEnd()) throw AppError(QStringLiteral("Parameter '%1' not found").arg(name));
+        const QVariant& v = *it;
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, i);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i, v.toDouble());
+                break;
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) db.fail();
+    }
+}
+
+QString realText(double d) {
+    QString s = QString::number(d, 'g', 15);
+    return s;
+}
+
+} // namespace
+
+bool Field::isNull() const { return std::holds_alternative<std::monostate>(*v_); }
+
+QString Field::asString() const {
+    if (auto* s = std::get_if<QString>(v_)) return *s;
+    if (auto* i = std::get_if<qint64>(v_)) return QString::number(*i);
+    if (auto* d = std::get_if<double>(v_)) return realText(*d);
+    return QString();
+}
+
+qint64 Field::asInteger() const {
+    if (auto* i = std::get_if<qint64>(v_)) return *i;
+    if (auto* d = std::get_if<double>(v_)) return qint64(*d);
+    if (auto* s = std::get_if<QString>(v_)) return s->trimmed().toLongLong();
+    return 0;
+}
+
+double Field::asFloat() const {
+    if (auto* d = std::get_if<double>(v_)) return *d;
+    if (auto* i = std::get_if<qint64>(v_)) return double(*i);
+    if (auto* s = std::get_if<QString>(v_)) {
+        QString t = s->trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        return t.toDouble();
+    }
+    return 0.0;
+}
+
+Money Field::asMoney() const {
+    if (auto* i = std::get_if<qint64>(v_)) return Money::fromUnits(*i * 10000);
+    if (auto* s = std::get_if<QString>(v_)) {
+        Money m;
+        return Money::parse(*s, &m) ? m : Money();
+    }
+    return Money::fromDouble(asFloat());
+}
+
+QString Field::asDisplayText(const QLocale& locale) const {
+    if (auto* d = std::get_if<double>(v_)) {
+        QString s = realText(*d);
+        s.replace(QLatin1Char('.'), locale.decimalPoint());
+        return s;
+    }
+    return asString();
+}
+
+void Query::clear() {
+    close();
+    lines_.clear();
+    params_.clear();
+}
+
+void Query::add(const QString& line) { lines_ << line; }
+
+void Query::setSql(const QString& sql) {
+    clear();
+    lines_ << sql;
+}
+
+void Query::setParam(const QString& name, const QVariant& value) { params_.insert(name, value); }
+
+void Query::close() {
+    active_ = false;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    columns_.clear();
+    index_.clear();
+    pos_ = 0;
+}
+
+void Query::open() {
+    close();
+    if (!db_.isOpen()) db_.fail();
+    const QByteArray text = sql().toUtf8();
+    Stmt st;
+    if (sqlite3_prepare_v2(db_.handle(), text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK)
+        db_.fail();
+    if (!st.s) throw AppError(QStringLiteral("Empty statement"));
+    bindAll(db_, st.s, params_);
+    const int cols = sqlite3_column_count(st.s);
+    for (int c = 0; c < cols; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st.s, c));
+        columns_ << name;
+        const QString key = name.toUpper();
+        if (!index_.contains(key)) index_.insert(key, c);
+    }
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        std::vector<DbValue> row(cols);
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st.s, c)) {
+            case SQLITE_INTEGER:
+                row[c] = qint64(sqlite3_column_int64(st.s, c));
+                break;
+            case SQLITE_FLOAT:
+                row[c] = sqlite3_column_double(st.s, c);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                row[c] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, c)),
+                                           sqlite3_column_bytes(st.s, c));
+            }
+        }
+        rows_.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        close();
+        db_.fail();
+    }
+    active_ = true;
+}
+
+qint64 Query::execute() {
+    close();
+    if (!db_.isOpen()) db_.fail();
+    const QByteArray text = sql().toUtf8();
+    const char* tail = text.constData();
+    const char* end = tail + text.size();
+    qint64 changes = 0;
+    while (tail < end) {
+        Stmt st;
+        if (sqlite3_prepare_v2(db_.handle(), tail, int(end - tail), &st.s, &tail) != SQLITE_OK) db_.fail();
+        if (!st.s) continue; // blanks or a comment
+        bindAll(db_, st.s, params_);
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) db_.fail();
+        changes = sqlite3_changes(db_.handle());
+    }
+    return changes;
+}
+
+bool Query::hasField(const QString& name) const { return index_.contains(name.toUpper()); }
+
+Field Query::field(const QString& name) const {
+    auto it = index_.constFind(name.toUpper());
+    if (it == index_.constEnd()) throw AppError(QStringLiteral("Field '%1' not found").arg(name));
+    return field(*it);
+}
+
+Field Query::field(int column) const {
+    static const DbValue null;
+    if (pos_ >= rows_.size()) return Field(&null);
+    return Field(&rows_[pos_][column]);
+}
+
+QString sqlQuote(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}

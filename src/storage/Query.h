@@ -1,0 +1,80 @@
+#pragma once
+
+#include <variant>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "Money.h"
+
+class Database;
+
+using DbValue = std::variant<std::monostate, qint64, double, QString>;
+
+// One value of the current result row, read as the caller needs it.
+class Field {
+public:
+    explicit Field(const DbValue* v) : v_(v) {}
+    bool isNull() const;
+    // Text as stored; integers in decimal; real numbers in their shortest form with a point.
+    QString asString() const;
+    qint64 asInteger() const;
+    double asFloat() const;
+    Money asMoney() const;
+    // A number in the locale's plain form (decimal separator, no grouping); text as it is.
+    QString asDisplayText(const QLocale& locale = QLocale()) const;
+    const DbValue& value() const { return *v_; }
+
+private:
+    const DbValue* v_;
+};
+
+// The shared query: SQL added line by line, named parameters (":fNAME") bound by name, open keeps
+// the whole result so the row count is known before reading, fields read by column name.
+class Query {
+public:
+    explicit Query(Database& db) : db_(db) {}
+
+    void clear();
+    void add(const QString& line);
+    void setSql(const QString& sql);
+    QString sql() const { return lines_.join(QLatin1Char('\n')); }
+
+    // `name` without the colon, e.g. "fSUMM". A null QVariant binds NULL.
+    void setParam(const QString& name, const QVariant& value);
+
+    // Runs one statement and keeps all its rows; throws DbError.
+    void open();
+    // Runs one or more statements; returns the changes of the last one; throws DbError.
+    qint64 execute();
+    void close();
+
+    bool active() const { return active_; }
+    int recordCount() const { return int(rows_.size()); }
+    void first() { pos_ = 0; }
+    void next() { ++pos_; }
+    bool eof() const { return pos_ >= rows_.size(); }
+    int recNo() const { return int(pos_); }
+
+    const QStringList& columnNames() const { return columns_; }
+    bool hasField(const QString& name) const;
+    // Column of the current row; throws AppError for an unknown column or when past the end.
+    Field field(const QString& name) const;
+    Field field(int column) const;
+
+private:
+    Database& db_;
+    QStringList lines_;
+    QHash<QString, QVariant> params_;
+    QStringList columns_;
+    QHash<QString, int> index_;
+    std::vector<std::vector<DbValue>> rows_;
+    size_t pos_ = 0;
+    bool active_ = false;
+};
+
+// A text as an SQL string literal, single quotes doubled.
+QString sqlQuote(const QString& text);

@@ -1,0 +1,24 @@
+#include "MessageDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QWidget* parentWindow() {
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    return QApplication::activeWindow();
+}
+} // namespace
+
+void MessageDialogs::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parentWindow());
+    box.exec();
+}
+
+bool MessageDialogs::confirm(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parentWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

@@ -1,0 +1,80 @@
+#include "StringGridModel.h"
+
+StringGridModel::StringGridModel(int columns, QObject* parent)
+    : QAbstractTableModel(parent), cols_(columns), align_(columns, Qt::AlignLeft | Qt::AlignVCenter) {}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int StringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cell(index.column(), index.row());
+    case Qt::TextAlignmentRole:
+        return int(align_[index.column()]);
+    case RowKindRole:
+        return isHeadingRow(index.row()) ? HeadingRow : RecordRow;
+    default:
+        return {};
+    }
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return headers_.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void StringGridModel::beginFill() {
+    if (filling_++ == 0) beginResetModel();
+}
+
+void StringGridModel::endFill() {
+    if (--filling_ == 0) endResetModel();
+}
+
+void StringGridModel::changed() {
+    if (filling_ == 0) {
+        beginResetModel();
+        endResetModel();
+    }
+}
+
+void StringGridModel::setRowCount(int rows) {
+    rows_ = qMax(0, rows);
+    cells_.resize(size_t(rows_) * cols_);
+    changed();
+}
+
+const QString& StringGridModel::cell(int col, int row) const {
+    static const QString empty;
+    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return empty;
+    return cells_[size_t(row) * cols_ + col];
+}
+
+void StringGridModel::setCell(int col, int row, const QString& text) {
+    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
+    cells_[size_t(row) * cols_ + col] = text;
+    if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
+}
+
+void StringGridModel::clearCells() {
+    for (QString& s : cells_) s.clear();
+    changed();
+}
+
+void StringGridModel::deleteRow(int row) {
+    if (row < 0 || row >= rows_) return;
+    cells_.erase(cells_.begin() + ptrdiff_t(row) * cols_, cells_.begin() + ptrdiff_t(row + 1) * cols_);
+    --rows_;
+    changed();
+}
+
+void StringGridModel::setAlignment(int col, Qt::Alignment a) {
+    if (col >= 0 && col < cols_) align_[col] = a;
+}
+
+bool StringGridModel::isHeadingRow(int row) const {
+    return headingKey_ >= 0 && cell(headingKey_, row).trimmed().isEmpty();
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "DbError.h"
+#include "TestSupport.h"
+
+namespace {
+
+QStringList columnsOf(TestProgram& p, const QString& table) {
+    QStringList cols;
+    p.dm->FDQ.setSql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1')")
+                         .arg(table));
+    p.dm->FDQ.open();
+    for (p.dm->FDQ.first(); !p.dm->FDQ.eof(); p.dm->FDQ.next())
+        cols << QStringList{p.dm->FDQ.field(0).asString(), p.dm->FDQ.field(1).asString(),
+                            p.dm->FDQ.field(2).asString(), p.dm->FDQ.field(3).asString()}
+                    .join(QLatin1Char('|'));
+    return cols;
+}
+
+} // namespace
+
+TEST(Schema, CreatesNineTablesWithTheirColumns) {
+    TestProgram p;
+    EXPECT_TRUE(QFile::exists(p.dbPath()));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                                      "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid)")),
+              QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR"));
+    EXPECT_EQ(columnsOf(p, QStringLiteral("KNIGA")),
+              (QStringList{"ID|INTEGER|0|", "YEAR_ID|INTEGER|0|NULL", "KV|tinyint(1)|0|NULL",
+                           "TYPE|varchar(1)|0|NULL", "CLIENT|varchar(150)|0|NULL", "OPER|varchar(25)|0|NULL",
+                           "DATE|varchar(10)|0|NULL", "DOC_NUM|varchar(10)|0|NULL", "SUMM|decimal(9, 2)|0|NULL",
+                           "OSNOV|varchar(255)|0|NULL", "UCHET|tinyint(1)|0|1"}));
+    EXPECT_EQ(columnsOf(p, QStringLiteral("S_ORG")).first(), QStringLiteral("TYPE|varchar(2)|0|'ip'"));
+    EXPECT_EQ(columnsOf(p, QStringLiteral("S_CLIENT")),
+              (QStringList{"ID|INTEGER|0|", "NIK|varchar(25)|1|", "NAME|varchar(150)|0|NULL",
+                           "TYPE|varchar(1)|0|NULL", "INN|varchar(20)|0|NULL"}));
+    const QStringList year = columnsOf(p, QStringLiteral("S_YEAR"));
+    ASSERT_EQ(year.size(), 32);
+    EXPECT_EQ(year[2], QStringLiteral("YEAR|smallint(6)|1|"));
+    EXPECT_EQ(year[5], QStringLiteral("G020|smallint(6)|0|NULL"));
+    EXPECT_EQ(year[24], QStringLiteral("S110|decimal(9, 2)|0|NULL"));
+    EXPECT_EQ(year[31], QStringLiteral("PATENT|varchar(25)|0|NULL"));
+    EXPECT_EQ(columnsOf(p, QStringLiteral("OSNMA")).size(), 21);
+    EXPECT_EQ(columnsOf(p, QStringLiteral("OPS")).size(), 14);
+    EXPECT_TRUE(p.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='KNIGA'"))
+                    .contains(QStringLiteral("FOREIGN KEY(\"YEAR_ID\") REFERENCES \"S_YEAR\"(\"ID\"),\n\tPRIMARY KEY(\"ID\" AUTOINCREMENT)")));
+}
+
+TEST(Schema, ScriptRunsAgainOnlyAddingMissingTables) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-01-10"), QStringLiteral("100"));
+    p.exec(QStringLiteral("DROP TABLE OPS"));
+    p.exec(TDM::creationScript());
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM KNIGA")), QStringLiteral("1"));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='OPS'")), QStringLiteral("1"));
+}
+
+TEST(Schema, ConstraintsAndDefaults) {
+    TestProgram p;
+    try {
+        p.exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, SUMM) VALUES(77, 1)"));
+        FAIL() << "foreign key not enforced";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isForeignKeyViolation()) << e.text().toStdString();
+    }
+    p.exec(QStringLiteral("INSERT INTO S_CLIENT(NIK) VALUES('Альфа')"));
+    try {
+        p.exec(QStringLiteral("INSERT INTO S_CLIENT(NIK) VALUES('Альфа')"));
+        FAIL() << "unique not enforced";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isUniqueViolation());
+        EXPECT_TRUE(e.text().contains(QStringLiteral("UNIQUE")));
+    }
+    const int book = p.addBook(2024, true);
+    p.exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, SUMM) VALUES(%1, 5)").arg(book));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT UCHET FROM KNIGA")), QStringLiteral("1"));
+    p.exec(QStringLiteral("INSERT INTO S_ORG(NAME) VALUES('x')"));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT TYPE FROM S_ORG")), QStringLiteral("ip"));
+    EXPECT_EQ(p.scalar(QStringLiteral("PRAGMA synchronous")), QStringLiteral("2"));
+    EXPECT_EQ(p.scalar(QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("1"));
+    EXPECT_EQ(p.scalar(QStringLiteral("PRAGMA locking_mode")), QStringLiteral("exclusive"));
+    EXPECT_EQ(p.scalar(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+}
+
+TEST(DataModule, PeriodQueries) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    const int other = p.addBook(2023, false);
+    p.addKniga(book, 2, QStringLiteral("+"), QStringLiteral("2024-05-02"), QStringLiteral("200"));
+    p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-02-01"), QStringLiteral("100"));
+    p.addKniga(book, 1, QStringLiteral("-"), QStringLiteral("2024-01-15"), QStringLiteral("50"));
+    p.addKniga(book, 3, QStringLiteral("+"), QStringLiteral("2024-08-01"), QStringLiteral("300"));
+    p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-01-20"), QStringLiteral("999"), {}, {}, {}, {}, 0);
+    p.addKniga(other, 1, QStringLiteral("+"), QStringLiteral("2023-01-20"), QStringLiteral("777"));
+    p.exec(QStringLiteral("INSERT INTO TORG(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, SUMM, TYPE) "
+                          "VALUES(%1, 1, '2024-01-16', '7', 'I кв. 2024', 40, '-')").arg(book));
+
+    auto summs = [](Query& q) {
+        QStringList s;
+        for (q.first(); !q.eof(); q.next()) s << q.field(QStringLiteral("SUMM")).asString();
+        return s;
+    };
+    EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(21)), (QStringList{"50", "100", "200"}));
+    EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(22)), (QStringList{"300"}));
+    EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(0)), (QStringList{"50", "100", "200", "300"}));
+    EXPECT_EQ(summs(p.dm->getDbKnigaAndTorgToQuery(21)), QStringList());
+    Query& q = p.dm->getDbKnigaAndTorgToQuery(1);
+    EXPECT_EQ(summs(q), (QStringList{"50", "40", "100"}));
+    q.first();
+    q.next();
+    EXPECT_EQ(q.field(QStringLiteral("OPER")).asString(), QStringLiteral("Торговый сбор"));
+    EXPECT_EQ(q.field(QStringLiteral("OSNOV")).asString(), QStringLiteral("I кв. 2024"));
+    EXPECT_TRUE(q.field(QStringLiteral("OperName")).isNull());
+    EXPECT_EQ(q.field(QStringLiteral("TYPE")).asString(), QStringLiteral("-"));
+    EXPECT_EQ(summs(p.dm->getDbTorgToQuery(1)), (QStringList{"40"}));
+    EXPECT_EQ(summs(p.dm->getDbTorgToQuery(2)), QStringList());
+
+    EXPECT_EQ(p.dm->getDbAktivItogKVA(2), Money());
+    p.exec(QStringLiteral("INSERT INTO OSNMA(YEAR_ID, KV, NAME, DATE_PAY, SUM_KVA, TYPE) VALUES(%1, 2, 'Станок', "
+                          "'2024-05-01', 33.3333, '-'), (%1, 2, 'Пила', '2024-05-03', 0.0001, '-')").arg(book));
+    EXPECT_EQ(p.dm->getDbAktivItogKVA(2), Money::fromUnits(333334));
+    EXPECT_EQ(p.dm->getDbAktivItogKVA(21), Money::fromUnits(333334));
+    EXPECT_EQ(p.dm->getDbAktivToQuery(22).recordCount(), 0);
+}
+
+TEST(DataModule, DictionariesAndLookups) {
+    TestProgram p;
+    Dict none = p.dm->getDbToDict(QStringLiteral("S_YEAR"));
+    EXPECT_EQ(none.size(), 32u);
+    EXPECT_EQ(none.at(QStringLiteral("NAME")), QString());
+    EXPECT_EQ(p.dm->getActiveYearName(), QStringLiteral("???"));
+
+    int bookChoice = 0;
+    p.dm->acBookOpenExecute = [&] { ++bookChoice; };
+    EXPECT_EQ(p.dm->getActiveYearID(), 0);
+    EXPECT_EQ(bookChoice, 1);
+    EXPECT_EQ(p.dialogs.messages.last(), QStringLiteral("Отсутствует активная книга доходов.\r\nСоздайте активную "
+                                                        "книгу в справочнике \"Выбор книги\"."));
+
+    const int book = p.addBook(2024, true, QStringLiteral("Книга 2024"));
+    p.exec(QStringLiteral("UPDATE S_YEAR SET R1S030=1234.5, S030=10 WHERE ID=%1").arg(book));
+    Dict d = p.dm->getDbToDict(QStringLiteral("S_YEAR"));
+    EXPECT_EQ(d.at(QStringLiteral("R1S030")), QStringLiteral("1234,5"));
+    EXPECT_EQ(d.at(QStringLiteral("S030")), QStringLiteral("10"));
+    EXPECT_EQ(d.at(QStringLiteral("YEAR")), QStringLiteral("2024"));
+    EXPECT_EQ(d.at(QStringLiteral("DEFLT")), QStringLiteral("*"));
+    EXPECT_EQ(p.dm->getActiveYearID(), book);
+    EXPECT_EQ(p.dm->getActiveYearName(), QStringLiteral("Книга 2024"));
+
+    int orgCard = 0;
+    p.dm->acOrgOpenExecute = [&] { ++orgCard; };
+    EXPECT_EQ(p.dm->getOrgName(), QString());
+    EXPECT_EQ(orgCard, 1);
+    EXPECT_EQ(p.dm->getOrgINN(), QString());
+    p.addOrg(QStringLiteral("ip"), QStringLiteral("Петров П.П."), QStringLiteral("771234567890"));
+    EXPECT_EQ(p.dm->getOrgName(), QStringLiteral("ИП Петров П.П."));
+    EXPECT_EQ(p.dm->getOrgINN(), QStringLiteral("771234567890"));
+    p.exec(QStringLiteral("UPDATE S_ORG SET TYPE='ul', NAME='ООО \"Ромашка\"'"));
+    EXPECT_EQ(p.dm->getOrgName(), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(p.dm->getDbToDict(QStringLiteral("S_ORG")).at(QStringLiteral("TYPE")), QStringLiteral("ul"));
+}
+
+TEST(DataModule, ExistenceChecksAndClientByInn) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-01-10"), QStringLiteral("1500"),
+               QStringLiteral("O'Brien"), {}, {}, QStringLiteral("12"));
+    EXPECT_TRUE(p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"), QStringLiteral("O'Brien")));
+    EXPECT_FALSE(p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"), QStringLiteral("x' OR '1'='1")));
+    EXPECT_TRUE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QString(), QStringLiteral("1500.00"),
+                                        QStringLiteral("O'Brien"), QStringLiteral("+")));
+    EXPECT_TRUE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QStringLiteral("12"), QStringLiteral("1500"),
+                                        QStringLiteral("O'Brien"), QStringLiteral("+")));
+    EXPECT_FALSE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QStringLiteral("13"), QStringLiteral("1500"),
+                                         QStringLiteral("O'Brien"), QStringLiteral("+")));
+    EXPECT_FALSE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QString(), QStringLiteral("1500"),
+                                         QStringLiteral("O'Brien"), QStringLiteral("-")));
+    p.exec(QStringLiteral("INSERT INTO S_CLIENT(NIK, NAME, INN) VALUES('Альфа', 'ООО Альфа', '7701')"));
+    EXPECT_EQ(p.dm->getClientByINN(QStringLiteral("7701"), false), QStringLiteral("Альфа"));
+    EXPECT_EQ(p.dm->getClientByINN(QStringLiteral("7701"), true), QStringLiteral("ООО Альфа"));
+    EXPECT_EQ(p.dm->getClientByINN(QStringLiteral("'"), false), QString());
+    EXPECT_TRUE(p.dialogs.messages.isEmpty()) << p.dialogs.messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DataModule, RuLowerAndNamedParameters) {
+    TestProgram p;
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT ru_lower('ЁЛКА Тест ABC')")), QStringLiteral("ёлка тест abc"));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT ru_lower(NULL) IS NULL")), QStringLiteral("0"));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT ru_lower(NULL)")), QString());
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT ru_lower(12.5)")), QStringLiteral("12.5"));
+    Query& q = p.dm->FDQ;
+    q.clear();
+    q.add(QStringLiteral("SELECT :fA || :fB AS x"));
+    q.setParam(QStringLiteral("fA"), QStringLiteral("a'; DROP TABLE KNIGA; --"));
+    q.setParam(QStringLiteral("fB"), 5);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.field(QStringLiteral("X")).asString(), QStringLiteral("a'; DROP TABLE KNIGA; --5"));
+}
+
+TEST(DataModule, NotConnectedGivesNeutralResults) {
+    TestProgram p;
+    p.dm->disconnect();
+    EXPECT_EQ(p.dm->getActiveYearID(), 0);
+    EXPECT_EQ(p.dm->getActiveYearName(), QString());
+    EXPECT_EQ(p.dm->getOrgName(), QString());
+    EXPECT_FALSE(p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"), QStringLiteral("x")));
+    EXPECT_TRUE(p.dialogs.messages.isEmpty());
+    EXPECT_EQ(p.dm->getDbAktivItogKVA(1), Money());
+    EXPECT_TRUE(p.dm->getDbToDict(QStringLiteral("S_ORG")).empty());
+    EXPECT_EQ(p.dialogs.messages, (QStringList{"База данных не доступна", "База данных не доступна"}));
+}

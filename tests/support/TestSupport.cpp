@@ -1,0 +1,72 @@
+#include "TestSupport.h"
+
+#include <QDir>
+
+#include "DbError.h"
+
+void RecordingDialogs::showMessage(const QString& text) {
+    messages << text;
+    if (onShow) onShow(text);
+}
+
+bool RecordingDialogs::confirm(const QString& text) {
+    questions << text;
+    if (onShow) onShow(text);
+    return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+}
+
+bool RecordingShell::open(const QString& target, QString* error) {
+    opened << target;
+    if (!succeed && error) *error = QStringLiteral("refused");
+    return succeed;
+}
+
+TestProgram::TestProgram() {
+    ctx.programDir = dir.path() + QLatin1Char('/');
+    ctx.dialogs = &dialogs;
+    ctx.shell = &shell;
+    QDir().mkpath(ctx.filesDir());
+    dm = std::make_unique<TDM>(dialogs);
+    dm->createDB(ctx.dbDir(), QStringLiteral("bukhton.db"));
+    dm->connect(dbPath());
+    dm->CreateFunc();
+}
+
+void TestProgram::exec(const QString& sql) { dm->FDConn.exec(sql); }
+
+QString TestProgram::scalar(const QString& sql) {
+    dm->FDQ.setSql(sql);
+    dm->FDQ.open();
+    return dm->FDQ.field(0).asString();
+}
+
+int TestProgram::addBook(int year, bool active, const QString& name) {
+    exec(QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES(%1, %2, '01.01.%2', %3)")
+             .arg(sqlQuote(name))
+             .arg(year)
+             .arg(active ? QStringLiteral("'*'") : QStringLiteral("NULL")));
+    return scalar(QStringLiteral("SELECT max(ID) FROM S_YEAR")).toInt();
+}
+
+void TestProgram::addOrg(const QString& type, const QString& name, const QString& inn, const QString& kpp,
+                         const QString& bank) {
+    exec(QStringLiteral("INSERT INTO S_ORG(TYPE, NAME, INN, KPP, BANK) VALUES(%1, %2, %3, %4, %5)")
+             .arg(sqlQuote(type), sqlQuote(name), sqlQuote(inn), sqlQuote(kpp), sqlQuote(bank)));
+}
+
+int TestProgram::addKniga(int yearId, int kv, const QString& type, const QString& date, const QString& summ,
+                          const QString& client, const QString& oper, const QString& osnov,
+                          const QString& docNum, int uchet) {
+    exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+                        "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
+             .arg(yearId)
+             .arg(kv)
+             .arg(sqlQuote(type), sqlQuote(client), sqlQuote(oper), sqlQuote(date), sqlQuote(docNum), summ,
+                  sqlQuote(osnov))
+             .arg(uchet));
+    return scalar(QStringLiteral("SELECT max(ID) FROM KNIGA")).toInt();
+}
+
+QString fixturePath(const QString& name) {
+    return QStringLiteral(BUKHTON_FIXTURES_DIR "/") + name;
+}

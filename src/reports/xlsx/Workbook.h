@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
 
 // Our own workbook layer over libzip and pugixml: load an XLSX package (a template under any
 // extension), start an output that shares the template's style table, append copies of template

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "BankStatement.h"
+
+class Database;
+class TDM;
+
+// One register row an import is about to write.
+struct KnigaRow {
+    int kv = 0;
+    QString type;
+    QString client;
+    QString date; // "yyyy-mm-dd"
+    std::optional<QString> docNum;
+    QString summ;
+    QString osnov;
+};
+
+// Names each entry's counterparty (the client book by INN, else the name line) and keeps the
+// entries the register does not hold yet, in file order. Checks look at the records stored before
+// the import, so two equal documents of one file both stay.
+QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement);
+
+// Writes the rows into KNIGA of the book `idYEAR` in one transaction with one prepared INSERT:
+// either all rows are stored or, on a database error (thrown as DbError), none.
+void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR);

@@ -1,0 +1,62 @@
+#include "PreparedStatement.h"
+
+#include <sqlite3.h>
+
+#include "Database.h"
+#include "DbError.h"
+
+PreparedStatement::PreparedStatement(Database& db, const QString& sql) : db_(db) {
+    if (!db_.isOpen()) db_.fail();
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db_.handle(), text.constData(), int(text.size()), &st_, nullptr) != SQLITE_OK)
+        db_.fail();
+    if (!st_) throw AppError(QStringLiteral("Empty statement"));
+}
+
+PreparedStatement::~PreparedStatement() {
+    sqlite3_finalize(st_);
+}
+
+void PreparedStatement::bind(const QString& name, const QVariant& value) {
+    const QByteArray key = QByteArray(":") + name.toUtf8();
+    const int i = sqlite3_bind_parameter_index(st_, key.constData());
+    if (i == 0) throw AppError(QStringLiteral("Parameter '%1' not found").arg(name));
+    int rc;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(st_, i);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(st_, i, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st_, i, value.toDouble());
+            break;
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK) db_.fail();
+}
+
+qint64 PreparedStatement::execute() {
+    int rc;
+    while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        // Take the error before the reset, so that nothing the reset does can replace it.
+        const DbError error(QString::fromUtf8(sqlite3_errmsg(db_.handle())),
+                            sqlite3_extended_errcode(db_.handle()));
+        sqlite3_reset(st_);
+        throw error;
+    }
+    sqlite3_reset(st_);
+    return sqlite3_changes(db_.handle());
+}

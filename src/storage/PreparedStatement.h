@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class Database;
+struct sqlite3_stmt;
+
+// One statement compiled once and run many times with fresh parameters, for bulk writes where
+// compiling the same text again for every row would cost more than the row itself.
+class PreparedStatement {
+public:
+    // Compiles `sql` (one statement, named parameters ":fNAME"); throws DbError.
+    PreparedStatement(Database& db, const QString& sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    // `name` without the colon, e.g. "fSUMM". Integers bind as integers, doubles as reals, a null
+    // QVariant as NULL, everything else as text. Throws AppError for a name the statement lacks.
+    void bind(const QString& name, const QVariant& value);
+    // Runs the statement to its end and makes it ready for the next set of parameters; returns the
+    // number of rows changed. The bound values stay until replaced. Throws DbError.
+    qint64 execute();
+
+private:
+    Database& db_;
+    sqlite3_stmt* st_ = nullptr;
+};

@@ -1,18 +1,50 @@
 #pragma once
 
-#include <QDialog>
+#include "RecordCard.h"
 
-#include "AppContext.h"
-#include "Interfaces.h"
+class AmountBox;
+class OptionalDateEdit;
+class QComboBox;
+class QDateEdit;
+class QPlainTextEdit;
+class QSpinBox;
+struct AktivValues;
 
-// The asset expense card: one row of OSNMA with the spreading calculation.
-class TfAktiv : public QDialog, public IRecordCard {
+// The asset expense card: one row of OSNMA with the spreading of its cost over the quarters.
+class TfAktiv : public RecordCard {
     Q_OBJECT
 public:
     TfAktiv(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
-    QWidget* widget() override { return this; }
-    void Initialize(QObject* sender, int row, const QString& act) override;
+
+    QPlainTextEdit* fName = nullptr;       // [2]
+    QDateEdit* fDATE_PAY = nullptr;        // [3]
+    OptionalDateEdit* fDATE_REG = nullptr; // [4]
+    OptionalDateEdit* fDATE_USE = nullptr; // [5]
+    AmountBox* fSTOIM = nullptr;           // [6]
+    QSpinBox* fSROK = nullptr;             // [7]
+    AmountBox* fOSTAT = nullptr;           // [8]
+    QComboBox* fKVA = nullptr;             // [9]
+    AmountBox* fDOL_PER = nullptr;         // [10]
+    AmountBox* fDOL_KVA = nullptr;         // [11]
+    AmountBox* fSUM_KVA = nullptr;         // [12]
+    AmountBox* fSUM_PER = nullptr;         // [13]
+    AmountBox* fSUM_PRED = nullptr;        // [14]
+    AmountBox* fSUM_POSL = nullptr;        // [15]
+    OptionalDateEdit* fDATE_REA = nullptr; // [16]
+    QPushButton* btnCalc = nullptr;
+
+    void btnCalcClick();
+
+protected:
+    QDate quarterDate() const override;
+    QString tableName() const override { return QStringLiteral("OSNMA"); }
+    QString saveTag() const override { return QStringLiteral("Save/AktivForm"); }
+    void prepareNew() override;
+    void loadRecord(const Query& q) override;
+    void prepareSave(Query& q) override;
+    void refreshView() override;
+
 private:
-    AppContext& ctx_;
-    Windows& w_;
+    void FormCreate();
+    AktivValues values() const;
 };

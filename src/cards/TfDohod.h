@@ -1,23 +1,60 @@
 #pragma once
 
-#include <QDialog>
+#include "RecordCard.h"
 
-#include "AppContext.h"
-#include "Interfaces.h"
+class AmountBox;
+class ClickPanel;
+class QButtonGroup;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
 
-// The income and expense card: creates, edits or copies one row of KNIGA.
-class TfDohod : public QDialog, public IRecordCard, public IPickTarget {
+// The income and expense card: creates, edits or copies one row of KNIGA. For a new record the
+// first choice of income or expense opens the client and then the operation picker.
+class TfDohod : public RecordCard, public IPickTarget {
     Q_OBJECT
 public:
     TfDohod(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
     QWidget* widget() override { return this; }
-    void Initialize(QObject* sender, int row, const QString& act) override;
-    bool incomeChosen() const override { return true; }
-    void setPickedClient(const QString&) override {}
-    void setPickedOper(const QString&) override {}
-    void setPickedOsnov(const QString&) override {}
+
+    bool incomeChosen() const override;
+    void setPickedClient(const QString& nik) override;
+    void setPickedOper(const QString& nik) override;
+    void setPickedOsnov(const QString& text) override;
+
+    ClickPanel* Panel1 = nullptr;
+    ClickPanel* Panel2 = nullptr;
+    QRadioButton* rbD = nullptr;
+    QRadioButton* rbR = nullptr;
+    QWidget* MainLayout = nullptr;
+    QLineEdit* fCLIENT = nullptr;
+    QToolButton* btGetClient = nullptr;
+    QLineEdit* fOPER = nullptr;
+    QToolButton* btGetOper = nullptr;
+    QDateEdit* fDATE = nullptr;
+    QLineEdit* fDOC_NUM = nullptr;
+    AmountBox* fSUMM = nullptr;
+    QPlainTextEdit* fOSNOV = nullptr;
+    QToolButton* btGetOsn = nullptr;
+
+    void rbDChange();
+    void btGetClientClick();
+    void btGetOperClick();
+    void btGetOsnClick();
+
+protected:
+    QDate quarterDate() const override;
+    QString tableName() const override { return QStringLiteral("KNIGA"); }
+    QString saveTag() const override { return QStringLiteral("Save/DohodForm"); }
+    void prepareNew() override;
+    void loadRecord(const Query& q) override;
+    void prepareSave(Query& q) override;
+    void refreshView() override;
+    void FormClose() override;
 
 private:
-    AppContext& ctx_;
-    Windows& w_;
+    void FormCreate();
+    void setMainEnabled(bool on);
+    QButtonGroup* typeGroup_ = nullptr;
 };

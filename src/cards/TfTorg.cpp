@@ -1,7 +1,100 @@
 #include "TfTorg.h"
 
-TfTorg::TfTorg(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
-    setWindowTitle(QStringLiteral("Сумма уплаченного торгового сбора, уменьшающая сумму налога"));
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "CardWidgets.h"
+#include "DataM.h"
+#include "Functions.h"
+#include "RecordStatements.h"
+
+TfTorg::TfTorg(AppContext& ctx, Windows& w, QWidget* parent)
+    : RecordCard(ctx, w, parent,
+                 QStringLiteral("Сумма уплаченного торгового сбора, уменьшающая сумму налога")) {
+    FormCreate();
 }
 
-void TfTorg::Initialize(QObject*, int, const QString&) { exec(); }
+void TfTorg::FormCreate() {
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(makeQuarterPanel());
+
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    fDOC_NUM = new QLineEdit(this);
+    fDOC_NUM->setObjectName(QStringLiteral("fDOC_NUM"));
+    fDATE = makeCardDateEdit(this);
+    fDATE->setObjectName(QStringLiteral("fDATE"));
+    auto* docRow = new QHBoxLayout;
+    docRow->addWidget(fDOC_NUM, 1);
+    docRow->addWidget(new QLabel(QStringLiteral("от"), this));
+    docRow->addWidget(fDATE);
+    grid->addWidget(new QLabel(QStringLiteral("Документ №"), this), 0, 0);
+    grid->addLayout(docRow, 0, 1);
+
+    fPERIOD = new QLineEdit(this);
+    fPERIOD->setObjectName(QStringLiteral("fPERIOD"));
+    grid->addWidget(new QLabel(QStringLiteral("Период уплаты [3]"), this), 1, 0);
+    grid->addWidget(fPERIOD, 1, 1);
+
+    fSUMM = new AmountBox(999999999, this);
+    fSUMM->setObjectName(QStringLiteral("fSUMM"));
+    fSUMM->setMinimumWidth(150);
+    auto* sumRow = new QHBoxLayout;
+    sumRow->addWidget(fSUMM);
+    sumRow->addStretch(1);
+    grid->addWidget(new QLabel(QStringLiteral("Уплачено [4]"), this), 2, 0);
+    grid->addLayout(sumRow, 2, 1);
+    root->addLayout(grid);
+
+    root->addWidget(makeTaxBaseRow(QStringLiteral("Да  /")));
+    root->addStretch(1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(makeSaveButton());
+    root->addLayout(bottom);
+
+    connect(fDATE, &QDateEdit::dateChanged, this, [this] { fDATEChange(); });
+    resize(470, 250);
+}
+
+QDate TfTorg::quarterDate() const {
+    return fDATE->date();
+}
+
+void TfTorg::prepareNew() {
+    fSUMM->setExact(0);
+    fDOC_NUM->clear();
+}
+
+void TfTorg::loadRecord(const Query& q) {
+    fDATE->setDate(isoToDate(q.field(QStringLiteral("DATE")).asString()));
+    fDATEChange();
+    loadQuarter(q);
+    fDOC_NUM->setText(q.field(QStringLiteral("DOC_NUM")).asString());
+    fPERIOD->setText(q.field(QStringLiteral("PERIOD")).asString());
+    fSUMM->setExact(q.field(QStringLiteral("SUMM")).asFloat());
+    loadUchet(q);
+}
+
+void TfTorg::prepareSave(Query& q) {
+    TorgValues v;
+    v.yearId = idYEAR;
+    v.kv = chosenQuarter();
+    v.docNum = fDOC_NUM->text();
+    v.date = fDATE->date();
+    v.period = fPERIOD->text();
+    v.summ = fSUMM->exactValue();
+    v.uchet = rbNBy->isChecked();
+    prepareTorgSave(q, idDBrow, v);
+}
+
+void TfTorg::refreshView() {
+    w_.main->acTorgSborExecute();
+}

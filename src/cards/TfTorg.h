@@ -1,18 +1,31 @@
 #pragma once
 
-#include <QDialog>
+#include "RecordCard.h"
 
-#include "AppContext.h"
-#include "Interfaces.h"
+class AmountBox;
+class QDateEdit;
+class QLineEdit;
 
-// The trade fee card: one row of TORG.
-class TfTorg : public QDialog, public IRecordCard {
+// The trade fee card: one row of TORG. The date and the period stay from one payment to the next.
+class TfTorg : public RecordCard {
     Q_OBJECT
 public:
     TfTorg(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
-    QWidget* widget() override { return this; }
-    void Initialize(QObject* sender, int row, const QString& act) override;
+
+    QLineEdit* fDOC_NUM = nullptr;
+    QDateEdit* fDATE = nullptr;
+    QLineEdit* fPERIOD = nullptr; // [3]
+    AmountBox* fSUMM = nullptr;   // [4]
+
+protected:
+    QDate quarterDate() const override;
+    QString tableName() const override { return QStringLiteral("TORG"); }
+    QString saveTag() const override { return QStringLiteral("Save/TorgForm"); }
+    void prepareNew() override;
+    void loadRecord(const Query& q) override;
+    void prepareSave(Query& q) override;
+    void refreshView() override;
+
 private:
-    AppContext& ctx_;
-    Windows& w_;
+    void FormCreate();
 };

@@ -1,0 +1,105 @@
+#include "CardWidgets.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent) {
+    setDecimals(2);
+    setRange(0, maximum);
+    setGroupSeparatorShown(true);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setAccelerated(true);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typed_ = true; });
+}
+
+void AmountBox::setExact(double value) {
+    setValue(value);
+    exact_ = value;
+    typed_ = false;
+}
+
+double AmountBox::exactValue() const {
+    return typed_ ? value() : exact_;
+}
+
+void AmountBox::stepBy(int steps) {
+    QDoubleSpinBox::stepBy(steps);
+    typed_ = true;
+}
+
+bool AmountBox::eventFilter(QObject* watched, QEvent* event) {
+    // The press has placed the caret already; selecting on release keeps the selection.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease) {
+        const bool r = QDoubleSpinBox::eventFilter(watched, event);
+        selectAll();
+        return r;
+    }
+    return QDoubleSpinBox::eventFilter(watched, event);
+}
+
+OptionalDateEdit::OptionalDateEdit(QWidget* parent) : QWidget(parent) {
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(4);
+    check_ = new QCheckBox(this);
+    check_->setToolTip(QStringLiteral("Дата указана"));
+    edit_ = makeCardDateEdit(this);
+    // The earliest date stands for "no date" and is shown as a blank field.
+    edit_->setMinimumDate(QDate(1899, 12, 29));
+    lay->addWidget(check_);
+    lay->addWidget(edit_, 1);
+    last_ = QDate::currentDate();
+    connect(check_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            setDate(last_.isValid() ? last_ : QDate::currentDate());
+        else
+            setEmpty();
+    });
+    setEmpty();
+}
+
+bool OptionalDateEdit::isEmpty() const {
+    return !check_->isChecked();
+}
+
+QDate OptionalDateEdit::date() const {
+    return isEmpty() ? QDate() : edit_->date();
+}
+
+void OptionalDateEdit::showEmpty(bool empty) {
+    edit_->setSpecialValueText(empty ? QStringLiteral(" ") : QString());
+    edit_->setEnabled(!empty);
+    check_->blockSignals(true);
+    check_->setChecked(!empty);
+    check_->blockSignals(false);
+}
+
+void OptionalDateEdit::setEmpty() {
+    if (!isEmpty() || edit_->date() != edit_->minimumDate()) last_ = edit_->date();
+    showEmpty(true);
+    edit_->setDate(edit_->minimumDate());
+}
+
+void OptionalDateEdit::setDate(const QDate& date) {
+    showEmpty(false);
+    edit_->setDate(date);
+    last_ = date;
+}
+
+void ClickPanel::mouseReleaseEvent(QMouseEvent* e) {
+    QFrame::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+QDateEdit* makeCardDateEdit(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setCalendarPopup(true);
+    d->setDate(QDate::currentDate());
+    return d;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDate>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+
+// A number box with two decimals shown. A value the program puts in (loaded or computed) is kept
+// exactly and given back unrounded until the user types over it; a click selects the whole text
+// so that a new amount can be typed straight away.
+class AmountBox : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    explicit AmountBox(double maximum = 999999999, QWidget* parent = nullptr);
+    void setExact(double value);
+    // The value held: the exact one the program put in, or what the user typed.
+    double exactValue() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void stepBy(int steps) override;
+
+private:
+    double exact_ = 0;
+    bool typed_ = true;
+};
+
+// A date that may be left empty: a check box switches the date on; off, the field shows nothing.
+class OptionalDateEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit OptionalDateEdit(QWidget* parent = nullptr);
+    bool isEmpty() const;
+    QDate date() const;
+    void setEmpty();
+    void setDate(const QDate& date);
+    QCheckBox* check() const { return check_; }
+    QDateEdit* edit() const { return edit_; }
+
+private:
+    void showEmpty(bool empty);
+    QCheckBox* check_;
+    QDateEdit* edit_;
+    QDate last_;
+};
+
+// A frame around a choice: a click anywhere on it counts as a click on the choice.
+class ClickPanel : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// A date edit as all the cards show it: dd.mm.yyyy with a calendar to drop down.
+QDateEdit* makeCardDateEdit(QWidget* parent);

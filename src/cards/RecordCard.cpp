@@ -1,0 +1,171 @@
+#include "RecordCard.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "DataM.h"
+#include "DbError.h"
+#include "Dialogs.h"
+#include "RecordCardLogic.h"
+
+namespace {
+
+void setCaptionColour(QAbstractButton* b, const QColor& c) {
+    QPalette p = b->palette();
+    // Only the enabled groups: a disabled card keeps its usual grey captions.
+    p.setColor(QPalette::Active, QPalette::WindowText, c);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, c);
+    b->setPalette(p);
+}
+
+} // namespace
+
+void uncheckAll(QButtonGroup* group) {
+    const bool exclusive = group->exclusive();
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons())
+        b->setChecked(false);
+    group->setExclusive(exclusive);
+}
+
+RecordCard::RecordCard(AppContext& ctx, Windows& w, QWidget* parent, const QString& caption)
+    : QDialog(parent), ctx_(ctx), w_(w) {
+    setWindowTitle(caption);
+    setModal(true);
+}
+
+QGroupBox* RecordCard::makeQuarterPanel() {
+    auto* box = new QGroupBox(QStringLiteral("Период"), this);
+    auto* lay = new QHBoxLayout(box);
+    kvGroup_ = new QButtonGroup(this);
+    QRadioButton** buttons[] = {&rbKV1, &rbKV2, &rbKV3, &rbKV4};
+    for (int q = 1; q <= 4; ++q) {
+        auto* rb = new QRadioButton(QStringLiteral("%1 квартал").arg(q), box);
+        rb->setObjectName(QStringLiteral("rbKV%1").arg(q));
+        kvGroup_->addButton(rb, q);
+        lay->addWidget(rb);
+        *buttons[q - 1] = rb;
+    }
+    lay->addStretch(1);
+    connect(kvGroup_, &QButtonGroup::idToggled, this, [this](int, bool) { rbKV1Change(); });
+    return box;
+}
+
+QWidget* RecordCard::makeTaxBaseRow(const QString& yesCaption) {
+    auto* row = new QWidget(this);
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(new QLabel(QStringLiteral("При исчислении НБ учитывать?"), row));
+    rbNBy = new QRadioButton(yesCaption, row);
+    rbNBy->setObjectName(QStringLiteral("rbNBy"));
+    rbNBn = new QRadioButton(QStringLiteral("Нет"), row);
+    rbNBn->setObjectName(QStringLiteral("rbNBn"));
+    rbNBy->setChecked(true);
+    lay->addSpacing(6);
+    lay->addWidget(rbNBy);
+    lay->addWidget(rbNBn);
+    lay->addStretch(1);
+    return row;
+}
+
+QPushButton* RecordCard::makeSaveButton() {
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    // No key saves: Enter must not reach a default button.
+    btnSave->setAutoDefault(false);
+    btnSave->setDefault(false);
+    btnSave->setMinimumWidth(110);
+    connect(btnSave, &QPushButton::clicked, this, &RecordCard::btnSaveClick);
+    return btnSave;
+}
+
+QRadioButton* RecordCard::quarterButton(int q) const {
+    return qobject_cast<QRadioButton*>(kvGroup_->button(q));
+}
+
+int RecordCard::chosenQuarter() const {
+    return qMax(0, kvGroup_->checkedId());
+}
+
+void RecordCard::chooseQuarter(int q) {
+    if (QAbstractButton* b = kvGroup_->button(q)) b->setChecked(true);
+    rbKV1Change();
+}
+
+void RecordCard::fDATEChange() {
+    chooseQuarter(proposedQuarter(quarterDate()));
+}
+
+void RecordCard::rbKV1Change() {
+    const int chosen = chosenQuarter();
+    const QDate date = quarterDate();
+    for (int q = 1; q <= 4; ++q)
+        setCaptionColour(kvGroup_->button(q), quarterCaptionColour(q, chosen, date));
+}
+
+void RecordCard::loadQuarter(const Query& q) {
+    if (const auto kv = storedQuarter(q.field(QStringLiteral("KV")))) chooseQuarter(*kv);
+}
+
+void RecordCard::loadUchet(const Query& q) {
+    if (const auto u = storedUchet(q.field(QStringLiteral("UCHET")))) (*u ? rbNBy : rbNBn)->setChecked(true);
+}
+
+void RecordCard::Initialize(QObject*, int row, const QString& act) {
+    TDM& dm = *w_.dm;
+    idDBrow = row;
+    idYEAR = dm.getActiveYearID();
+    if (!dm.connected()) {
+        dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
+    } else if (idDBrow <= 0) {
+        fDATEChange();
+        rbNBy->setChecked(true);
+        prepareNew();
+    } else {
+        try {
+            loadRecord(openCardRecord(dm, tableName(), idDBrow));
+        } catch (const std::exception& e) {
+            // The row is gone or unreadable: there is nothing to show, so the card stays closed.
+            dm.dialogs().showMessage(errorText(e));
+            FormClose();
+            return;
+        }
+    }
+    if (act == QStringLiteral("Copy")) idDBrow = 0;
+    exec();
+}
+
+void RecordCard::btnSaveClick() {
+    const CardSaveResult r = saveCardRecord(*w_.dm, saveTag(), [this](Query& q) { prepareSave(q); });
+    if (r == CardSaveResult::Failed) return; // everything typed stays for another try
+    refreshView();
+    accept();
+}
+
+void RecordCard::FormClose() {
+    w_.dm->FDQ.close();
+}
+
+void RecordCard::done(int r) {
+    FormClose();
+    QDialog::done(r);
+}
+
+void RecordCard::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->accept(); // no key saves
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}

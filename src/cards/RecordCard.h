@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDialog>
+
+#include "AppContext.h"
+#include "Interfaces.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class Query;
+
+// The frame the income, asset and trade-fee cards share: the entry with its three modes, the
+// quarter choice that the date proposes and that is painted red where it disagrees with the date,
+// the tax-base choice, saving with the refresh of the main window's view, Esc, and the reuse of
+// the card between openings. Each card adds its fields, its table and its view.
+class RecordCard : public QDialog, public IRecordCard {
+    Q_OBJECT
+public:
+    QWidget* widget() override { return this; }
+    // (0, "Copy") new, (ID, "") edit, (ID, "Copy") copy; shows the card modally.
+    void Initialize(QObject* sender, int row, const QString& act) override;
+
+    // ID of the record being edited; 0 or less makes the save insert.
+    int idDBrow = 0;
+    // ID of the active book, read at every entry.
+    int idYEAR = 0;
+
+    QRadioButton* rbKV1 = nullptr;
+    QRadioButton* rbKV2 = nullptr;
+    QRadioButton* rbKV3 = nullptr;
+    QRadioButton* rbKV4 = nullptr;
+    QRadioButton* rbNBy = nullptr;
+    QRadioButton* rbNBn = nullptr;
+    QPushButton* btnSave = nullptr;
+
+    QRadioButton* quarterButton(int q) const;
+    // 1–4, 0 when no quarter is chosen.
+    int chosenQuarter() const;
+    void chooseQuarter(int q);
+
+    void btnSaveClick();
+
+protected:
+    RecordCard(AppContext& ctx, Windows& w, QWidget* parent, const QString& caption);
+
+    // The panel "Период" with the four quarter choices.
+    QGroupBox* makeQuarterPanel();
+    // "При исчислении НБ учитывать?" with the two choices; `yesCaption` differs between cards.
+    QWidget* makeTaxBaseRow(const QString& yesCaption);
+    QPushButton* makeSaveButton();
+
+    // The date that proposes the quarter.
+    virtual QDate quarterDate() const = 0;
+    virtual QString tableName() const = 0;
+    virtual QString saveTag() const = 0;
+    // Empties the fields of a new record (the date rule and "Да" are applied already).
+    virtual void prepareNew() = 0;
+    // Fills the fields from the record the shared query stands on.
+    virtual void loadRecord(const Query& q) = 0;
+    virtual void prepareSave(Query& q) = 0;
+    // Shows the main window's view of this card's register, reloaded.
+    virtual void refreshView() = 0;
+    // Runs at every close; the shared query is closed here.
+    virtual void FormClose();
+
+    // Date rule: the date proposes its quarter, then the colour rule.
+    void fDATEChange();
+    // Colour rule: the chosen quarter in red where it disagrees with the date.
+    void rbKV1Change();
+    // Sets the quarter from a stored value (1–4), otherwise keeps the date rule's choice.
+    void loadQuarter(const Query& q);
+    void loadUchet(const Query& q);
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void done(int r) override;
+
+    AppContext& ctx_;
+    Windows& w_;
+
+private:
+    QButtonGroup* kvGroup_ = nullptr;
+};
+
+// Clears every choice of an exclusive group (Qt refuses to uncheck the last one otherwise).
+void uncheckAll(QButtonGroup* group);

@@ -1,0 +1,55 @@
+#include "RecordCardLogic.h"
+
+#include "DataM.h"
+#include "DbError.h"
+#include "Dialogs.h"
+#include "Functions.h"
+
+int proposedQuarter(const QDate& date) {
+    return getDatePart(4, date);
+}
+
+QColor quarterCaptionColour(int q, int chosen, const QDate& date) {
+    if (q == chosen && q != proposedQuarter(date)) return QColor::fromRgba(0xFFFF0000);
+    return QColor::fromRgba(0xFF000000);
+}
+
+std::optional<int> storedQuarter(const Field& f) {
+    if (f.isNull()) return std::nullopt;
+    const qint64 kv = f.asInteger();
+    if (kv >= 1 && kv <= 4) return int(kv);
+    return std::nullopt;
+}
+
+std::optional<bool> storedUchet(const Field& f) {
+    if (f.isNull()) return std::nullopt;
+    const QString t = f.asString().trimmed();
+    if (t == QStringLiteral("1")) return true;
+    if (t == QStringLiteral("0")) return false;
+    return std::nullopt;
+}
+
+Query& openCardRecord(TDM& dm, const QString& table, int id) {
+    Query& q = dm.FDQ;
+    q.clear();
+    q.add(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ID=") + QString::number(id));
+    q.open();
+    if (q.eof()) throw AppError(QStringLiteral("Запись %1 в таблице %2 не найдена").arg(id).arg(table));
+    q.first();
+    return q;
+}
+
+CardSaveResult saveCardRecord(TDM& dm, const QString& tag, const std::function<void(Query&)>& prepare) {
+    if (!dm.connected()) {
+        dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
+        return CardSaveResult::NotConnected;
+    }
+    try {
+        prepare(dm.FDQ);
+        dm.FDQ.execute();
+    } catch (const std::exception& e) {
+        dm.reportDbError(tag, e);
+        return CardSaveResult::Failed;
+    }
+    return CardSaveResult::Saved;
+}

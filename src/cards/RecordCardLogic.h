@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+
+class Field;
+class Query;
+class TDM;
+
+// The mechanics the three record cards share, apart from their windows.
+
+// The quarter a date proposes: months 1–3 give 1, … 10–12 give 4.
+int proposedQuarter(const QDate& date);
+
+// The caption colour of quarter `q` (1–4): red when it is the chosen one and disagrees with the
+// quarter of `date`, black otherwise.
+QColor quarterCaptionColour(int q, int chosen, const QDate& date);
+
+// A stored quarter 1–4; anything else (0, null, out of range) chooses none.
+std::optional<int> storedQuarter(const Field& f);
+// A stored tax-base mark: 1 counts, 0 does not; anything else (null) leaves the choice.
+std::optional<bool> storedUchet(const Field& f);
+
+// Runs "SELECT * FROM <table> WHERE ID=<id>" in the shared query and leaves it on that row.
+// Throws AppError when the row no longer exists, DbError when the query fails.
+Query& openCardRecord(TDM& dm, const QString& table, int id);
+
+enum class CardSaveResult { Saved, Failed, NotConnected };
+
+// Prepares the save statement through `prepare` and runs it in the shared query. A failure shows
+// "Ошибка БД [<tag>]\r\n" and the database's text; no connection shows "База данных не доступна".
+CardSaveResult saveCardRecord(TDM& dm, const QString& tag, const std::function<void(Query&)>& prepare);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+
+#include <QDate>
+#include <QString>
+
+class Query;
+
+// What the three record cards write: their values gathered from the controls, and the statements
+// that store them. A card with an ID of 0 or less inserts, otherwise it updates that row.
+
+struct DohodValues {
+    int yearId = 0;
+    int kv = 0;
+    bool income = false; // "+" when true, otherwise "-"
+    QString client;
+    QString oper;
+    QDate date;
+    QString docNum;
+    double summ = 0;
+    QString osnov;
+    bool uchet = true;
+};
+
+struct AktivValues {
+    int yearId = 0;
+    int kv = 0;
+    QString name;
+    QDate datePay;
+    // Empty when the user gave no date: stored as an empty text.
+    std::optional<QDate> dateReg;
+    std::optional<QDate> dateUse;
+    std::optional<QDate> dateRea;
+    double stoim = 0;
+    int srok = 1;
+    double ostat = 0;
+    int kva = 0; // position of the chosen quarter count, 0 when none is chosen
+    double dolPer = 100;
+    double dolKva = 0;
+    double sumKva = 0;
+    double sumPer = 0;
+    double sumPred = 0;
+    double sumPosl = 0;
+    bool uchet = true;
+};
+
+struct TorgValues {
+    int yearId = 0;
+    int kv = 0;
+    QString docNum;
+    QDate date;
+    QString period;
+    double summ = 0;
+    bool uchet = true;
+};
+
+// Each replaces the query's text and parameters with the save statement of its table.
+void prepareDohodSave(Query& q, int idDBrow, const DohodValues& v);
+void prepareAktivSave(Query& q, int idDBrow, const AktivValues& v);
+void prepareTorgSave(Query& q, int idDBrow, const TorgValues& v);

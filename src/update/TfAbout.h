@@ -5,14 +5,23 @@
 #include "AppContext.h"
 #include "Interfaces.h"
 
-// The about window.
+class QLabel;
+
+// The about window: name, logo, version, the publisher's addresses and the way to the update window.
 class TfAbout : public QDialog, public IModalWindow {
     Q_OBJECT
 public:
     TfAbout(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
+
 private:
+    void FormCreate();
+    void btnCheckVersionClick();
+    void openLink(const QString& address);
+
     AppContext& ctx_;
     Windows& w_;
+    QLabel* lblVersion = nullptr;
+    QLabel* Label2 = nullptr;
 };

@@ -1,6 +1,240 @@
 #include "TfUpdate.h"
 
-TfUpdate::TfUpdate(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
-    setWindowTitle(QStringLiteral("Проверка обновления"));
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "DataM.h"
+#include "Dialogs.h"
+#include "Functions.h"
+#include "InstallerDownload.h"
+#include "InstallerSignature.h"
+#include "Shell.h"
+#include "UpdateCheck.h"
+#include "UpdateInfo.h"
+
+namespace {
+
+const QString kStartFailed = QStringLiteral("Не удалось запустить обновление.\r\n");
+
+QLabel* colouredLabel(const QString& text, const char* colour, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    return label;
 }
 
+QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TfUpdate::TfUpdate(AppContext& ctx, Windows& w, QWidget* parent)
+    : QDialog(parent), InstallerKey(installerPublicKey()), ctx_(ctx), w_(w) {
+    setWindowTitle(QStringLiteral("Проверка обновления"));
+    setFixedSize(421, 279);
+
+    lblVersion = new QLabel(QStringLiteral("Текущая версия "), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblLastVer = new QLabel(QStringLiteral("Актуальная версия "), this);
+    lblLastVer->setObjectName(QStringLiteral("lblLastVer"));
+    lblNewYes = colouredLabel(QStringLiteral("Доступна новая версия программы!"), "red",
+                              QStringLiteral("lblNewYes"), this);
+    lblNewNo = colouredLabel(QStringLiteral("Вы используете актуальную версию."), "blue",
+                             QStringLiteral("lblNewNo"), this);
+    lblNewYes->hide();
+    lblNewNo->hide();
+    btnDownload = button(QStringLiteral("Скачать обновление"), QStringLiteral("btnDownload"), this);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+    LabelGlobalSpeed = new QLabel(ProgressBar1);
+    LabelGlobalSpeed->setObjectName(QStringLiteral("LabelGlobalSpeed"));
+    LabelGlobalSpeed->setAlignment(Qt::AlignCenter);
+    auto* onBar = new QHBoxLayout(ProgressBar1);
+    onBar->setContentsMargins(0, 0, 0, 0);
+    onBar->addWidget(LabelGlobalSpeed);
+    btnCancelDownload = button(QStringLiteral("❌"), QStringLiteral("btnCancelDownload"), this);
+    btnCancelDownload->setToolTip(QStringLiteral("Прервать загрузку"));
+    btnCancelDownload->setEnabled(false);
+    btnClose = button(QStringLiteral("Закрыть"), QStringLiteral("btnClose"), this);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QGridLayout;
+    top->addWidget(lblVersion, 0, 0);
+    top->addWidget(lblLastVer, 1, 0);
+    // The two verdicts share one place; only one of them is ever visible.
+    top->addWidget(lblNewYes, 2, 0);
+    top->addWidget(lblNewNo, 2, 0);
+    top->addWidget(btnDownload, 0, 1, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addLayout(top);
+    layout->addWidget(Memo1, 1);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(ProgressBar1, 1);
+    progressRow->addWidget(btnCancelDownload);
+    layout->addLayout(progressRow);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btnClose);
+    layout->addLayout(bottom);
+
+    connect(btnDownload, &QPushButton::clicked, this, &TfUpdate::btnDownloadClick);
+    connect(btnCancelDownload, &QPushButton::clicked, this, &TfUpdate::btnCancelDownloadClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+
+    FormCreate();
+}
+
+TfUpdate::~TfUpdate() = default;
+
+void TfUpdate::FormCreate() {
+    FClient = new InstallerDownload(ctx_.updateTimeoutMs, this);
+    connect(FClient, &InstallerDownload::progress, this, &TfUpdate::ReceiveDataEvent);
+    connect(FClient, &InstallerDownload::ended, this, &TfUpdate::DoEndDownload);
+
+    downloaded_ = false;
+    NeedUpdate = false;
+    lblNewNo->show();
+    LastVersion = QStringLiteral("0");
+    btnDownload->hide();
+
+    NowVersion = getAppVersion();
+    lblVersion->setText(QStringLiteral("Текущая версия - ") + NowVersion);
+
+    // Start-up waits for this answer, at most for the time limit.
+    const UpdateInfo info =
+        UpdateInfo::parse(UpdateCheck(ctx_.updateBaseUrl, ctx_.updateTimeoutMs).getUpdateInfo(), NowVersion);
+    Memo1->setPlainText(info.memo);
+    LastVersion = info.lastVersion;
+    NeedUpdate = info.needUpdate;
+    lblNewYes->setVisible(NeedUpdate);
+    lblNewNo->setVisible(!NeedUpdate);
+    btnDownload->setVisible(NeedUpdate);
+}
+
+void TfUpdate::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TfUpdate::FormShow() {
+    lblLastVer->setText(QStringLiteral("Актуальная версия - ") + LastVersion);
+}
+
+bool TfUpdate::downloadRunning() const {
+    return FClient->running();
+}
+
+void TfUpdate::btnDownloadClick() {
+    btnDownload->setEnabled(false);
+    btnClose->setEnabled(false);
+    StartDownload();
+}
+
+void TfUpdate::StartDownload() {
+    downloaded_ = false;
+    const QString folder = ctx_.programDir + QStringLiteral("update");
+    QDir().mkpath(folder);
+    LFileName = folder + QLatin1Char('/') + QStringLiteral("Bukhton_Setup.exe");
+    const QString inn = w_.dm ? w_.dm->getOrgINN() : QString();
+    const QString url = installerUrl(ctx_.updateBaseUrl, LastVersion, inn);
+
+    QString error;
+    qint64 length = -1;
+    if (FClient->head(url, &length, &error)) {
+        ProgressBar1->setMinimum(0);
+        ProgressBar1->setMaximum(static_cast<int>(qBound<qint64>(0, length, qint64(INT_MAX))));
+        ProgressBar1->setValue(0);
+        LabelGlobalSpeed->clear();
+        FClient->start(url, LFileName, &error);
+    }
+    if (!error.isEmpty()) ctx_.dialogs->showMessage(error);
+
+    const bool running = FClient->running();
+    btnCancelDownload->setEnabled(running);
+    btnDownload->setEnabled(!running);
+    if (!running) btnClose->setEnabled(true);
+}
+
+void TfUpdate::ReceiveDataEvent(qint64 readCount, qint64 contentLength) {
+    ProgressBar1->setValue(static_cast<int>(qMin<qint64>(readCount, qint64(INT_MAX))));
+    LabelGlobalSpeed->setText(progressText(contentLength, readCount, FClient->elapsedMs()));
+}
+
+void TfUpdate::DoEndDownload(bool completed) {
+    downloaded_ = completed;
+    LabelGlobalSpeed->setText(completed ? QStringLiteral("файл загружен")
+                                        : QStringLiteral("загрузка прервана"));
+    btnCancelDownload->setEnabled(false);
+    btnDownload->setEnabled(true);
+    btnClose->setEnabled(true);
+    if (!completed) return;
+    // A window already closed with Esc during the transfer is closed again, which starts the installer.
+    if (isVisible())
+        close();
+    else
+        FormClose();
+}
+
+void TfUpdate::btnCancelDownloadClick() {
+    btnCancelDownload->setEnabled(false);
+    btnClose->setEnabled(true);
+    FClient->cancel();
+    downloaded_ = false;
+}
+
+void TfUpdate::done(int r) {
+    QDialog::done(r);
+    FormClose();
+}
+
+void TfUpdate::FormClose() {
+    if (!downloaded_) return;
+    downloaded_ = false;
+    if (startInstaller()) endProgram();
+}
+
+// Only a file signed by the publisher is started; anything else is removed so it cannot be run later
+// by hand either. Returns false when the program should go on.
+bool TfUpdate::startInstaller() {
+    QString reason;
+    if (!verifyInstaller(LFileName, InstallerKey, &reason)) {
+        if (QFile::exists(LFileName)) {
+            if (QFile::remove(LFileName))
+                reason += QStringLiteral(" Файл удалён.");
+            else
+                reason += QStringLiteral(" Удалите файл ") + QDir::toNativeSeparators(LFileName);
+        }
+        ctx_.dialogs->showMessage(kStartFailed + reason);
+        return false;
+    }
+    QString error;
+    if (!ctx_.shell->open(LFileName, &error)) ctx_.dialogs->showMessage(kStartFailed + error);
+    return true;
+}
+
+void TfUpdate::endProgram() {
+    if (w_.main && w_.main->widget()) w_.main->widget()->close();
+    // The window may have been opened from the main window's first show, before the main loop runs,
+    // and quit() does nothing outside it: keep asking until the loop is there to end.
+    auto* quitter = new QTimer(this);
+    connect(quitter, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    quitter->start(100);
+}

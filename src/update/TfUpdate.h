@@ -1,20 +1,67 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 
 #include "AppContext.h"
 #include "Interfaces.h"
 
-// The update window: the start-up version check and the installer download.
+class InstallerDownload;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The update window: shows the start-up version check and downloads, verifies and starts the installer
+// of a newer version.
 class TfUpdate : public QDialog, public IUpdateWindow {
     Q_OBJECT
 public:
     TfUpdate(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    ~TfUpdate() override;
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
     bool needUpdate() const override { return NeedUpdate; }
+
+    QString NowVersion;
+    QString LastVersion = QStringLiteral("0");
     bool NeedUpdate = false;
+    QString LFileName;
+    // The key an installer's signature must verify against; the publisher's key unless a test says otherwise.
+    QByteArray InstallerKey;
+
+    bool downloadRunning() const;
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void btnDownloadClick();
+    void StartDownload();
+    void ReceiveDataEvent(qint64 readCount, qint64 contentLength);
+    void DoEndDownload(bool completed);
+    void btnCancelDownloadClick();
+    bool startInstaller();
+    void endProgram();
+
     AppContext& ctx_;
     Windows& w_;
+    InstallerDownload* FClient = nullptr;
+    bool downloaded_ = false;
+
+    QLabel* lblVersion = nullptr;
+    QLabel* lblLastVer = nullptr;
+    QLabel* lblNewYes = nullptr;
+    QLabel* lblNewNo = nullptr;
+    QPushButton* btnDownload = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* LabelGlobalSpeed = nullptr;
+    QPushButton* btnCancelDownload = nullptr;
+    QPushButton* btnClose = nullptr;
 };

@@ -1,0 +1,42 @@
+#include "BoundedRequest.h"
+
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QTimer>
+
+BoundedRequest::BoundedRequest(QNetworkReply* reply, int timeoutMs) : reply_(reply) {
+    if (!reply_->isFinished()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [this, &loop] {
+            timedOut_ = true;
+            reply_->abort();
+            loop.quit();
+        });
+        timer.start(qMax(timeoutMs, 1));
+        // Only network events: the user must not start other work in the window that waits.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+BoundedRequest::~BoundedRequest() {
+    reply_->deleteLater();
+}
+
+int BoundedRequest::status() const {
+    return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool BoundedRequest::transportFailed() const {
+    if (timedOut_) return true;
+    const QNetworkReply::NetworkError e = reply_->error();
+    // Codes below 200 are connection and proxy failures; from 200 on the server answered with an error.
+    return e != QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied;
+}
+
+QString BoundedRequest::errorText() const {
+    if (timedOut_) return QStringLiteral("Сервер обновлений не ответил вовремя.");
+    return reply_->errorString();
+}

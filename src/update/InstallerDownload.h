@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSaveFile>
+
+class QNetworkReply;
+
+// One installer download: the length from a HEAD request, then a GET whose body is written into the
+// file as it arrives. The file appears under its name only once the whole body is there, so a
+// cancelled or broken transfer never leaves a half installer to be started.
+class InstallerDownload : public QObject {
+    Q_OBJECT
+public:
+    explicit InstallerDownload(int headTimeoutMs, QObject* parent = nullptr);
+    ~InstallerDownload() override;
+
+    // The length the server announces for `url`, -1 when it gives none. Fails (returns false with
+    // `error` filled) only when the server cannot be reached; an HTTP error leaves the length unknown.
+    bool head(const QString& url, qint64* length, QString* error);
+    // Opens `filePath` for writing and starts the transfer; false with `error` when the file cannot be
+    // created.
+    bool start(const QString& url, const QString& filePath, QString* error);
+    void cancel();
+    bool running() const { return !reply_.isNull(); }
+    qint64 elapsedMs() const { return started_.elapsed(); }
+
+signals:
+    // `total` is the announced length, -1 when none was announced.
+    void progress(qint64 read, qint64 total);
+    // `completed`: status 200, no transfer error, the whole announced length written and the file
+    // in place under its name.
+    void ended(bool completed);
+
+private:
+    void onReadyRead();
+    void onFinished();
+
+    int headTimeoutMs_;
+    QNetworkAccessManager manager_;
+    QPointer<QNetworkReply> reply_;
+    QSaveFile file_;
+    QElapsedTimer started_;
+    qint64 written_ = 0;
+    bool writeFailed_ = false;
+    bool cancelled_ = false;
+};

@@ -1,0 +1,61 @@
+#include "InstallerSignature.h"
+
+#include <QFile>
+
+#include <sodium.h>
+
+namespace {
+
+// The public half of the publisher's signing key. The secret half never enters the repository.
+constexpr unsigned char kPublicKey[crypto_sign_PUBLICKEYBYTES] = {
+    0xc9, 0x68, 0xc8, 0xd1, 0x3d, 0x5f, 0xdd, 0x26, 0x4f, 0x19, 0x32, 0x5c, 0xc2, 0x1e, 0xc1, 0x04,
+    0x82, 0xc4, 0xcd, 0x5f, 0x6b, 0xbf, 0x94, 0x1d, 0x26, 0x33, 0x8f, 0x96, 0xdc, 0x75, 0x46, 0x41};
+
+} // namespace
+
+QByteArray installerPublicKey() {
+    return QByteArray(reinterpret_cast<const char*>(kPublicKey), sizeof kPublicKey);
+}
+
+bool verifyInstaller(const QString& path, const QByteArray& publicKey, QString* reason) {
+    const QString notAuthentic = QStringLiteral("Подлинность файла обновления не подтверждена.");
+    if (sodium_init() < 0) {
+        *reason = QStringLiteral("Не удалось проверить подлинность файла обновления.");
+        return false;
+    }
+    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES) {
+        *reason = notAuthentic;
+        return false;
+    }
+    QFile file(path);
+    if (!file.exists()) {
+        *reason = QStringLiteral("Файл обновления не найден.");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("Не удалось прочитать файл обновления: ") + file.errorString();
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size <= qint64(crypto_sign_BYTES)) {
+        *reason = notAuthentic;
+        return false;
+    }
+    // Installers run to tens of megabytes: map the file rather than read it into memory.
+    const uchar* data = file.map(0, size);
+    QByteArray copy;
+    if (!data) {
+        copy = file.readAll();
+        if (copy.size() != size) {
+            *reason = QStringLiteral("Не удалось прочитать файл обновления: ") + file.errorString();
+            return false;
+        }
+        data = reinterpret_cast<const uchar*>(copy.constData());
+    }
+    const qint64 signedLength = size - crypto_sign_BYTES;
+    const bool ok =
+        crypto_sign_verify_detached(data + signedLength, data, static_cast<unsigned long long>(signedLength),
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+    if (!ok) *reason = notAuthentic;
+    return ok;
+}

@@ -24,8 +24,12 @@ QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement) {
         const QString num = e.docNum.value_or(QString());
         if (dm.ifKnigaExistCheck(date, num, e.summ, client, e.type)) continue;
         // A document imported before its client had this INN in the book was stored under the
-        // bank's name text.
+        // bank's name text: as the file writes it, or trimmed as this import stores it.
         if (e.nameLine != client && dm.ifKnigaExistCheck(date, num, e.summ, e.nameLine, e.type)) continue;
+        const QString trimmedName = e.nameLine.trimmed();
+        if (trimmedName != client && trimmedName != e.nameLine &&
+            dm.ifKnigaExistCheck(date, num, e.summ, trimmedName, e.type))
+            continue;
 
         rows << KnigaRow{getDatePart(4, e.date), e.type, client, date, e.docNum, e.summ, e.purpose};
     }

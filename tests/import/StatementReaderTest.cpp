@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringEncoder>
+
+#include "Printing.h"
+#include "StatementReader.h"
+#include "StatementText.h"
+#include "TestSupport.h"
+
+namespace {
+
+QByteArray readFixture(const QString& name) {
+    QFile f(fixturePath(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+QByteArray cp1251(const QString& text) {
+    QStringEncoder enc("windows-1251");
+    return enc(text);
+}
+
+TEST(StatementText, DecodesByMarkElseUtf8ElseWindows1251) {
+    const QString text = QStringLiteral("Сумма=1.00");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf-8 mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
+        {"utf-8", text.toUtf8()},
+        {"utf-16le mark",
+         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
+        {"windows-1251", cp1251(text)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeStatementText(c.bytes), text) << c.name;
+    // One Cyrillic letter at the very end is a cut UTF-8 sequence, not UTF-8.
+    EXPECT_EQ(decodeStatementText(QByteArray("Plus \xD0")), QStringLiteral("Plus Р"));
+
+    // The same real statement saved in both encodings reads the same.
+    EXPECT_EQ(decodeStatementText(readFixture("samples/1c_vtb24-2016_statement_utf8_crlf.txt")),
+              decodeStatementText(readFixture("samples/1c_vtb24-2016_statement_cp1251_crlf.txt")));
+}
+
+TEST(StatementText, LinesAreTrimmedAndNumberedAsInTheFile) {
+    const QString text = QStringLiteral(" \r\n\n\r  first\r\nsecond\n\rthird  \r\n\r\n");
+    int first = 0;
+    const QList<QStringView> lines = statementLines(text, &first);
+    QStringList got;
+    for (const QStringView l : lines)
+        got << l.toString();
+    EXPECT_EQ(got, (QStringList{"first", "second", "", "third"}));
+    EXPECT_EQ(first, 4);
+}
+
+TEST(ClientBankExchange, CutsDocumentsByTheirSeparators) {
+    // Keys ignore letter case, the first line with a key wins, the value runs from the first "=",
+    // "КонецРасчСчет" throws away what came before, and what follows the last document is ignored.
+    const QString text = QStringLiteral(
+        "1CClientBankExchange\n"
+        "Номер=999\nСекцияРасчСчет\nРасчСчет=111\nКонецРасчСчет\n"
+        "СекцияДокумент=Платежное поручение\n"
+        "номер=5\nНомер=6\n  ДАТА=01.02.2024  \nсумма=10.00\nПлательщикИНН=1\nПолучательИНН=2\n"
+        "Плательщик1= А=Б \nПолучательСчет=111\nНАЗНАЧЕНИЕПЛАТЕЖА=за услуги\nДатаСписано=01.02.2024\n"
+        "КонецДокумента\n"
+        "СекцияДокумент=Платежное поручение\nНомер=7\nДата=01.02.2024\nСумма=1.00\nПлательщикИНН=1\n");
+    QBuffer buffer;
+    buffer.setData(cp1251(text));
+    buffer.open(QIODevice::ReadOnly);
+    const BankStatement s = readBankStatement(buffer, QStringLiteral("выписка.txt"));
+    ASSERT_EQ(s.status, BankStatement::Status::Ok) << s.error.toStdString();
+    EXPECT_EQ(s.format, BankStatement::Format::ClientBank);
+    ASSERT_EQ(s.entries.size(), 1);
+    const StatementEntry& e = s.entries[0];
+    EXPECT_EQ(e.docNum.value_or("(none)"), "5");
+    EXPECT_EQ(e.date, QDate(2024, 2, 1));
+    EXPECT_EQ(e.summ, "10.00");
+    EXPECT_EQ(e.type, "+") << "the own account outranks ДатаСписано";
+    EXPECT_TRUE(e.byInn);
+    EXPECT_EQ(e.inn, "1");
+    EXPECT_EQ(e.nameLine, " А=Б");
+    EXPECT_EQ(e.purpose, "за услуги");
+}
+
+} // namespace

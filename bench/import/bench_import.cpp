@@ -1,0 +1,279 @@
+// Bank import speed: statements of 1 000 and 10 000 documents into registers of 1 000 and
+// 100 000 records, end to end through BankExchange (read, decode, parse, two duplicate checks per
+// document, one transaction), against bare SQLite inserting the same rows in one transaction.
+// Prints medians; fails nothing.
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "BankExchange.h"
+#include "DataM.h"
+#include "Dialogs.h"
+#include "PreparedStatement.h"
+#include "StatementImport.h"
+#include "StatementReader.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+
+class CountingDialogs : public Dialogs {
+public:
+    int shown = 0;
+    void showMessage(const QString& text) override {
+        ++shown;
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool confirm(const QString&) override { return false; }
+};
+
+QString isoDay(int dayOfYear, int year) {
+    return QDate(year, 1, 1).addDays(dayOfYear % 365).toString(Qt::ISODate);
+}
+
+QString inn(int i) {
+    return QStringLiteral("77%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+
+// A database with one book, 200 clients with INNs and `records` register rows spread over two years.
+void makeRegister(const QString& path, int records) {
+    CountingDialogs dialogs;
+    TDM dm(dialogs);
+    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+    dm.createDB(path.left(slash + 1), path.mid(slash + 1));
+    dm.connect(path);
+    dm.FDConn.exec(QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DEFLT) VALUES('КУДИР', 2024, '*')"));
+    std::mt19937 rng(7);
+    Transaction t(dm.FDConn);
+    PreparedStatement client(
+        dm.FDConn, QStringLiteral("INSERT INTO S_CLIENT(NIK, NAME, INN) VALUES(:fNIK, :fNIK, :fINN)"));
+    for (int i = 0; i < 200; ++i) {
+        client.bind(QStringLiteral("fNIK"), QStringLiteral("Клиент %1").arg(i));
+        client.bind(QStringLiteral("fINN"), inn(i));
+        client.execute();
+    }
+    PreparedStatement row(dm.FDConn,
+                          QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, "
+                                         "SUMM, OSNOV) VALUES(1, 1, :fTYPE, :fCLIENT, :fDATE, "
+                                         ":fNUM, :fSUMM, 'Оплата по договору')"));
+    for (int i = 0; i < records; ++i) {
+        row.bind(QStringLiteral("fTYPE"), i % 3 ? QStringLiteral("+") : QStringLiteral("-"));
+        row.bind(QStringLiteral("fCLIENT"), QStringLiteral("Клиент %1").arg(int(rng() % 300)));
+        row.bind(QStringLiteral("fDATE"), isoDay(int(rng() % 365), 2023 + int(rng() % 2)));
+        row.bind(QStringLiteral("fNUM"), QString::number(100000 + i));
+        row.bind(QStringLiteral("fSUMM"),
+                 QStringLiteral("%1.%2").arg(rng() % 500000).arg(rng() % 100, 2, 10, QLatin1Char('0')));
+        row.execute();
+    }
+    t.commit();
+}
+
+// A Windows-1251 1C statement of `documents` documents: two thirds incoming, a third of the
+// counterparties unknown to the client book.
+void makeStatement(const QString& path, int documents) {
+    std::mt19937 rng(11);
+    QString s = QStringLiteral("1CClientBankExchange\r\nВерсияФормата=1.03\r\nКодировка=Windows\r\n"
+                               "РасчСчет=40702810900000000001\r\nСекцияРасчСчет\r\n"
+                               "РасчСчет=40702810900000000001\r\nКонецРасчСчет\r\n");
+    for (int i = 0; i < documents; ++i) {
+        const bool in = i % 3 != 0;
+        const int other = int(rng() % 300);
+        const QString date =
+            QDate(2024, 1, 1).addDays(int(rng() % 365)).toString(QStringLiteral("dd.MM.yyyy"));
+        const QString own = QStringLiteral("40702810900000000001");
+        const QString theirs = QStringLiteral("40702810%1").arg(other, 12, 10, QLatin1Char('0'));
+        s += QStringLiteral("СекцияДокумент=Платежное поручение\r\nНомер=%1\r\nДата=%2\r\nСумма=%3.%4\r\n")
+                 .arg(i + 1)
+                 .arg(date)
+                 .arg(rng() % 500000)
+                 .arg(rng() % 100, 2, 10, QLatin1Char('0'));
+        s += QStringLiteral("ПлательщикСчет=%1\r\nДатаСписано=%2\r\nПлательщикИНН=%3\r\nПлательщик1=%4\r\n"
+                            "ПлательщикБИК=044525411\r\nПлательщикКорсчет=30101810145250000411\r\n")
+                 .arg(in ? theirs : own, in ? QString() : date,
+                      in ? inn(other) : QStringLiteral("500100000001"),
+                      in ? QStringLiteral("ООО \"Контрагент %1\"").arg(other) : QStringLiteral("ИП Иванов"));
+        s += QStringLiteral("ПолучательСчет=%1\r\nДатаПоступило=%2\r\nПолучательИНН=%3\r\nПолучатель1=%4\r\n"
+                            "ПолучательБИК=044525411\r\nПолучательКорсчет=30101810145250000411\r\n")
+                 .arg(in ? own : theirs, in ? date : QString(),
+                      in ? QStringLiteral("500100000001") : inn(other),
+                      in ? QStringLiteral("ИП Иванов") : QStringLiteral("ООО \"Контрагент %1\"").arg(other));
+        s += QStringLiteral("ВидОплаты=01\r\nОчередность=5\r\nНазначениеПлатежа=Оплата по счету %1, НДС не "
+                            "облагается\r\nКонецДокумента\r\n")
+                 .arg(i + 1);
+    }
+    s += QStringLiteral("КонецФайла\r\n");
+    QStringEncoder enc("windows-1251");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(enc(s));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The same rows written by the SQLite C API alone: one prepared INSERT in one transaction.
+double bareInsertMs(const QString& registerPath, const QString& work, const QList<KnigaRow>& rows) {
+    QFile::remove(work);
+    QFile::copy(registerPath, work);
+    sqlite3* db = nullptr;
+    sqlite3_open(work.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA foreign_keys=ON; PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=FULL; "
+                 "PRAGMA cache_size=10000; PRAGMA journal_mode=DELETE;",
+                 nullptr, nullptr, nullptr);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, OSNOV) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                       -1, &st, nullptr);
+    for (const KnigaRow& r : rows) {
+        const QByteArray type = r.type.toUtf8(), client = r.client.toUtf8(), date = r.date.toUtf8(),
+                         num = r.docNum.value_or(QString()).toUtf8(), summ = r.summ.toUtf8(),
+                         osnov = r.osnov.toUtf8();
+        sqlite3_bind_int(st, 1, 1);
+        sqlite3_bind_int(st, 2, r.kv);
+        sqlite3_bind_text(st, 3, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, num.constData(), int(num.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 7, summ.constData(), int(summ.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 8, osnov.constData(), int(osnov.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(db));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+void printPlan(const QString& registerPath, const QString& work) {
+    QFile::remove(work);
+    QFile::copy(registerPath, work);
+    CountingDialogs dialogs;
+    TDM dm(dialogs);
+    dm.connect(work);
+    // The duplicate check's statement, with and without the document number.
+    for (const char* sql :
+         {"EXPLAIN QUERY PLAN SELECT count(*) as count FROM KNIGA WHERE DATE = '2024-01-01' "
+          "AND DOC_NUM = '1' AND SUMM = '10.00' AND CLIENT = 'a' AND TYPE = '+'",
+          "EXPLAIN QUERY PLAN SELECT count(*) as count FROM KNIGA WHERE DATE = '2024-01-01' "
+          "AND SUMM = '10.00' AND CLIENT = 'a' AND TYPE = '+'"}) {
+        dm.FDQ.setSql(QString::fromUtf8(sql));
+        dm.FDQ.open();
+        for (; !dm.FDQ.eof(); dm.FDQ.next())
+            std::printf("plan: %s\n", qPrintable(dm.FDQ.field(QStringLiteral("detail")).asString()));
+    }
+}
+
+struct Figures {
+    double import = 0, parse = 0, checks = 0, write = 0, bare = 0, reimport = 0;
+    int written = 0;
+};
+
+// One statement into fresh copies of one register, each figure the median of kRuns.
+Figures measure(const QString& reg, int records, const QString& statement, const QString& work) {
+    std::vector<double> imports, reimports, parses, checks, writes, bares;
+    Figures f;
+    for (int run = 0; run < kRuns; ++run) {
+        {
+            // End to end, as the main window calls it, then the same file again: all duplicates.
+            QFile::remove(work);
+            QFile::copy(reg, work);
+            CountingDialogs dialogs;
+            TDM dm(dialogs);
+            dm.connect(work);
+            QElapsedTimer t;
+            t.start();
+            BankExchange(statement, dm, 1, {});
+            imports.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            BankExchange(statement, dm, 1, {});
+            reimports.push_back(double(t.nsecsElapsed()) / 1e6);
+            dm.FDQ.setSql(QStringLiteral("SELECT count(*) FROM KNIGA"));
+            dm.FDQ.open();
+            f.written = int(dm.FDQ.field(0).asInteger()) - records;
+            if (dialogs.shown) std::fprintf(stderr, "unexpected messages\n");
+        }
+        {
+            // The same import phase by phase on another fresh copy.
+            QFile::remove(work);
+            QFile::copy(reg, work);
+            CountingDialogs dialogs;
+            TDM dm(dialogs);
+            dm.connect(work);
+            QElapsedTimer t;
+            t.start();
+            QFile file(statement);
+            file.open(QIODevice::ReadOnly);
+            const BankStatement st = readBankStatement(file, statement);
+            parses.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            const QList<KnigaRow> rows = newKnigaRows(dm, st);
+            checks.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            writeKnigaRows(dm.FDConn, rows, 1);
+            writes.push_back(double(t.nsecsElapsed()) / 1e6);
+            dm.disconnect();
+            bares.push_back(bareInsertMs(reg, work, rows));
+        }
+    }
+    f.import = median(imports);
+    f.reimport = median(reimports);
+    f.parse = median(parses);
+    f.checks = median(checks);
+    f.write = median(writes);
+    f.bare = median(bares);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work.db"));
+    const int registers[] = {1000, 100000};
+    const int statements[] = {1000, 10000};
+    double perDoc[2][2] = {};
+
+    std::printf("bank import, median of %d runs (ms; us per document)\n", kRuns);
+    for (int r = 0; r < 2; ++r) {
+        const QString reg = dir.filePath(QStringLiteral("register%1.db").arg(registers[r]));
+        makeRegister(reg, registers[r]);
+        if (r == 1) printPlan(reg, work);
+        for (int d = 0; d < 2; ++d) {
+            const QString statement = dir.filePath(QStringLiteral("statement%1.txt").arg(statements[d]));
+            if (r == 0) makeStatement(statement, statements[d]);
+            const Figures f = measure(reg, registers[r], statement, work);
+            perDoc[r][d] = f.import * 1000 / statements[d];
+            std::printf(
+                "register %6d, statement %5d: import %7.1f ms = %5.1f us/doc (read+parse %5.1f, checks "
+                "%6.1f, write %6.1f; bare SQLite insert %6.1f, write/bare %.2f); again, all duplicates: "
+                "%5.1f us/doc; %d rows written\n",
+                registers[r], statements[d], f.import, perDoc[r][d], f.parse, f.checks, f.write, f.bare,
+                f.write / f.bare, f.reimport * 1000 / statements[d], f.written);
+            std::fflush(stdout);
+        }
+    }
+    for (int d = 0; d < 2; ++d)
+        std::printf("statement %5d: us/doc into 100 000 records / into 1 000 records = %.2f\n", statements[d],
+                    perDoc[1][d] / perDoc[0][d]);
+    return 0;
+}

@@ -20,11 +20,13 @@ AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent) {
 void AmountBox::setExact(double value) {
     setValue(value);
     exact_ = value;
+    shown_ = this->value();
     typed_ = false;
 }
 
 double AmountBox::exactValue() const {
-    return typed_ ? value() : exact_;
+    // A value put in by code over the exact one counts as typed too.
+    return !typed_ && value() == shown_ ? exact_ : value();
 }
 
 void AmountBox::stepBy(int steps) {

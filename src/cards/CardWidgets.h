@@ -25,6 +25,7 @@ protected:
 
 private:
     double exact_ = 0;
+    double shown_ = 0; // what the box showed for exact_, rounded to its decimals
     bool typed_ = true;
 };
 

@@ -1,0 +1,306 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "CardWidgets.h"
+#include "DataM.h"
+#include "DohodAktivTorgFixture.h"
+#include "TfDohod.h"
+
+namespace {
+
+// Double-clicks the list row showing `text` in the reference list, as a user picks an entry.
+// False when the list shows no such row.
+bool doubleClickRow(QWidget* list, const QString& text) {
+    for (auto* view : list->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* m = view->model();
+        if (!m || !view->isVisible()) continue;
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QModelIndex i = m->index(r, c);
+                if (m->data(i).toString() != text) continue;
+                view->scrollTo(i);
+                const QPoint at = view->visualRect(i).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+                return true;
+            }
+    }
+    return false;
+}
+
+} // namespace
+
+class DohodCardTest : public CardsTest {
+protected:
+    TfDohod* card() { return prog->fDohod.get(); }
+    QWidget* sprav() { return prog->w.sprav->widget(); }
+
+    std::vector<TSpravType> pickersSeen;
+
+    // Picks `nik` in the reference list once the card opens it as the picker of `mode`.
+    void pickInList(TSpravType mode, const QString& nik) {
+        whenModal([this, mode](QWidget* w) { return w == sprav() && prog->w.sprav->spravType() == mode; },
+                  [this, mode, nik] {
+                      pickersSeen.push_back(mode);
+                      EXPECT_EQ(sprav()->parentWidget(), card()) << "the card must own its picker";
+                      if (doubleClickRow(sprav(), nik)) return; // the list closes itself on a pick
+                      if (mode == TSpravType::stClient)
+                          card()->setPickedClient(nik);
+                      else
+                          card()->setPickedOper(nik);
+                      sprav()->close();
+                  });
+    }
+
+    int addKniga(int yearId, int kv, const char* type, const char* date, const char* summ, int uchet = 1) {
+        exec(QStringLiteral(
+                 "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+                 "VALUES(%1, %2, '%3', 'Ромашка', 'Оплата', '%4', '7', %5, 'Договор 1', %6)")
+                 .arg(yearId)
+                 .arg(kv)
+                 .arg(type, date, summ)
+                 .arg(uchet));
+        return scalar("SELECT max(ID) FROM KNIGA").toInt();
+    }
+};
+
+TEST_F(DohodCardTest, NewIncomeGoesThroughBothPickersToTheRegister) {
+    exec("INSERT INTO S_CLIENT(NIK, NAME, TYPE) VALUES('Ромашка', 'ООО Ромашка', '+')");
+    exec("INSERT INTO S_OPER(NIK, NAME, TYPE) VALUES('Оплата', 'Оплата по договору', NULL)");
+    exec("INSERT INTO S_OSNOV(NIK, NAME, TYPE) VALUES('дог', 'Договор 15 от 01.05.2024', '+')");
+    whenModal(card(), [this] {
+        TfDohod* c = card();
+        EXPECT_FALSE(c->MainLayout->isEnabled());
+        EXPECT_FALSE(c->btnSave->isEnabled());
+        EXPECT_FALSE(c->rbD->isChecked() || c->rbR->isChecked());
+        EXPECT_TRUE(c->rbNBy->isChecked());
+
+        pickInList(TSpravType::stClient, QStringLiteral("Ромашка"));
+        pickInList(TSpravType::stOper, QStringLiteral("Оплата"));
+        // A click on the panel beside the choice chooses it; the two pickers follow, one after the other.
+        QTest::mouseClick(c->Panel1, Qt::LeftButton, {}, QPoint(c->Panel1->width() - 5, 5));
+        EXPECT_TRUE(c->rbD->isChecked());
+        EXPECT_EQ(pickersSeen, (std::vector{TSpravType::stClient, TSpravType::stOper}));
+        EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Ромашка"));
+        EXPECT_EQ(c->fOPER->text(), QStringLiteral("Оплата"));
+        EXPECT_TRUE(c->MainLayout->isEnabled());
+        EXPECT_TRUE(c->btnSave->isEnabled());
+
+        // Later changes of the type open no picker.
+        click(c->rbR);
+        click(c->rbD);
+        EXPECT_EQ(QApplication::activeModalWidget(), c);
+        EXPECT_EQ(pickersSeen.size(), 2u);
+
+        c->fDATE->setDate(QDate(2024, 5, 15));
+        typeInto(c->fDOC_NUM, QStringLiteral("15 "));
+        typeInto(c->fSUMM, QStringLiteral("1500,5"));
+        whenModal(sprav(), [this] {
+            EXPECT_EQ(prog->w.sprav->spravType(), TSpravType::stOsnov);
+            if (doubleClickRow(sprav(), QStringLiteral("дог"))) return;
+            card()->setPickedOsnov(QStringLiteral("Договор 15 от 01.05.2024"));
+            sprav()->close();
+        });
+        click(c->btGetOsn);
+        EXPECT_EQ(c->fOSNOV->toPlainText(), QStringLiteral("Договор 15 от 01.05.2024"));
+        EXPECT_EQ(c->fOSNOV->textCursor().position(), c->fOSNOV->toPlainText().size());
+        click(c->btnSave);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+
+    EXPECT_FALSE(card()->isVisible());
+    ASSERT_EQ(count("KNIGA"), 1);
+    EXPECT_EQ(
+        scalar("SELECT YEAR_ID || '|' || KV || '|' || TYPE || '|' || CLIENT || '|' || OPER || '|' || DATE || "
+               "'|' || DOC_NUM || '|' || SUMM || '|' || OSNOV || '|' || UCHET FROM KNIGA"),
+        QStringLiteral("%1|2|+|Ромашка|Оплата|2024-05-15|15 |1500.5|Договор 15 от 01.05.2024|1").arg(bookId));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+}
+
+TEST_F(DohodCardTest, CopyInsertsIntoTheActiveBookAndEditUpdatesInPlace) {
+    const int oldBook = addBook(2023, false);
+    const int src = addKniga(oldBook, 3, "-", "2023-08-01", "200.5", 0);
+
+    whenModal(card(), [this] {
+        TfDohod* c = card();
+        // A copy shows the source at once: no pickers, everything enabled.
+        EXPECT_TRUE(c->MainLayout->isEnabled());
+        EXPECT_TRUE(c->rbR->isChecked());
+        EXPECT_TRUE(c->rbNBn->isChecked());
+        EXPECT_TRUE(c->rbKV3->isChecked());
+        EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Ромашка"));
+        EXPECT_EQ(c->fDATE->date(), QDate(2023, 8, 1));
+        EXPECT_DOUBLE_EQ(c->fSUMM->value(), 200.5);
+        typeInto(c->fDOC_NUM, QStringLiteral("8"));
+        click(c->btnSave);
+    });
+    card()->Initialize(nullptr, src, QStringLiteral("Copy"));
+
+    ASSERT_EQ(count("KNIGA"), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT YEAR_ID || DOC_NUM FROM KNIGA WHERE ID=%1").arg(src)),
+              QString::number(oldBook) + "7");
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT YEAR_ID || '|' || KV || TYPE || '|' || DOC_NUM || '|' || SUMM || '|' || "
+                         "UCHET FROM KNIGA WHERE ID<>%1")
+                         .arg(src)),
+              QStringLiteral("%1|3-|8|200.5|0").arg(bookId));
+
+    whenModal(card(), [this] {
+        typeInto(card()->fSUMM, QStringLiteral("99,99"));
+        click(card()->rbD);
+        click(card()->btnSave);
+    });
+    card()->Initialize(nullptr, src, QString());
+
+    EXPECT_EQ(count("KNIGA"), 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT YEAR_ID || '|' || TYPE || '|' || SUMM || '|' || UCHET FROM KNIGA WHERE ID=%1")
+                   .arg(src)),
+        QStringLiteral("%1|+|99.99|0").arg(bookId));
+}
+
+TEST_F(DohodCardTest, TheDateProposesTheQuarterAndADisagreeingChoiceIsRedAndStored) {
+    const int id = addKniga(bookId, 2, "+", "2024-05-05", "10");
+    struct Case {
+        QDate date;
+        int quarter;
+    };
+    const Case cases[] = {
+        {QDate(2024, 3, 31), 1}, {QDate(2024, 4, 1), 2}, {QDate(2024, 10, 1), 4}, {QDate(2024, 9, 30), 3}};
+    whenModal(card(), [&] {
+        TfDohod* c = card();
+        for (const Case& k : cases) {
+            c->fDATE->setDate(k.date);
+            EXPECT_EQ(c->chosenQuarter(), k.quarter) << k.date.toString(Qt::ISODate).toStdString();
+            for (int q = 1; q <= 4; ++q)
+                EXPECT_EQ(captionColour(c->quarterButton(q)), QColor(Qt::black));
+        }
+        c->fDATE->setDate(QDate(2024, 4, 1));
+        click(c->rbKV3);
+        EXPECT_EQ(captionColour(c->rbKV3).rgba(), 0xFFFF0000u);
+        EXPECT_EQ(captionColour(c->rbKV2), QColor(Qt::black));
+        click(c->btnSave);
+    });
+    card()->Initialize(nullptr, id, QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KV || ' ' || DATE FROM KNIGA WHERE ID=%1").arg(id)),
+              QStringLiteral("3 2024-04-01"));
+}
+
+TEST_F(DohodCardTest, EscOnANewRecordWritesNothingAndTheNextNewKeepsTheDate) {
+    const int id = addKniga(bookId, 1, "+", "2024-02-10", "10", 0);
+    // An opening of another record leaves values that a new record must not inherit.
+    whenModal(card(), [this] { pressEsc(card()); });
+    card()->Initialize(nullptr, id, QString());
+
+    whenModal(card(), [this] {
+        TfDohod* c = card();
+        EXPECT_TRUE(c->fCLIENT->text().isEmpty());
+        EXPECT_TRUE(c->fDOC_NUM->text().isEmpty());
+        EXPECT_TRUE(c->fOSNOV->toPlainText().isEmpty());
+        EXPECT_EQ(c->fSUMM->value(), 0.0);
+        EXPECT_TRUE(c->rbNBy->isChecked());
+        EXPECT_FALSE(c->MainLayout->isEnabled());
+        c->fDATE->setDate(QDate(2023, 11, 20));
+        // Enter saves nothing either.
+        QTest::keyClick(c, Qt::Key_Return);
+        EXPECT_TRUE(c->isVisible());
+        pressEsc(c);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    EXPECT_FALSE(card()->isVisible());
+    EXPECT_EQ(count("KNIGA"), 1);
+
+    whenModal(card(), [this] {
+        EXPECT_EQ(card()->fDATE->date(), QDate(2023, 11, 20));
+        EXPECT_EQ(card()->chosenQuarter(), 4);
+        EXPECT_FALSE(card()->rbD->isChecked() || card()->rbR->isChecked());
+        pressEsc(card());
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    EXPECT_EQ(count("KNIGA"), 1);
+}
+
+TEST_F(DohodCardTest, TheAmountBoxTakesTwoDecimalsFromZeroUpward) {
+    AmountBox* box = card()->fSUMM;
+    card()->MainLayout->setEnabled(true);
+    card()->show();
+    struct Case {
+        const char* typed;
+        double value;
+    };
+    // A minus is refused, a third decimal is not taken, a tenth digit before the comma neither.
+    const Case cases[] = {{"-5", 0}, {"12,345", 12.34}, {"1234567890", 123456789}, {"0,01", 0.01}};
+    for (const Case& k : cases) {
+        typeInto(box, QString::fromUtf8(k.typed));
+        EXPECT_DOUBLE_EQ(box->exactValue(), k.value) << k.typed << " shown " << box->text().toStdString();
+    }
+    box->setValue(-1);
+    EXPECT_EQ(box->value(), 0.0);
+    // A click selects the whole amount, so that a new one replaces it.
+    QLineEdit* le = box->findChild<QLineEdit*>();
+    QTest::mouseClick(le, Qt::LeftButton, {}, QPoint(3, le->height() / 2));
+    EXPECT_EQ(le->selectedText(), le->text());
+    card()->hide();
+}
+
+TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
+    exec("UPDATE S_YEAR SET DEFLT=NULL");
+    // With no active book the program offers the book choice first.
+    whenModal(sprav(), [this] {
+        EXPECT_EQ(prog->w.sprav->spravType(), TSpravType::stBook);
+        sprav()->close();
+    });
+    whenModal(card(), [this] {
+        TfDohod* c = card();
+        for (int i = 0; i < 2; ++i)
+            whenModal(sprav(), [this] { sprav()->close(); });
+        click(c->rbR);
+        c->setPickedClient(QStringLiteral("Лютик"));
+        c->fDATE->setDate(QDate(2024, 7, 7));
+        typeInto(c->fSUMM, QStringLiteral("300"));
+        typeInto(c->fDOC_NUM, QStringLiteral("44"));
+        dialogs.reset();
+        click(c->btnSave);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/DohodForm]\r\n"))
+            << dialogs.messages[0].toStdString();
+        EXPECT_TRUE(dialogs.messages[0].contains("FOREIGN KEY")) << dialogs.messages[0].toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), c);
+        EXPECT_TRUE(c->btnSave->isEnabled());
+        EXPECT_TRUE(c->rbR->isChecked());
+        EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Лютик"));
+        EXPECT_EQ(c->fDOC_NUM->text(), QStringLiteral("44"));
+        EXPECT_EQ(c->fSUMM->value(), 300.0);
+        EXPECT_EQ(c->chosenQuarter(), 3);
+        pressEsc(c);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    EXPECT_EQ(card()->idYEAR, 0);
+    EXPECT_EQ(count("KNIGA"), 0);
+}
+
+TEST_F(DohodCardTest, WithoutAConnectionTheCardOpensAndASaveWritesNothing) {
+    const QString file = dm().FDConn.path();
+    dm().disconnect();
+    whenModal(card(), [this] {
+        EXPECT_EQ(dialogs.messages, QStringList{"База данных не доступна"});
+        for (int i = 0; i < 2; ++i)
+            whenModal(sprav(), [this] { sprav()->close(); });
+        click(card()->rbD);
+        dialogs.reset();
+        click(card()->btnSave);
+        EXPECT_EQ(dialogs.messages.value(0), QStringLiteral("База данных не доступна"));
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    EXPECT_FALSE(card()->isVisible());
+    dm().connect(file);
+    EXPECT_EQ(count("KNIGA"), 0);
+}

@@ -42,7 +42,6 @@ bool InstallerDownload::start(const QString& url, const QString& filePath, QStri
     started_.start();
     reply_ = manager_.get(QNetworkRequest(QUrl(url)));
     connect(reply_, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
-    connect(reply_, &QNetworkReply::downloadProgress, this, &InstallerDownload::progress);
     connect(reply_, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
     return true;
 }
@@ -62,19 +61,29 @@ void InstallerDownload::onReadyRead() {
         return;
     }
     written_ += chunk.size();
+    // Reported per chunk rather than through downloadProgress, which Qt throttles: a transfer that
+    // pauses would leave the label behind what is already on disk.
+    emit progress(written_, announcedLength());
+}
+
+qint64 InstallerDownload::announcedLength() const {
+    const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+    // A compressed body is announced in its compressed size; only a plain one can be counted.
+    const QByteArray encoding = reply_->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!announced.isValid() || !(encoding.isEmpty() || encoding == "identity")) return -1;
+    return announced.toLongLong();
 }
 
 void InstallerDownload::onFinished() {
-    if (reply_->error() == QNetworkReply::NoError) onReadyRead(); // what arrived with the end
+    if (reply_->error() == QNetworkReply::NoError && reply_->bytesAvailable() > 0) onReadyRead();
+    const qint64 announced = announcedLength();
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    // A compressed body is announced in its compressed size; only a plain one can be counted.
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    const bool countable = announced.isValid() && (encoding.isEmpty() || encoding == "identity");
+    // Complete means the server said 200, nothing broke on the way and every announced byte is on
+    // disk; the reason phrase is not looked at (HTTP/2 has none).
     bool completed = !cancelled_ && !writeFailed_ && reply->error() == QNetworkReply::NoError &&
-                     status == 200 && (!countable || written_ == announced.toLongLong());
+                     status == 200 && (announced < 0 || written_ == announced);
     if (completed)
         completed = file_.commit();
     else

@@ -37,6 +37,7 @@ signals:
 private:
     void onReadyRead();
     void onFinished();
+    qint64 announcedLength() const;
 
     int headTimeoutMs_;
     QNetworkAccessManager manager_;

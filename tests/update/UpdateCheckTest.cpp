@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "Functions.h"
+#include "HttpTestServer.h"
+#include "InstallerSignature.h"
+#include "UpdateCheck.h"
+#include "UpdateInfo.h"
+#include "UpdateTestSupport.h"
+
+namespace {
+
+const QByteArray kVersionPath = "/jdownloads/soft-update/Bukhton_last-ver.txt";
+
+struct VersionCase {
+    const char* text;
+    const char* now;
+    bool need;
+    const char* last;
+};
+
+} // namespace
+
+// Versions are read part by part as numbers; the first line alone is the version.
+TEST(UpdateInfo, ComparesVersionsByNumericParts) {
+    const VersionCase cases[] = {
+        {"1.3", "1.3", false, "1.3"},           {"1.3.0", "1.3", false, "1.3.0"},
+        {"1.3", "1.3.0.0", false, "1.3"},       {"1.4", "1.3", true, "1.4"},
+        {"1.10", "1.9", true, "1.10"},          {"1.9", "1.10", false, "1.9"},
+        {"1.3.1", "1.3", true, "1.3.1"},        {"2", "1.3", true, "2"},
+        {"1.2.9", "1.3", false, "1.2.9"},       {"  1.4  \r\nИсправлены ошибки\r\n", "1.3", true, "1.4"},
+        {"1.4 beta", "1.3", false, "1.4 beta"}, {"1.4&x=1", "1.3", false, "1.4&x=1"},
+        {"недоступно", "1.3", false, "0"},      {"", "1.3", false, "0"},
+        {"\r\n\r\n", "1.3", false, "0"},
+    };
+    for (const VersionCase& c : cases) {
+        const UpdateInfo info = UpdateInfo::parse(QString::fromUtf8(c.text), QString::fromUtf8(c.now));
+        EXPECT_EQ(info.needUpdate, c.need) << c.text << " against " << c.now;
+        EXPECT_EQ(info.lastVersion, QString::fromUtf8(c.last)) << c.text;
+    }
+}
+
+TEST(UpdateInfo, MemoKeepsTheNotesUnderTheVersion) {
+    const UpdateInfo info =
+        UpdateInfo::parse(QString::fromUtf8("\r\n1.4\r\nИсправлены ошибки.\rНовая форма книги.\n\n"), "1.3");
+    EXPECT_EQ(info.memo, "Актуальная версия - 1.4\nИсправлены ошибки.\nНовая форма книги.");
+    EXPECT_EQ(UpdateInfo::parse("недоступно", "1.3").memo, "Актуальная версия - недоступно");
+}
+
+TEST(UpdateInfo, ProgressShowsAmountsOrSpeed) {
+    EXPECT_EQ(progressText(300 * 1024, 100 * 1024 + 1000, 50), "Загружено: 100 KB из 300 KB");
+    EXPECT_EQ(progressText(-1, 200 * 1024, 1000), "Скорость загрузки: 200 KB/s");
+    EXPECT_EQ(progressText(5, 4096, 2000), "Скорость загрузки: 2 KB/s");
+    // No time has passed yet: taken over one millisecond rather than divided by zero.
+    EXPECT_EQ(progressText(-1, 2048, 0), "Скорость загрузки: 2000 KB/s");
+}
+
+TEST(UpdateInfo, InstallerAddressCarriesVersionAndInn) {
+    EXPECT_EQ(installerUrl("https://h", "1.4", "7701234567"),
+              "https://h/jdownloads/soft-update/DownloadLastUpdate.php?app=Bukhton&ver=1.4&params=" +
+                  QString::fromLatin1(QByteArray("INN=7701234567").toBase64()));
+    EXPECT_EQ(installerUrl("https://h", "1.4", ""),
+              "https://h/jdownloads/soft-update/DownloadLastUpdate.php?app=Bukhton&ver=1.4&params=SU5OPQ==");
+}
+
+TEST(UpdateCheck, ReturnsTheVersionFileFromTheServer) {
+    HttpTestServer server;
+    HttpTestServer::Response r;
+    r.body = QString::fromUtf8("1.4\r\nИсправлены ошибки.\r\n").toUtf8();
+    server.route(kVersionPath, r);
+    EXPECT_EQ(UpdateCheck(server.baseUrl(), 5000).getUpdateInfo(), QString::fromUtf8(r.body));
+    EXPECT_EQ(server.requests, QStringList{"GET " + QString::fromLatin1(kVersionPath)});
+}
+
+// Every way of not getting the file ends in "недоступно", and none of them holds the caller for long.
+TEST(UpdateCheck, AnyFailureIsUnavailableAndEndsPromptly) {
+    HttpTestServer notFound;
+    HttpTestServer serverError;
+    HttpTestServer::Response broken;
+    broken.status = 500;
+    broken.reason = "Internal Server Error";
+    broken.body = "1.9";
+    serverError.route(kVersionPath, broken);
+    HttpTestServer silent;
+    silent.setSilent(true);
+    quint16 closedPort;
+    {
+        HttpTestServer gone;
+        closedPort = gone.port();
+    }
+    const struct {
+        const char* name;
+        QString base;
+    } cases[] = {
+        {"404", notFound.baseUrl()},
+        {"500", serverError.baseUrl()},
+        {"closed port", QStringLiteral("http://127.0.0.1:%1").arg(closedPort)},
+        {"accepts and never answers", silent.baseUrl()},
+        {"no address at all", QString()},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(UpdateCheck(c.base, 1000).getUpdateInfo(), "недоступно") << c.name;
+        // A generous bound: the limit is one second; without it the silent server would hold forever.
+        EXPECT_LT(timer.elapsed(), 10000) << c.name;
+    }
+}
+
+TEST(InstallerSignature, AcceptsOnlyTheExactSignedBytes) {
+    SigningKey key;
+    SigningKey otherKey;
+    ASSERT_EQ(key.publicKey.size(), 32);
+    const QByteArray content = installerBytes(100000, 1);
+    const QByteArray signedFile = key.sign(content);
+    ASSERT_EQ(signedFile.size(), content.size() + 64);
+    ASSERT_EQ(signedFile.left(content.size()), content);
+
+    QByteArray tamperedBody = signedFile;
+    tamperedBody[500] = char(tamperedBody[500] ^ 1);
+    QByteArray tamperedSignature = signedFile;
+    tamperedSignature[signedFile.size() - 1] = char(tamperedSignature[signedFile.size() - 1] ^ 0x80);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QByteArray key;
+        bool ok;
+    } cases[] = {
+        {"signed", signedFile, key.publicKey, true},
+        {"one body bit changed", tamperedBody, key.publicKey, false},
+        {"one signature bit changed", tamperedSignature, key.publicKey, false},
+        {"signed by another key", otherKey.sign(content), key.publicKey, false},
+        {"not signed at all", content, key.publicKey, false},
+        {"bytes appended after signing", signedFile + "x", key.publicKey, false},
+        {"shorter than a signature", signedFile.right(64), key.publicKey, false},
+        {"empty", QByteArray(), key.publicKey, false},
+        {"the built-in key does not take a test key's signature", signedFile, installerPublicKey(), false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath("setup.exe");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QString reason;
+        EXPECT_EQ(verifyInstaller(path, c.key, &reason), c.ok) << c.name;
+        EXPECT_EQ(reason.isEmpty(), c.ok) << c.name;
+    }
+    QString reason;
+    EXPECT_FALSE(verifyInstaller(dir.filePath("missing.exe"), key.publicKey, &reason));
+    EXPECT_EQ(reason, "Файл обновления не найден.");
+}

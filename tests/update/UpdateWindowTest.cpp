@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "Functions.h"
+#include "HttpTestServer.h"
+#include "TestSupport.h"
+#include "TfUpdate.h"
+#include "UpdateTestSupport.h"
+
+namespace {
+
+const QByteArray kVersionPath = "/jdownloads/soft-update/Bukhton_last-ver.txt";
+const QByteArray kInstallerPath = "/jdownloads/soft-update/DownloadLastUpdate.php";
+const QString kNewer = "99.0";
+
+template <class T> T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QString labelText(QWidget& w, const char* name) {
+    return child<QLabel>(w, name)->text();
+}
+bool shown(QWidget& w, const char* name) {
+    return !child<QWidget>(w, name)->isHidden();
+}
+bool enabled(QWidget& w, const char* name) {
+    return child<QWidget>(w, name)->isEnabled();
+}
+void click(QWidget& w, const char* name) {
+    QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
+}
+
+HttpTestServer::Response body(const QByteArray& bytes) {
+    HttpTestServer::Response r;
+    r.body = bytes;
+    return r;
+}
+
+QString query(const QString& inn) {
+    return QString::fromLatin1(kInstallerPath) + "?app=Bukhton&ver=" + kNewer +
+           "&params=" + QString::fromLatin1(("INN=" + inn.toUtf8()).toBase64());
+}
+
+// One program folder, one update server announcing a newer version, and the update window created
+// against them as the program creates it at start-up.
+class UpdateWindow : public ::testing::Test {
+protected:
+    HttpTestServer server;
+    TestProgram tp;
+    Windows w;
+    std::unique_ptr<TfUpdate> win;
+
+    void create(const QByteArray& versionFile = kNewer.toUtf8()) {
+        server.route(kVersionPath, body(versionFile));
+        tp.ctx.updateBaseUrl = server.baseUrl();
+        tp.ctx.updateTimeoutMs = 5000;
+        w.dm = tp.dm.get();
+        win = std::make_unique<TfUpdate>(tp.ctx, w, nullptr);
+    }
+    QString installerFile() const { return tp.ctx.programDir + "update/Bukhton_Setup.exe"; }
+    QStringList updateFolder() const {
+        return QDir(tp.ctx.programDir + "update").entryList(QDir::Files | QDir::Hidden);
+    }
+    QByteArray fileBytes() const {
+        QFile f(installerFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void download() {
+        win->show();
+        click(*win, "btnDownload");
+    }
+    bool ended() {
+        return waitFor([&] {
+            const QString t = labelText(*win, "LabelGlobalSpeed");
+            return t == "файл загружен" || t == "загрузка прервана";
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateWindow, ShowsTheResultOfTheCheck) {
+    const struct {
+        const char* name;
+        int status;
+        QByteArray file;
+        bool need;
+        QString memo;
+        QString lastVer;
+    } cases[] = {
+        {"same version", 200, getAppVersion().toUtf8(), false, "Актуальная версия - " + getAppVersion(),
+         "Актуальная версия - " + getAppVersion()},
+        {"newer version with notes", 200, QString("99.0\r\nИсправлены ошибки.\r\n").toUtf8(), true,
+         "Актуальная версия - 99.0\nИсправлены ошибки.", "Актуальная версия - 99.0"},
+        {"file missing", 404, "99.0", false, "Актуальная версия - недоступно", "Актуальная версия - 0"},
+    };
+    for (const auto& c : cases) {
+        HttpTestServer s;
+        HttpTestServer::Response r = body(c.file);
+        r.status = c.status;
+        s.route(kVersionPath, r);
+        tp.ctx.updateBaseUrl = s.baseUrl();
+        TfUpdate window(tp.ctx, w, nullptr);
+        EXPECT_EQ(window.needUpdate(), c.need) << c.name;
+        EXPECT_EQ(child<QPlainTextEdit>(window, "Memo1")->toPlainText(), c.memo) << c.name;
+        EXPECT_EQ(labelText(window, "lblVersion"), "Текущая версия - " + getAppVersion()) << c.name;
+        EXPECT_EQ(shown(window, "lblNewYes"), c.need) << c.name;
+        EXPECT_EQ(shown(window, "lblNewNo"), !c.need) << c.name;
+        EXPECT_EQ(shown(window, "btnDownload"), c.need) << c.name;
+        window.show();
+        EXPECT_EQ(labelText(window, "lblLastVer"), c.lastVer) << c.name;
+        window.close();
+    }
+}
+
+// A server answering 200 without a reason phrase (as every HTTP/2 server does) still delivers.
+TEST_F(UpdateWindow, DownloadsVerifiesAndStartsASignedInstaller) {
+    SigningKey key;
+    const QByteArray installer = key.sign(installerBytes(200000, 7));
+    HttpTestServer::Response r = body(installer);
+    r.reason = "";
+    server.route(kInstallerPath, r);
+    tp.addOrg("ip", "Иванов", "7701234567");
+    create();
+    win->InstallerKey = key.publicKey;
+    ASSERT_FALSE(QDir(tp.ctx.programDir + "update").exists());
+
+    download();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(labelText(*win, "LabelGlobalSpeed"), "файл загружен");
+    EXPECT_FALSE(win->isVisible()); // a completed download closes the window
+    EXPECT_EQ(server.requests, (QStringList{"GET " + QString::fromLatin1(kVersionPath),
+                                            "HEAD " + query("7701234567"), "GET " + query("7701234567")}));
+    EXPECT_EQ(fileBytes(), installer);
+    EXPECT_EQ(updateFolder(), QStringList{"Bukhton_Setup.exe"});
+    EXPECT_EQ(tp.shell.opened, QStringList{installerFile()});
+    EXPECT_TRUE(tp.dialogs.messages.isEmpty()) << tp.dialogs.messages.join("|").toStdString();
+}
+
+TEST_F(UpdateWindow, TamperedInstallerIsDeletedAndNotStarted) {
+    SigningKey key;
+    QByteArray installer = key.sign(installerBytes(50000, 3));
+    installer[1000] = char(installer[1000] ^ 0x10);
+    server.route(kInstallerPath, body(installer));
+    create(); // no organisation recorded
+    win->InstallerKey = key.publicKey;
+
+    download();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(server.requests.last(), "GET " + query("")); // Base64 of the bare "INN="
+    EXPECT_TRUE(server.requests.last().endsWith("&params=SU5OPQ=="));
+    EXPECT_TRUE(tp.shell.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(installerFile()));
+    ASSERT_EQ(tp.dialogs.messages.size(), 1);
+    EXPECT_TRUE(tp.dialogs.messages[0].startsWith("Не удалось запустить обновление.\r\nПодлинность"))
+        << tp.dialogs.messages[0].toStdString();
+    // The program goes on: the window can be used again.
+    EXPECT_TRUE(enabled(*win, "btnDownload"));
+    EXPECT_TRUE(enabled(*win, "btnClose"));
+}
+
+TEST_F(UpdateWindow, TheShellsRefusalIsReported) {
+    SigningKey key;
+    server.route(kInstallerPath, body(key.sign("installer")));
+    create();
+    win->InstallerKey = key.publicKey;
+    tp.shell.succeed = false;
+    download();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(tp.shell.opened, QStringList{installerFile()});
+    EXPECT_EQ(tp.dialogs.messages, QStringList{"Не удалось запустить обновление.\r\nrefused"});
+}
+
+TEST_F(UpdateWindow, SecondDownloadReplacesTheFirst) {
+    SigningKey key;
+    const QByteArray first = key.sign(installerBytes(120000, 1));
+    const QByteArray second = key.sign(installerBytes(30000, 2));
+    server.route(kInstallerPath, body(first));
+    create();
+    win->InstallerKey = key.publicKey;
+    download();
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(fileBytes(), first);
+
+    server.route(kInstallerPath, body(second));
+    download();
+    ASSERT_TRUE(waitFor([&] { return tp.shell.opened.size() == 2; }));
+    EXPECT_EQ(fileBytes(), second);
+    EXPECT_EQ(updateFolder(), QStringList{"Bukhton_Setup.exe"});
+}
+
+TEST_F(UpdateWindow, CancelStopsTheTransferAndLeavesNoFile) {
+    HttpTestServer::Response r = body(installerBytes(300 * 1024, 5));
+    r.holdAfter = 64 * 1024;
+    server.route(kInstallerPath, r);
+    create();
+    download();
+    ASSERT_TRUE(waitFor([&] { return labelText(*win, "LabelGlobalSpeed") == "Загружено: 64 KB из 300 KB"; }))
+        << labelText(*win, "LabelGlobalSpeed").toStdString();
+    EXPECT_EQ(child<QProgressBar>(*win, "ProgressBar1")->maximum(), 300 * 1024);
+    EXPECT_EQ(child<QProgressBar>(*win, "ProgressBar1")->value(), 64 * 1024);
+    EXPECT_FALSE(enabled(*win, "btnDownload"));
+    EXPECT_FALSE(enabled(*win, "btnClose"));
+    EXPECT_TRUE(enabled(*win, "btnCancelDownload"));
+    EXPECT_EQ(child<QPushButton>(*win, "btnCancelDownload")->toolTip(), "Прервать загрузку");
+
+    click(*win, "btnCancelDownload");
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(labelText(*win, "LabelGlobalSpeed"), "загрузка прервана");
+    EXPECT_FALSE(enabled(*win, "btnCancelDownload"));
+    EXPECT_TRUE(enabled(*win, "btnDownload"));
+    EXPECT_TRUE(enabled(*win, "btnClose"));
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_TRUE(updateFolder().isEmpty()) << updateFolder().join(",").toStdString();
+    EXPECT_TRUE(tp.shell.opened.isEmpty());
+    EXPECT_TRUE(tp.dialogs.messages.isEmpty());
+}
+
+TEST_F(UpdateWindow, WithoutALengthTheLabelShowsTheSpeed) {
+    SigningKey key;
+    HttpTestServer::Response r = body(key.sign(installerBytes(100 * 1024, 9)));
+    r.sendLength = false;
+    r.holdAfter = 40 * 1024;
+    server.route(kInstallerPath, r);
+    create();
+    win->InstallerKey = key.publicKey;
+    download();
+    const QRegularExpression speed("^Скорость загрузки: \\d+ KB/s$");
+    ASSERT_TRUE(waitFor([&] { return speed.match(labelText(*win, "LabelGlobalSpeed")).hasMatch(); }))
+        << labelText(*win, "LabelGlobalSpeed").toStdString();
+    // The body then ends with the connection: complete, since no length was promised.
+    server.release();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(labelText(*win, "LabelGlobalSpeed"), "файл загружен");
+    EXPECT_EQ(tp.shell.opened, QStringList{installerFile()});
+}
+
+// Closed with Esc while the transfer runs, the window still starts the installer when it completes.
+TEST_F(UpdateWindow, EscDuringTheTransferStillStartsTheInstallerAtTheEnd) {
+    SigningKey key;
+    HttpTestServer::Response r = body(key.sign(installerBytes(100 * 1024, 4)));
+    r.holdAfter = 10 * 1024;
+    server.route(kInstallerPath, r);
+    create();
+    win->InstallerKey = key.publicKey;
+    download();
+    ASSERT_TRUE(waitFor([&] { return labelText(*win, "LabelGlobalSpeed").startsWith("Загружено: 10 KB"); }));
+    QTest::keyClick(win.get(), Qt::Key_Escape);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_TRUE(win->downloadRunning());
+    EXPECT_TRUE(tp.shell.opened.isEmpty());
+    server.release();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(tp.shell.opened, QStringList{installerFile()});
+}
+
+TEST_F(UpdateWindow, BrokenTransfersAreInterrupted) {
+    const QByteArray installer = installerBytes(100000, 8);
+    HttpTestServer::Response cut = body(installer);
+    cut.cutAfter = 40000;
+    HttpTestServer::Response missing = body("not found");
+    missing.status = 404;
+    missing.reason = "Not Found";
+    HttpTestServer::Response failing = body(installer);
+    failing.status = 500;
+    failing.reason = "Internal Server Error";
+    HttpTestServer::Response partial = body(installer);
+    partial.status = 206;
+    partial.reason = "Partial Content";
+    const struct {
+        const char* name;
+        HttpTestServer::Response r;
+    } cases[] = {{"body cut short of its length", cut}, {"404", missing}, {"500", failing}, {"206", partial}};
+    create();
+    for (const auto& c : cases) {
+        server.route(kInstallerPath, c.r);
+        child<QLabel>(*win, "LabelGlobalSpeed")->clear();
+        download();
+        ASSERT_TRUE(ended()) << c.name;
+        EXPECT_EQ(labelText(*win, "LabelGlobalSpeed"), "загрузка прервана") << c.name;
+        EXPECT_FALSE(QFile::exists(installerFile())) << c.name;
+        EXPECT_TRUE(updateFolder().isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(tp.shell.opened.isEmpty());
+    EXPECT_TRUE(tp.dialogs.messages.isEmpty());
+}
+
+TEST_F(UpdateWindow, UnreachableServerAtDownloadIsReported) {
+    auto gone = std::make_unique<HttpTestServer>();
+    gone->route(kVersionPath, body(kNewer.toUtf8()));
+    tp.ctx.updateBaseUrl = gone->baseUrl();
+    tp.ctx.updateTimeoutMs = 5000;
+    TfUpdate window(tp.ctx, w, nullptr);
+    ASSERT_TRUE(window.needUpdate());
+    gone.reset(); // the server went away between the start-up check and the click
+    window.show();
+    click(window, "btnDownload");
+    ASSERT_EQ(tp.dialogs.messages.size(), 1);
+    EXPECT_FALSE(tp.dialogs.messages[0].isEmpty());
+    EXPECT_TRUE(enabled(window, "btnDownload"));
+    EXPECT_FALSE(enabled(window, "btnCancelDownload"));
+    EXPECT_TRUE(enabled(window, "btnClose"));
+    EXPECT_FALSE(window.downloadRunning());
+}

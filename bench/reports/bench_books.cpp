@@ -1,0 +1,209 @@
+// Book speed: the simplified-system book with expenses (CreateKudirUsn, everything from the queries
+// to the saved file) for a year of 1 000, 10 000 and 100 000 records, against libxlsxwriter
+// writing the same section I cells (four quarter sheets, record rows and total rows with their
+// merges and formats) in the same run. Prints medians and ratios; fails nothing.
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include "DataM.h"
+#include "Dialogs.h"
+#include "Functions.h"
+#include "ReportFunctions.h"
+#include "Shell.h"
+
+namespace {
+
+class PrintingDialogs : public Dialogs {
+public:
+    int shown = 0;
+    void showMessage(const QString& text) override {
+        ++shown;
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool confirm(const QString&) override { return false; }
+};
+
+class NoShell : public Shell {
+public:
+    bool open(const QString&, QString*) override { return true; }
+};
+
+// One book of `records` rows spread evenly over the year (two incomes to one expense), 50 clients
+// and 5 operations in the reference books, a trade-fee payment and an asset per quarter.
+void makeYear(TDM& dm, int records) {
+    dm.FDConn.exec(QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT, R1S030, S030) "
+                                  "VALUES('КУДИР', 2024, '09.01.2024', '*', 1000, 5000)"));
+    dm.FDConn.exec(
+        QStringLiteral("INSERT INTO S_ORG(TYPE, NAME, INN, OKPO, BANK) VALUES('ip', 'Иванов Иван "
+                       "Иванович', '771234567890', '0123456789', 'р/с 40802810000000000001 в ПАО Банк')"));
+    QString sql = QStringLiteral("BEGIN;");
+    for (int i = 0; i < 50; ++i)
+        sql +=
+            QStringLiteral("INSERT INTO S_CLIENT(NIK, NAME) VALUES('c%1', 'ООО «Клиент номер %1»');").arg(i);
+    for (int i = 0; i < 5; ++i)
+        sql += QStringLiteral("INSERT INTO S_OPER(NIK, NAME) VALUES('o%1', 'Операция %1');").arg(i);
+    sql += QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+               "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+               "SELECT 1, (m - 1) / 3 + 1, CASE WHEN i % 3 = 0 THEN '-' ELSE '+' END, 'c' || (i % 50), "
+               "'o' || (i % 5), printf('2024-%02d-%02d', m, i % 28 + 1), CAST(i AS TEXT), (i % 997) * 10 + "
+               "0.25, "
+               "'Договор поставки № ' || i || ' от 01.01.2024', 1 "
+               "FROM (SELECT i, i * 12 / %1 + 1 AS m FROM n);")
+               .arg(records);
+    for (int q = 1; q <= 4; ++q) {
+        sql += QStringLiteral("INSERT INTO TORG(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, SUMM, TYPE, UCHET) "
+                              "VALUES(1, %1, '2024-%2-15', 'т%1', '%1 квартал 2024', 1500, '-', 1);")
+                   .arg(q)
+                   .arg(q * 3, 2, 10, QLatin1Char('0'));
+        sql += QStringLiteral(
+                   "INSERT INTO OSNMA(YEAR_ID, KV, NAME, DATE_PAY, DATE_USE, STOIM, SROK, OSTAT, KVA, "
+                   "DOL_PER, DOL_KVA, SUM_KVA, SUM_PER, SUM_PRED, SUM_POSL, TYPE, UCHET) VALUES(1, %1, "
+                   "'Станок %1', '2024-%2-10', '2024-%2-20', 12000, 5, 0, %3, 100, 25, 3000, 12000, 0, "
+                   "0, '-', 1);")
+                   .arg(q)
+                   .arg(q * 3, 2, 10, QLatin1Char('0'))
+                   .arg(5 - q);
+    }
+    sql += QStringLiteral("COMMIT;");
+    dm.FDConn.exec(sql);
+}
+
+// The section I cells of one quarter, as the book writes them.
+struct Row {
+    int number = 0; // 0: a total row
+    QByteArray b, c;
+    double d = 0, e = 0;
+    bool income = false;
+};
+
+std::vector<std::vector<Row>> sectionCells(TDM& dm) {
+    const QString quarter[] = {
+        {}, QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III"), QStringLiteral("IV")};
+    std::vector<std::vector<Row>> out(4);
+    int number = 0;
+    double inc = 0, exp = 0;
+    for (int q = 1; q <= 4; ++q) {
+        Query& rs = dm.getDbKnigaAndTorgToQuery(q);
+        double qi = 0, qe = 0;
+        for (rs.first(); !rs.eof(); rs.next()) {
+            Row r;
+            r.number = ++number;
+            r.income = rs.field(QStringLiteral("TYPE")).asString() == QLatin1String("+");
+            r.b = (isoToDisplayDate(rs.field(QStringLiteral("DATE")).asString()) + QStringLiteral("\r\n") +
+                   rs.field(QStringLiteral("DOC_NUM")).asString())
+                      .toUtf8();
+            r.c = (rs.field(QStringLiteral("OperName")).asString() + QStringLiteral(" / ") +
+                   rs.field(QStringLiteral("OSNOV")).asString() + QStringLiteral(" / ") +
+                   rs.field(QStringLiteral("ClientName")).asString())
+                      .toUtf8();
+            const double v = rs.field(QStringLiteral("SUMM")).asMoney().toDouble();
+            (r.income ? r.d : r.e) = v;
+            (r.income ? qi : qe) += v;
+            out[size_t(q - 1)].push_back(r);
+        }
+        inc += qi;
+        exp += qe;
+        out[size_t(q - 1)].push_back(
+            {0,
+             (QStringLiteral("Итого за ") + quarter[q] + QStringLiteral(" квартал")).toUtf8(),
+             {},
+             qi,
+             qe});
+        if (q > 1)
+            out[size_t(q - 1)].push_back(
+                {0, QStringLiteral("Итого нарастающим итогом").toUtf8(), {}, inc, exp});
+    }
+    return out;
+}
+
+void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<Row>>& quarters) {
+    lxw_workbook* wb = workbook_new(path.toUtf8().constData());
+    lxw_format* text = workbook_add_format(wb);
+    format_set_border(text, LXW_BORDER_THIN);
+    format_set_text_wrap(text);
+    format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format* num = workbook_add_format(wb);
+    format_set_border(num, LXW_BORDER_THIN);
+    format_set_num_format(num, "#,##0.00");
+    lxw_format* label = workbook_add_format(wb);
+    format_set_border(label, LXW_BORDER_THIN);
+    format_set_bold(label);
+    for (size_t q = 0; q < quarters.size(); ++q) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, ("Раздел I стр." + std::to_string(q + 1)).c_str());
+        lxw_row_t row = 4; // row 5, zero-based
+        for (const Row& r : quarters[q]) {
+            if (r.number > 0) {
+                worksheet_write_number(ws, row, 0, r.number, text);
+                worksheet_write_string(ws, row, 1, r.b.constData(), text);
+                worksheet_write_string(ws, row, 2, r.c.constData(), text);
+                worksheet_write_number(ws, row, r.income ? 3 : 4, r.income ? r.d : r.e, num);
+            } else {
+                worksheet_merge_range(ws, row, 0, row, 2, r.b.constData(), label);
+                worksheet_write_number(ws, row, 3, r.d, num);
+                worksheet_write_number(ws, row, 4, r.e, num);
+            }
+            ++row;
+        }
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    std::printf("%-8s %12s %16s %8s %14s\n", "records", "book, ms", "libxlsxwriter, ms", "ratio",
+                "book µs/record");
+    for (const int records : {1000, 10000, 100000}) {
+        QTemporaryDir dir;
+        const QString programDir = dir.path() + QLatin1Char('/');
+        QDir().mkpath(programDir + QStringLiteral("templates"));
+        QDir().mkpath(programDir + QStringLiteral("files"));
+        for (const char* name : {"kudir2024usn.bhtmp", "kudir2024esn.bhtmp", "kudir2024psn.bhtmp"})
+            QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + QString::fromUtf8(name),
+                        programDir + QStringLiteral("templates/") + QString::fromUtf8(name));
+        PrintingDialogs dialogs;
+        NoShell shell;
+        TDM dm(dialogs);
+        dm.createDB(programDir + QStringLiteral("db/"), QStringLiteral("bukhton.db"));
+        dm.connect(programDir + QStringLiteral("db/bukhton.db"));
+        makeYear(dm, records);
+        const auto cells = sectionCells(dm);
+        ReportEnv env{dm, dialogs, shell, programDir};
+
+        const int runs = records >= 100000 ? 3 : 7;
+        std::vector<double> ours, reference;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            CreateKudirUsn(env, true);
+            ours.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            writeWithLibxlsxwriter(programDir + QStringLiteral("files/reference.xlsx"), cells);
+            reference.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        if (dialogs.shown) return 1;
+        const double o = median(ours), r = median(reference);
+        std::printf("%-8d %12.1f %16.1f %8.2f %14.2f\n", records, o, r, o / r, o * 1000 / records);
+        std::fflush(stdout);
+    }
+    return 0;
+}

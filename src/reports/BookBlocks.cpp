@@ -1,0 +1,340 @@
+#include "BookBlocks.h"
+
+#include <algorithm>
+
+#include <QLocale>
+
+#include "DbError.h"
+#include "Dialogs.h"
+#include "Functions.h"
+#include "Query.h"
+#include "ReportFunctions.h"
+#include "Shell.h"
+
+using namespace Qt::StringLiterals;
+
+namespace reports {
+
+void runReport(ReportEnv& env, const QString& tag, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        env.dialogs.showMessage(tag + u"\r\n"_s + errorText(e));
+    }
+}
+
+QStringList splitBankLines(const QString& bank) {
+    const QString text = QString(bank).replace(u"\r\n"_s, u"; "_s);
+    QStringList lines{QString()};
+    for (const QChar ch : text) {
+        // The form has room for a hundred lines; anything beyond stays on the last one rather than
+        // being lost.
+        if (ch == u' ' && lines.last().size() > 90 && lines.size() < 100) {
+            lines << QString();
+            continue;
+        }
+        lines.last() += ch;
+    }
+    return lines;
+}
+
+void writeCharsAcross(xlsx::Sheet& sheet, const QString& text, int row, int firstCol, int step) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        sheet.setText(firstCol + int(i) * step, row, QString(text.at(i)));
+}
+
+QString dictValue(const Dict& dict, const QString& key, const QString& what) {
+    const auto it = dict.find(key);
+    if (it == dict.end()) throw AppError(u"Не прочитано поле %1 (%2)"_s.arg(key, what));
+    return it->second;
+}
+
+Money dictMoney(const Dict& dict, const QString& key) {
+    const QString text = dictValue(dict, key, u"книга"_s).trimmed();
+    // The book card leaves the loss lines it was not given as NULL: they mean nothing to carry.
+    if (text.isEmpty()) return Money();
+    bool ok = false;
+    const double value = QLocale().toDouble(text, &ok);
+    if (!ok) throw AppError(u"Значение поля %1 книги \"%2\" не является числом"_s.arg(key, text));
+    return Money::fromDouble(value);
+}
+
+QString recordDateDoc(const QString& isoDate, const QString& docNum, const QString& separator) {
+    QString text = isoToDisplayDate(isoDate);
+    if (!docNum.trimmed().isEmpty()) text += separator + docNum;
+    return text;
+}
+
+QString recordDescription(const Query& q, bool tradeFeeException) {
+    const Field operName = q.field(u"OperName"_s);
+    if (tradeFeeException && operName.isNull() && q.field(u"OPER"_s).asString() == u"Торговый сбор")
+        return u"Торговый сбор за "_s + q.field(u"OSNOV"_s).asString();
+    QString text;
+    if (!operName.isNull()) text = operName.asString() + u" / "_s;
+    text += q.field(u"OSNOV"_s).asString() + u" / "_s;
+    const Field clientName = q.field(u"ClientName"_s);
+    text += clientName.isNull() ? q.field(u"CLIENT"_s).asString() : clientName.asString();
+    return text;
+}
+
+int charsPerLine(double widthMm) {
+    // 5.5 px is a generous average character of 10-point Times at 96 dpi; 4 px go to the cell's
+    // padding. Erring wide costs a little height, erring narrow would cut text off on paper.
+    const double px = widthMm / 25.4 * 96 - 4;
+    return std::max(1, int(px / 5.5));
+}
+
+int wrappedLines(const QString& text, int chars) {
+    int lines = 1, len = 0, word = 0;
+    auto endWord = [&] {
+        if (word == 0) return;
+        if (len > 0 && len + 1 + word <= chars) {
+            len += 1 + word;
+        } else {
+            if (len > 0) ++lines;
+            // A word longer than the line is broken across lines.
+            lines += (word - 1) / chars;
+            len = (word - 1) % chars + 1;
+        }
+        word = 0;
+    };
+    for (const QChar ch : text) {
+        if (ch == u'\r') continue;
+        if (ch == u'\n') {
+            endWord();
+            ++lines;
+            len = 0;
+        } else if (ch == u' ') {
+            endWord();
+        } else {
+            ++word;
+        }
+    }
+    endWord();
+    return lines;
+}
+
+void fitRowHeight(xlsx::Sheet& sheet, int row, int lines) {
+    if (lines > 1) sheet.setRowHeightPx(row, (lines * 12.75 + 2) / 0.75);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BookRun::BookRun(ReportEnv& e, const QString& templateName)
+    : env(e), templatePath_(e.programDir + u"templates/"_s + templateName) {
+    book = env.dm.getDbToDict(u"S_YEAR"_s);
+    org = env.dm.getDbToDict(u"S_ORG"_s);
+    tmpl = xlsx::Workbook::load(templatePath_);
+    out.copyStylesFrom(tmpl);
+}
+
+QString BookRun::bookValue(const QString& key) const {
+    return dictValue(book, key, u"книга"_s);
+}
+QString BookRun::orgValue(const QString& key) const {
+    return dictValue(org, key, u"организация"_s);
+}
+
+void BookRun::checkSheet(int index) const {
+    if (index >= tmpl.sheetCount())
+        throw AppError(u"В шаблоне %1 нет листа %2"_s.arg(templatePath_).arg(index + 1));
+}
+
+xlsx::Sheet BookRun::appendSheetCopy(int index) {
+    checkSheet(index);
+    return out.appendSheetCopy(tmpl, index, tmpl.sheet(index).title());
+}
+
+xlsx::Sheet BookRun::appendPeriodCopy(int index, int period) {
+    checkSheet(index);
+    return out.appendSheetCopy(tmpl, index, tmpl.sheet(index).title() + u" стр."_s + QString::number(period));
+}
+
+int BookRun::templateStyle(int sheetIndex, int col, int row) {
+    checkSheet(sheetIndex);
+    return tmpl.sheet(sheetIndex).style(col, row);
+}
+
+void BookRun::writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells) {
+    const QString date = bookValue(u"DATE"_s);
+    sheet.setText(cells.year, bookValue(u"YEAR"_s));
+    sheet.setText(cells.yy, date.mid(8, 2));
+    sheet.setText(cells.mm, date.mid(3, 2));
+    sheet.setText(cells.dd, date.mid(0, 2));
+    sheet.setText(cells.name, orgValue(u"NAME"_s));
+    sheet.setText(cells.okpo, orgValue(u"OKPO"_s));
+    writeCharsAcross(sheet, orgValue(u"INN"_s), cells.innRow, 0, cells.innStep);
+    // Line 1 goes to the bank row, the rest from two rows below it: the row between belongs to
+    // the form's caption.
+    const QStringList lines = splitBankLines(orgValue(u"BANK"_s));
+    for (qsizetype n = 0; n < lines.size(); ++n)
+        sheet.setText(0, n == 0 ? cells.bankRow : cells.bankRow + int(n) + 1, lines.at(n));
+}
+
+void BookRun::finish() {
+    const QString path = env.programDir + u"files/kudir.xlsx"_s;
+    out.save(path);
+    env.shell.open(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SectionWriter::SectionWriter(xlsx::Sheet s, int first, int columns)
+    : sheet(s), firstRow(first), row(first), charsB_(charsPerLine(s.colWidthMm(1))),
+      charsC_(charsPerLine(s.colWidthMm(2))) {
+    styles_.reserve(size_t(columns));
+    for (int c = 0; c < columns; ++c)
+        styles_.push_back(sheet.style(c, firstRow));
+}
+
+void SectionWriter::reserve(int rows) {
+    sheet.setRowCount(sheet.rowCount() + rows);
+}
+
+void SectionWriter::styleRow() {
+    if (row == firstRow) return;
+    for (size_t c = 0; c < styles_.size(); ++c)
+        sheet.setStyle(int(c), row, styles_[c]);
+}
+
+void SectionWriter::writeRecord(qint64 number, const QString& dateDoc, const QString& description,
+                                Money amount, bool income) {
+    styleRow();
+    sheet.setInteger(0, row, number);
+    sheet.setText(1, row, dateDoc);
+    sheet.setText(2, row, description);
+    sheet.setNumber(income ? 3 : 4, row, amount.toDouble());
+    fitRowHeight(sheet, row, std::max(wrappedLines(dateDoc, charsB_), wrappedLines(description, charsC_)));
+    ++row;
+}
+
+void SectionWriter::writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle,
+                               int eStyle) {
+    sheet.merge(0, row, 2, row);
+    for (int c = 0; c < 3; ++c)
+        sheet.setStyle(c, row, labelStyle);
+    sheet.setStyle(3, row, dStyle);
+    sheet.setText(0, row, label);
+    sheet.setNumber(3, row, d.toDouble());
+    if (e) {
+        sheet.setStyle(4, row, eStyle);
+        sheet.setNumber(4, row, e->toDouble());
+    }
+    ++row;
+}
+
+void SectionWriter::writeTotal(const QString& label, Money d, const Money* e) {
+    writeTotal(label, d, e, styles_[2], styles_[3], e ? styles_[4] : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kAssetFirstRow = 7;
+constexpr int kAssetColumns = 32; // A to AF: sixteen merged pairs
+// 60 pixels of 0.265 mm (45.07 pt), the height the form's total row needs for its wrapped caption.
+constexpr double kAssetTotalHeightMm = 60 * 0.265;
+
+enum AssetPair {
+    pNum,
+    pName,
+    pPay,
+    pReg,
+    pUse,
+    pStoim,
+    pSrok,
+    pOstat,
+    pKva,
+    pDolPer,
+    pDolKva,
+    pSumKva,
+    pSumPer,
+    pSumPred,
+    pSumPosl,
+    pRea
+};
+
+constexpr int col(AssetPair p) {
+    return int(p) * 2;
+}
+
+void mergePairsAndStyle(xlsx::Sheet& sheet, int row, const std::vector<int>& styles) {
+    for (int c = 0; c < kAssetColumns; ++c)
+        sheet.setStyle(c, row, styles[size_t(c)]);
+    for (int c = 0; c < kAssetColumns; c += 2)
+        sheet.merge(c, row, c + 1, row);
+}
+
+void writeDateIfGiven(xlsx::Sheet& sheet, int c, int row, const QString& iso) {
+    if (!iso.trimmed().isEmpty()) sheet.setText(c, row, isoToDisplayDate(iso));
+}
+
+void writeIfPositive(xlsx::Sheet& sheet, int c, int row, Money m) {
+    if (m > Money()) sheet.setNumber(c, row, m.toDouble());
+}
+
+} // namespace
+
+void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number) {
+    std::vector<int> styles;
+    styles.reserve(kAssetColumns);
+    for (int c = 0; c < kAssetColumns; ++c)
+        styles.push_back(sheet.style(c, kAssetFirstRow));
+    sheet.setRowCount(sheet.rowCount() + q.recordCount() + 10);
+    const int nameChars = charsPerLine(sheet.colWidthMm(col(pName)) + sheet.colWidthMm(col(pName) + 1));
+
+    Money stoim, ostat, sumKva, sumPer, sumPred, sumPosl;
+    int row = kAssetFirstRow;
+    for (q.first(); !q.eof(); q.next(), ++row) {
+        if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);
+        const Money mStoim = q.field(u"STOIM"_s).asMoney();
+        const Money mOstat = q.field(u"OSTAT"_s).asMoney();
+        const Money mSumKva = q.field(u"SUM_KVA"_s).asMoney();
+        const Money mSumPer = q.field(u"SUM_PER"_s).asMoney();
+        const Money mSumPred = q.field(u"SUM_PRED"_s).asMoney();
+        const Money mSumPosl = q.field(u"SUM_POSL"_s).asMoney();
+        sheet.setInteger(col(pNum), row, ++number);
+        const QString name = q.field(u"NAME"_s).asString();
+        sheet.setText(col(pName), row, name);
+        fitRowHeight(sheet, row, wrappedLines(name, nameChars));
+        writeDateIfGiven(sheet, col(pPay), row, q.field(u"DATE_PAY"_s).asString());
+        writeDateIfGiven(sheet, col(pReg), row, q.field(u"DATE_REG"_s).asString());
+        writeDateIfGiven(sheet, col(pUse), row, q.field(u"DATE_USE"_s).asString());
+        writeIfPositive(sheet, col(pStoim), row, mStoim);
+        sheet.setInteger(col(pSrok), row, q.field(u"SROK"_s).asInteger());
+        writeIfPositive(sheet, col(pOstat), row, mOstat);
+        sheet.setInteger(col(pKva), row, q.field(u"KVA"_s).asInteger());
+        sheet.setNumber(col(pDolPer), row, q.field(u"DOL_PER"_s).asFloat());
+        sheet.setNumber(col(pDolKva), row, q.field(u"DOL_KVA"_s).asFloat());
+        writeIfPositive(sheet, col(pSumKva), row, mSumKva);
+        writeIfPositive(sheet, col(pSumPer), row, mSumPer);
+        writeIfPositive(sheet, col(pSumPred), row, mSumPred);
+        writeIfPositive(sheet, col(pSumPosl), row, mSumPosl);
+        writeDateIfGiven(sheet, col(pRea), row, q.field(u"DATE_REA"_s).asString());
+        stoim += mStoim;
+        ostat += mOstat;
+        sumKva += mSumKva;
+        sumPer += mSumPer;
+        sumPred += mSumPred;
+        sumPosl += mSumPosl;
+    }
+
+    if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);
+    sheet.setRowHeightMm(row, kAssetTotalHeightMm);
+    sheet.setText(0, row, u"Всего за отчетный (налоговый) период"_s);
+    for (AssetPair p : {pName, pPay, pReg, pUse, pSrok, pKva, pDolPer, pDolKva, pRea})
+        sheet.setText(col(p), row, u"X"_s);
+    const std::pair<AssetPair, Money> totals[] = {{pStoim, stoim},     {pOstat, ostat},
+                                                  {pSumKva, sumKva},   {pSumPer, sumPer},
+                                                  {pSumPred, sumPred}, {pSumPosl, sumPosl}};
+    for (const auto& [p, m] : totals)
+        sheet.setNumber(col(p), row, m.toDouble());
+}
+
+void writeSectionCaption(xlsx::Sheet& sheet, const QString& caption) {
+    sheet.setText(u"A3"_s, caption);
+    sheet.setStyle(0, 3, sheet.style(0, 2));
+}
+
+} // namespace reports

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "DataM.h"
+#include "Money.h"
+#include "xlsx/Workbook.h"
+
+struct ReportEnv;
+class Query;
+
+// The pieces every book is made of: the run frame (dictionaries, template, output, save, open),
+// the title-page fields, record rows with their totals and the asset rows of section II.
+namespace reports {
+
+// Runs one report under its single error handler: any failure shows "<tag>\r\n" + its text.
+void runReport(ReportEnv& env, const QString& tag, const std::function<void()>& work);
+
+// The organisation's bank details cut into lines of at most about 90 characters.
+QStringList splitBankLines(const QString& bank);
+
+// Each character of `text` into its own cell of `row`: the i-th (from 0) into column firstCol + i*step.
+void writeCharsAcross(xlsx::Sheet& sheet, const QString& text, int row, int firstCol, int step);
+
+// A value of a book or organisation dictionary; fails when the column was not read at all.
+QString dictValue(const Dict& dict, const QString& key, const QString& what);
+// A numeric book value written by getDbToDict in the locale's form; empty (NULL) reads as 0.
+Money dictMoney(const Dict& dict, const QString& key);
+
+// Column B of a record row: the date, then the document number on its own line.
+QString recordDateDoc(const QString& isoDate, const QString& docNum, const QString& separator);
+// Column C of a record row from the current row of a period query.
+QString recordDescription(const Query& q, bool tradeFeeException);
+
+// Neither Excel nor LibreOffice grows a row to its wrapped text when it opens a file, so a record
+// row whose texts need more than one line gets its height from these. The section sheets print
+// their data in 10-point type.
+int charsPerLine(double widthMm);
+// Lines that `text` takes when wrapped at word boundaries into lines of `chars` characters.
+int wrappedLines(const QString& text, int chars);
+// Raises the row to `lines` lines of 10-point text; one line keeps the sheet's default height.
+void fitRowHeight(xlsx::Sheet& sheet, int row, int lines);
+
+// Where a book's title page takes its common fields.
+struct TitleCells {
+    QString year, yy, mm, dd, name, okpo;
+    int innRow = 0;
+    int innStep = 1;
+    int bankRow = 0;
+};
+
+// One book run: reads the dictionaries, loads the template, starts the output with the template's
+// styles; `finish` saves atomically and opens the result. Everything is released with the object.
+class BookRun {
+public:
+    BookRun(ReportEnv& env, const QString& templateName);
+
+    ReportEnv& env;
+    Dict book;
+    Dict org;
+    xlsx::Workbook tmpl;
+    xlsx::Workbook out;
+
+    QString bookValue(const QString& key) const;
+    QString orgValue(const QString& key) const;
+
+    // Appends a copy of a template sheet under its own title, or under that title + " стр." + period.
+    xlsx::Sheet appendSheetCopy(int index);
+    xlsx::Sheet appendPeriodCopy(int index, int period);
+    // Style index of a template sheet's cell (the output shares the template's style table).
+    int templateStyle(int sheetIndex, int col, int row);
+
+    // Year, date parts, name, OKPO, INN and the bank lines into the cells a book names.
+    void writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells);
+
+    void finish();
+
+private:
+    void checkSheet(int index) const;
+    QString templatePath_;
+};
+
+// Writes rows of a section downward from its first data row; later rows take the first data row's
+// styles, read before anything is written (a total may land on the first data row itself).
+class SectionWriter {
+public:
+    SectionWriter(xlsx::Sheet sheet, int firstRow, int columns);
+
+    xlsx::Sheet sheet;
+    const int firstRow;
+    int row;
+
+    // Makes room for n more rows (plus the margin the book asks for).
+    void reserve(int rows);
+    int firstRowStyle(int col) const { return styles_[size_t(col)]; }
+
+    // A: number; B, C: texts; the amount into D (income) or E (expense).
+    void writeRecord(qint64 number, const QString& dateDoc, const QString& description, Money amount,
+                     bool income);
+    // A:C merged with the label; D the first amount; E the second when given.
+    void writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle, int eStyle);
+    void writeTotal(const QString& label, Money d, const Money* e);
+
+private:
+    void styleRow();
+    std::vector<int> styles_;
+    int charsB_, charsC_;
+};
+
+// Section II of an asset book: the period's asset rows from row 7 and the section total row.
+// `number` runs on across the section's copies.
+void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number);
+
+// The caption of a section II copy into A3, styled like A2.
+void writeSectionCaption(xlsx::Sheet& sheet, const QString& caption);
+
+} // namespace reports

@@ -1,0 +1,80 @@
+// The book of income and expenses of the unified agricultural tax: built like the simplified-system
+// book with expenses, but by half-years and without the reference sheet, section III and trade fees.
+
+#include "BookBlocks.h"
+#include "ReportFunctions.h"
+
+using namespace Qt::StringLiterals;
+using namespace reports;
+
+namespace {
+
+enum TemplateSheet { shTitle, shSection1, shSection2 };
+
+const QString kHalfName[] = {{}, u"I"_s, u"II"_s};
+const QString kHalfEnd[] = {{}, u"30.06."_s, u"31.12."_s};
+// The period selector of the data module's queries for a half-year.
+int halfYearKV(int h) {
+    return 20 + h;
+}
+
+void writeTitlePage(BookRun& run) {
+    xlsx::Sheet sheet = run.appendSheetCopy(shTitle);
+    TitleCells cells{u"H16"_s, u"BB16"_s, u"BG16"_s, u"BJ16"_s, u"U19"_s, u"BB17"_s};
+    cells.innRow = 25;
+    cells.innStep = 2;
+    cells.bankRow = 31;
+    run.writeTitleFields(sheet, cells);
+}
+
+void writeSection1(BookRun& run) {
+    const QString year = run.bookValue(u"YEAR"_s);
+    qint64 number = 0;
+    Money inc[3], exp[3];
+    for (int h = 1; h <= 2; ++h) {
+        SectionWriter w(run.appendPeriodCopy(shSection1, h), 4, 5);
+        Query& rs = run.env.dm.getDbKnigaToQuery(halfYearKV(h));
+        w.reserve(rs.recordCount() + 10);
+        for (rs.first(); !rs.eof(); rs.next()) {
+            const bool income = rs.field(u"TYPE"_s).asString() == u"+";
+            const Money summ = rs.field(u"SUMM"_s).asMoney();
+            w.writeRecord(
+                ++number,
+                recordDateDoc(rs.field(u"DATE"_s).asString(), rs.field(u"DOC_NUM"_s).asString(), u"\r\n"_s),
+                recordDescription(rs, false), summ, income);
+            (income ? inc[h] : exp[h]) += summ;
+        }
+        const Money assets = run.env.dm.getDbAktivItogKVA(halfYearKV(h));
+        if (assets > Money()) {
+            w.writeRecord(++number, kHalfEnd[h] + year, u"Расходы на ОС и НМА"_s, assets, false);
+            exp[h] += assets;
+        }
+        w.writeTotal(u"Итого за "_s + kHalfName[h] + u" полугодие"_s, inc[h], &exp[h]);
+        if (h == 2) {
+            const Money yearExp = exp[1] + exp[2];
+            w.writeTotal(u"Итого за год"_s, inc[1] + inc[2], &yearExp);
+        }
+    }
+}
+
+void writeSection2(BookRun& run) {
+    const QString year = run.bookValue(u"YEAR"_s);
+    qint64 number = 0;
+    for (int h = 1; h <= 2; ++h) {
+        xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, h);
+        writeSectionCaption(sheet, u"за "_s + kHalfName[h] + u" полугодие "_s + year + u" года"_s);
+        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(halfYearKV(h)), number);
+    }
+}
+
+} // namespace
+
+void CreateKudirEsn(ReportEnv& env) {
+    runReport(env, u"CreateKudirEsn"_s, [&] {
+        BookRun run(env, u"kudir2024esn.bhtmp"_s);
+        writeTitlePage(run);
+        writeSection1(run);
+        writeSection2(run);
+        run.finish();
+    });
+}

@@ -1,0 +1,210 @@
+// The book of income and expenses of the simplified tax system, in its two variants: "Доходы"
+// (income only, with the trade-fee sheet) and "Доходы, уменьшенные на величину расходов" (income
+// and expenses, with the reference to section I, section II and section III).
+
+#include <algorithm>
+
+#include "BookBlocks.h"
+#include "ReportFunctions.h"
+
+using namespace Qt::StringLiterals;
+using namespace reports;
+
+namespace {
+
+enum TemplateSheet { shTitle, shSection1, shReference, shSection2, shSection3, shTradeFees };
+
+const QString kQuarterName[] = {{}, u"I"_s, u"II"_s, u"III"_s, u"IV"_s};
+// The period that ends with the quarter: the cumulative totals and the section II captions.
+const QString kCumulativeName[] = {{}, {}, u"полугодие"_s, u"9 месяцев"_s, u"год"_s};
+const QString kQuarterEnd[] = {{}, u"31.03."_s, u"30.06."_s, u"30.09."_s, u"31.12."_s};
+
+// "020" to "110": the lines of section III, each a year (G) and that year's loss (S).
+QString lossKey(int k) {
+    return k >= 10 ? QString::number(k) + u'0' : u"0"_s + QString::number(k) + u'0';
+}
+
+struct Amounts {
+    Money inc[5];
+    Money exp[5];
+    Money incTo(int q) const {
+        Money m;
+        for (int i = 1; i <= q; ++i)
+            m += inc[i];
+        return m;
+    }
+    Money expTo(int q) const {
+        Money m;
+        for (int i = 1; i <= q; ++i)
+            m += exp[i];
+        return m;
+    }
+};
+
+// Numeric book values read before anything is written, so a bad value stops the run at once.
+struct LossFigures {
+    Money r1s030;
+    Money s[12]; // s[k] is the amount of line lossKey(k), k from 2 to 11
+};
+
+LossFigures readLossFigures(const BookRun& run) {
+    LossFigures f;
+    f.r1s030 = dictMoney(run.book, u"R1S030"_s);
+    for (int k = 2; k <= 11; ++k)
+        f.s[k] = dictMoney(run.book, u"S"_s + lossKey(k));
+    return f;
+}
+
+void writeTitlePage(BookRun& run, bool withExpenses) {
+    xlsx::Sheet sheet = run.appendSheetCopy(shTitle);
+    const QString type = run.orgValue(u"TYPE"_s);
+    TitleCells cells{u"D9"_s, u"Z9"_s, u"AB9"_s, u"AD9"_s, u"M11"_s, u"Z14"_s};
+    cells.innRow = type == u"ip" ? 20 : 17;
+    cells.bankRow = 30;
+    run.writeTitleFields(sheet, cells);
+    if (type == u"ul") writeCharsAcross(sheet, run.orgValue(u"KPP"_s), 17, 13, 1);
+    sheet.setText(u"I22"_s, withExpenses ? u"Доходы, уменьшенные на величину расходов"_s : u"Доходы"_s);
+}
+
+void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
+    const QString year = run.bookValue(u"YEAR"_s);
+    qint64 number = 0;
+    for (int q = 1; q <= 4; ++q) {
+        SectionWriter w(run.appendPeriodCopy(shSection1, q), 5, 5);
+        Query& rs = run.env.dm.getDbKnigaAndTorgToQuery(q);
+        w.reserve(rs.recordCount() + 10);
+        for (rs.first(); !rs.eof(); rs.next()) {
+            const bool income = rs.field(u"TYPE"_s).asString() == u"+";
+            if (!withExpenses && !income) continue;
+            const Money summ = rs.field(u"SUMM"_s).asMoney();
+            w.writeRecord(
+                ++number,
+                recordDateDoc(rs.field(u"DATE"_s).asString(), rs.field(u"DOC_NUM"_s).asString(), u"\r\n"_s),
+                recordDescription(rs, true), summ, income);
+            (income ? a.inc[q] : a.exp[q]) += summ;
+        }
+        const Money assets = run.env.dm.getDbAktivItogKVA(q);
+        if (assets > Money()) {
+            w.writeRecord(++number, kQuarterEnd[q] + year, u"Расходы на ОС и НМА"_s, assets, false);
+            a.exp[q] += assets;
+        }
+        w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, a.inc[q], &a.exp[q]);
+        if (q >= 2) {
+            const Money exp = a.expTo(q);
+            w.writeTotal(u"Итого за "_s + kCumulativeName[q], a.incTo(q), &exp);
+        }
+    }
+}
+
+void writeNumberOrDash(xlsx::Sheet& sheet, const QString& ref, Money m) {
+    if (m > Money())
+        sheet.setNumber(ref, m.toDouble());
+    else
+        sheet.setText(ref, u"-"_s);
+}
+
+void writeReference(BookRun& run, Money inc, Money exp, Money r) {
+    xlsx::Sheet sheet = run.appendSheetCopy(shReference);
+    sheet.setNumber(u"E2"_s, inc.toDouble());
+    sheet.setNumber(u"E3"_s, exp.toDouble());
+    sheet.setNumber(u"E4"_s, r.toDouble());
+    writeNumberOrDash(sheet, u"E5"_s, inc - exp - r);
+    writeNumberOrDash(sheet, u"E8"_s, exp + r - inc);
+}
+
+void writeSection2(BookRun& run) {
+    const QString year = run.bookValue(u"YEAR"_s);
+    qint64 number = 0;
+    for (int q = 1; q <= 4; ++q) {
+        xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, q);
+        const QString period = q == 1 ? u"I квартал"_s : kCumulativeName[q];
+        writeSectionCaption(sheet, u"за "_s + period + u' ' + year + u" года"_s);
+        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(q), number);
+    }
+}
+
+// The earlier years' losses, two rows apart from `row`, for the lines 020 up to lossKey(lastK).
+Money listLosses(BookRun& run, xlsx::Sheet& sheet, const LossFigures& f, int row, int lastK) {
+    Money listed;
+    for (int k = 2; k <= lastK; ++k) {
+        if (!(f.s[k] > Money())) continue;
+        sheet.setNumber(4, row, f.s[k].toDouble());
+        sheet.setText(1, row, run.bookValue(u"G"_s + lossKey(k)));
+        listed += f.s[k];
+        row += 2;
+    }
+    return listed;
+}
+
+void writeSection3(BookRun& run, const LossFigures& f, Money base, Money loss) {
+    xlsx::Sheet sheet = run.appendSheetCopy(shSection3);
+    const QString year = run.bookValue(u"YEAR"_s);
+    sheet.setText(u"A1"_s, sheet.text(u"A1"_s) + u"\r\nза год "_s + year + u" года"_s);
+    const Money prevLosses = listLosses(run, sheet, f, 6, 11);
+    sheet.setNumber(u"E28"_s, 0);
+    int row = 31;
+    if (loss > Money()) {
+        sheet.setNumber(u"E31"_s, loss.toDouble());
+        sheet.setText(u"B31"_s, year);
+        sheet.setNumber(u"E28"_s, loss.toDouble());
+        row = 33;
+    }
+    // The carried-forward list has room for ten lines, this year's loss included.
+    listLosses(run, sheet, f, row, loss > Money() ? 10 : 11);
+    if (base > Money()) {
+        sheet.setNumber(u"E26"_s, base.toDouble());
+        sheet.setNumber(u"E27"_s, std::min(base, prevLosses).toDouble());
+    }
+}
+
+void writeTradeFees(BookRun& run) {
+    const int labelStyle = run.templateStyle(shSection1, 2, 5);
+    xlsx::Sheet sheet = run.appendSheetCopy(shTradeFees);
+    sheet.setText(u"A1"_s, sheet.text(u"A1"_s) + u"\r\nза год "_s + run.bookValue(u"YEAR"_s) + u" года"_s);
+    SectionWriter w(sheet, 4, 4);
+    const int sumStyle = w.firstRowStyle(3);
+    qint64 number = 0;
+    Money total[5];
+    for (int q = 1; q <= 4; ++q) {
+        Query& rs = run.env.dm.getDbTorgToQuery(q);
+        w.reserve(rs.recordCount() + 2);
+        for (rs.first(); !rs.eof(); rs.next()) {
+            const Money summ = rs.field(u"SUMM"_s).asMoney();
+            w.writeRecord(
+                ++number,
+                recordDateDoc(rs.field(u"DATE"_s).asString(), rs.field(u"DOC_NUM"_s).asString(), u", "_s),
+                rs.field(u"PERIOD"_s).asString(), summ, true);
+            total[q] += summ;
+        }
+        w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, total[q], nullptr, labelStyle,
+                     sumStyle, 0);
+        if (q >= 2) {
+            Money cumulative;
+            for (int i = 1; i <= q; ++i)
+                cumulative += total[i];
+            w.writeTotal(u"Итого за "_s + kCumulativeName[q], cumulative, nullptr, labelStyle, sumStyle, 0);
+        }
+    }
+}
+
+} // namespace
+
+void CreateKudirUsn(ReportEnv& env, bool withExpenses) {
+    runReport(env, u"CreateKudirUsn"_s, [&] {
+        BookRun run(env, u"kudir2024usn.bhtmp"_s);
+        LossFigures figures;
+        if (withExpenses) figures = readLossFigures(run);
+        writeTitlePage(run, withExpenses);
+        Amounts a;
+        writeSection1(run, withExpenses, a);
+        if (withExpenses) {
+            const Money inc = a.incTo(4), exp = a.expTo(4), r = figures.r1s030;
+            writeReference(run, inc, exp, r);
+            writeSection2(run);
+            writeSection3(run, figures, inc - exp - r, exp + r - inc);
+        } else {
+            writeTradeFees(run);
+        }
+        run.finish();
+    });
+}

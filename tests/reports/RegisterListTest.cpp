@@ -1,0 +1,156 @@
+#include <memory>
+
+#include <QDate>
+#include <QLocale>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+#include "ReportTestSupport.h"
+
+namespace {
+
+// A register view's string grid: the hidden ID and YEAR_ID columns first; "" in column 1 marks a
+// quarter caption row.
+std::unique_ptr<QStandardItemModel> grid(const QStringList& headers, const QList<QStringList>& rows) {
+    auto m = std::make_unique<QStandardItemModel>(int(rows.size()), int(headers.size()));
+    m->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < headers.size(); ++c)
+            m->setItem(r, c, new QStandardItem(rows[r].value(c)));
+    return m;
+}
+
+const QStringList kDohodHeaders = {"ID", "YEAR_ID", "Дата, документ", "Клиент",   "Операция",
+                                   "НБ", "Доход",   "Расход",         "Основание"};
+const QStringList kDohodTotals = {"", "", "", "", "Итоги:", "", "6 000,50 ₽", "300,25 ₽", ""};
+
+QString today() {
+    return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+void expectHeading(const ReadBook& out, const QString& last, const QString& title, const QString& period) {
+    EXPECT_EQ(out.titles(), QStringList{today()});
+    EXPECT_EQ(out.text(0, "B1"), "ИП Иванов Иван Иванович");
+    EXPECT_EQ(out.text(0, last + "1"), today());
+    EXPECT_EQ(out.style(0, last + "1").value("h").toString(), "right");
+    EXPECT_EQ(out.style(0, "B1").value("h").toString(), "left");
+    EXPECT_EQ(out.style(0, "B1").value("v").toString(), "top");
+    EXPECT_EQ(out.text(0, "B2"), "Список документов");
+    EXPECT_EQ(out.text(0, "B3"), title);
+    EXPECT_EQ(out.text(0, "B4"), period);
+    for (const char* r : {"2", "3", "4"}) {
+        EXPECT_TRUE(out.merges(0).contains("B" + QString(r) + ":" + last + r)) << r;
+        const QJsonObject st = out.style(0, "B" + QString(r));
+        EXPECT_TRUE(st.value("bold").toBool());
+        EXPECT_EQ(st.value("size").toDouble(), 16);
+        EXPECT_EQ(st.value("h").toString(), "center");
+        EXPECT_EQ(st.value("v").toString(), "center");
+    }
+    for (int r : {1, 2, 3, 4})
+        EXPECT_NEAR(out.rowHeight(0, r), 10 * 72 / 25.4, 0.01) << r;
+    EXPECT_NEAR(out.rowHeight(0, 5), 15 * 72 / 25.4, 0.01);
+    EXPECT_NEAR(out.width(0, "A"), mmToWidth(10), 0.02);
+}
+
+} // namespace
+
+TEST(RegisterList, PrintsTheIncomeRegisterAsShown) {
+    ReportProgram p;
+    setOrg(p, "ip");
+    const QString longText(150, QChar(0x41E));
+    const auto g =
+        grid(kDohodHeaders, {{"", "", "1 квартал"},
+                             {"1", "1", "15.01.2024,   12", "romashka", "sale", "", "1000,5", "", "Договор"},
+                             {"2", "1", "10.02.2024", "petrov", "buy", "*", "", "300,25", longText},
+                             {"", "", "2 квартал"},
+                             {"4", "1", "05.04.2024", "romashka", "sale", "", "5000", "", ""}});
+    const auto totals = grid(kDohodHeaders, {kDohodTotals});
+    CreateXLSXlist(p.env, *g, *totals, 0);
+    ASSERT_EQ(p.dialogs.messages, QStringList());
+    EXPECT_EQ(p.shell.opened, QStringList{p.docsPath()});
+
+    const ReadBook out = ReadBook::read(p.docsPath(), true);
+    expectHeading(out, "H", "Доходы и расходы", "за период 15.01.2024 - 05.04.2024");
+    const QStringList headers = kDohodHeaders.mid(2);
+    for (int c = 0; c < headers.size(); ++c) {
+        const QString ref = colLetter(c + 1) + "5";
+        EXPECT_EQ(out.text(0, ref), headers[c]);
+        const QJsonObject st = out.style(0, ref);
+        EXPECT_TRUE(st.value("bold").toBool());
+        EXPECT_EQ(st.value("size").toDouble(), 12);
+        EXPECT_EQ(st.value("border").toArray(), QJsonArray({"thin", "thin", "thin", "thin"}));
+    }
+    // Captions bold in B; money as right-aligned numbers; the rest as text in wrapping, bordered cells.
+    EXPECT_EQ(out.text(0, "B6"), "1 квартал");
+    EXPECT_TRUE(out.style(0, "B6").value("bold").toBool());
+    EXPECT_FALSE(out.style(0, "B7").value("bold").toBool());
+    EXPECT_EQ(out.text(0, "B7"), "15.01.2024,   12");
+    EXPECT_EQ(out.kind(0, "F7"), "n");
+    EXPECT_DOUBLE_EQ(out.number(0, "F7"), 1000.5);
+    EXPECT_EQ(out.style(0, "F7").value("h").toString(), "right");
+    EXPECT_EQ(out.kind(0, "G8"), "n");
+    EXPECT_DOUBLE_EQ(out.number(0, "G8"), 300.25);
+    EXPECT_EQ(out.text(0, "E8"), "*");
+    EXPECT_EQ(out.text(0, "H8"), longText);
+    EXPECT_DOUBLE_EQ(out.number(0, "F10"), 5000);
+    const QJsonObject cell = out.style(0, "C7");
+    EXPECT_EQ(cell.value("size").toDouble(), 12);
+    EXPECT_TRUE(cell.value("wrap").toBool());
+    EXPECT_EQ(cell.value("border").toArray(), QJsonArray({"thin", "thin", "thin", "thin"}));
+    EXPECT_EQ(out.filledCells(0, 11, 11), QStringList());
+    EXPECT_EQ(out.filledCells(0, 12, 12), (QStringList{"D12", "F12", "G12"}));
+    EXPECT_EQ(out.text(0, "D12"), "Итоги:");
+    EXPECT_EQ(out.text(0, "F12"), "6 000,50 ₽");
+    EXPECT_EQ(out.kind(0, "F12"), "s");
+    EXPECT_EQ(out.style(0, "F12").value("h").toString(), "right");
+    EXPECT_EQ(out.style(0, "F12").value("border").toArray(), QJsonArray({{}, {}, {}, {}}));
+
+    // Widths: НБ 10 mm, money 60 mm, a 150-character text 150 mm, the rest 100 mm.
+    const std::pair<const char*, double> widths[] = {{"B", 100}, {"C", 100}, {"D", 100}, {"E", 10},
+                                                     {"F", 60},  {"G", 60},  {"H", 150}};
+    for (const auto& [c, mm] : widths)
+        EXPECT_NEAR(out.width(0, c), mmToWidth(mm), 0.02) << c;
+    for (const char* c : {"B", "C", "D", "E", "F", "G", "H"})
+        EXPECT_TRUE(out.sheet(0).value("autofit").toArray().contains(c)) << c;
+}
+
+TEST(RegisterList, EmptyRegisterKeepsItsHeadingAndTotals) {
+    ReportProgram p;
+    setOrg(p, "ip");
+    const auto g = grid(kDohodHeaders, {});
+    const auto totals = grid(kDohodHeaders, {{"", "", "", "", "Итоги:", "", "0,00 ₽", "0,00 ₽", ""}});
+    CreateXLSXlist(p.env, *g, *totals, 0);
+    ASSERT_EQ(p.dialogs.messages, QStringList());
+    const ReadBook out = ReadBook::read(p.docsPath(), true);
+    expectHeading(out, "H", "Доходы и расходы", "за период ");
+    EXPECT_EQ(out.filledCells(0, 1, 5).size(), 2 + 3 + 7); // B1 and H1, the three captions, the headers
+    EXPECT_EQ(out.filledCells(0, 6, 6), QStringList());
+    EXPECT_EQ(out.filledCells(0, 7, 100), (QStringList{"D7", "F7", "G7"}));
+}
+
+// The asset register: its date column is "Оплата" (grid column 4), its cost columns stay text, and
+// a filtered view whose first record has no quarter (it stands above the first caption) still
+// gives the period from the first to the last record shown.
+TEST(RegisterList, AssetRegisterFilteredPeriodAndTextCostColumns) {
+    ReportProgram p;
+    setOrg(p, "ip");
+    const QStringList headers = {"ID",   "YEAR_ID",         "Наименование",   "НБ",       "Оплата",
+                                 "Ввод", "Перв. стоимость", "Ост. стоимость", "% за кв.", "Расход"};
+    const auto g =
+        grid(headers, {{"7", "1", "Стол", "", "20.03.2024", "", "500", "0", "100", "500"},
+                       {"", "", "2 квартал"},
+                       {"8", "1", "Станок", "", "15.05.2024", "01.06.2024", "12000", "0", "33,33", "4000"}});
+    const auto totals = grid(headers, {{"", "", "", "", "", "", "Итоги:", "", "", "4 500,00 ₽"}});
+    CreateXLSXlist(p.env, *g, *totals, 3);
+    ASSERT_EQ(p.dialogs.messages, QStringList());
+    const ReadBook out = ReadBook::read(p.docsPath(), true);
+    expectHeading(out, "I", "Основные средства и нематериальные активы", "за период 20.03.2024 - 15.05.2024");
+    EXPECT_EQ(out.kind(0, "F8"), "s");
+    EXPECT_EQ(out.text(0, "F8"), "12000");
+    EXPECT_EQ(out.text(0, "H8"), "33,33");
+    EXPECT_EQ(out.kind(0, "I8"), "n");
+    EXPECT_DOUBLE_EQ(out.number(0, "I8"), 4000);
+    EXPECT_TRUE(out.style(0, "B7").value("bold").toBool());
+    EXPECT_EQ(out.text(0, "I10"), "4 500,00 ₽");
+}

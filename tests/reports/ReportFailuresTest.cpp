@@ -1,0 +1,210 @@
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "BookBlocks.h"
+#include "ReportTestSupport.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct Routine {
+    const char* tag;
+    const char* templateName;
+    std::function<void(ReportEnv&)> run;
+};
+
+const std::vector<Routine> kBooks = {
+    {"CreateKudirUsn", "kudir2024usn.bhtmp", [](ReportEnv& e) { CreateKudirUsn(e, true); }},
+    {"CreateKudirEsn", "kudir2024esn.bhtmp", [](ReportEnv& e) { CreateKudirEsn(e); }},
+    {"CreateKudirPsn", "kudir2024psn.bhtmp", [](ReportEnv& e) { CreateKudirPsn(e); }},
+};
+
+// The failure shows one message with the routine's tag, opens nothing and leaves the old output.
+void expectFailure(ReportProgram& p, const QString& tag, const QString& mentions, const QString& output,
+                   const QByteArray& old) {
+    ASSERT_EQ(p.dialogs.messages.size(), 1) << p.dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(p.dialogs.messages[0].startsWith(tag + "\r\n")) << p.dialogs.messages[0].toStdString();
+    EXPECT_TRUE(p.dialogs.messages[0].contains(mentions)) << p.dialogs.messages[0].toStdString();
+    EXPECT_EQ(p.shell.opened, QStringList());
+    EXPECT_EQ(fileBytes(output), old);
+}
+
+} // namespace
+
+TEST(ReportFailures, MissingTemplateLeavesTheOldBook) {
+    for (const Routine& r : kBooks) {
+        SCOPED_TRACE(r.tag);
+        ReportProgram p;
+        addSmallYear(p);
+        writeFile(p.kudirPath(), "the previous book");
+        const QString tmpl = p.templatePath(r.templateName);
+        QFile::remove(tmpl);
+        r.run(p.env);
+        expectFailure(p, r.tag, tmpl, p.kudirPath(), "the previous book");
+    }
+}
+
+TEST(ReportFailures, BadInputsEndTheRunWithTheRoutinesMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(ReportProgram&)> spoil;
+        QString mentions;
+    };
+    const std::vector<Case> cases = {
+        {"book value that is not a number", [](ReportProgram& p) { p.setBook("S070='12,5 руб'"); }, "S070"},
+        {"template lacking a sheet",
+         [](ReportProgram& p) {
+             QFile::remove(p.templatePath("kudir2024usn.bhtmp"));
+             QFile::copy(p.templatePath("kudir2024psn.bhtmp"), p.templatePath("kudir2024usn.bhtmp"));
+         },
+         "kudir2024usn.bhtmp"},
+        {"database error", [](ReportProgram& p) { p.exec("DROP TABLE TORG"); }, "TORG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportProgram p;
+        addSmallYear(p);
+        writeFile(p.kudirPath(), "the previous book");
+        c.spoil(p);
+        CreateKudirUsn(p.env, true);
+        expectFailure(p, "CreateKudirUsn", c.mentions, p.kudirPath(), "the previous book");
+    }
+}
+
+// An output that cannot be replaced (here a folder in its place, which even root cannot overwrite
+// with a file) fails with the routine's message; what stood there stays.
+TEST(ReportFailures, OutputThatCannotBeReplaced) {
+    ReportProgram p;
+    addSmallYear(p);
+    ASSERT_TRUE(QDir().mkpath(p.kudirPath()));
+    writeFile(p.kudirPath() + "/inside", "kept");
+    CreateKudirPsn(p.env);
+    expectFailure(p, "CreateKudirPsn", "kudir.xlsx", p.kudirPath() + "/inside", "kept");
+
+    p.dialogs.reset();
+    ASSERT_TRUE(QDir().mkpath(p.docsPath()));
+    QStandardItemModel g(0, 4), totals(1, 4);
+    CreateXLSXlist(p.env, g, totals, 2);
+    ASSERT_EQ(p.dialogs.messages.size(), 1);
+    EXPECT_TRUE(p.dialogs.messages[0].startsWith("CreateXLSXlist\r\n"))
+        << p.dialogs.messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo(p.docsPath()).isDir());
+    EXPECT_EQ(p.shell.opened, QStringList());
+}
+
+TEST(ReportFailures, SecondRunReplacesTheFirst) {
+    ReportProgram p;
+    addSmallYear(p);
+    CreateKudirPsn(p.env);
+    CreateKudirUsn(p.env, false);
+    ASSERT_EQ(p.dialogs.messages, QStringList());
+    EXPECT_EQ(p.shell.opened, (QStringList{p.kudirPath(), p.kudirPath()}));
+    EXPECT_EQ(ReadBook::read(p.kudirPath()).sheetCount(), 6);
+    EXPECT_FALSE(QDir(p.ctx.filesDir()).entryList(QDir::Files).join(',').contains(".tmp"))
+        << QDir(p.ctx.filesDir()).entryList(QDir::Files).join(',').toStdString();
+}
+
+TEST(BankLines, SplitAfterNinetyCharacters) {
+    const QString x95(95, 'x');
+    const QString y91(91, 'y');
+    struct Case {
+        QString bank;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {""}},
+        {"р/с 1 в банке А\r\nр/с 2 в банке Б", {"р/с 1 в банке А; р/с 2 в банке Б"}},
+        {x95, {x95}},
+        // The first space after the 91st character breaks the line and is dropped; a space at
+        // the 91st character itself does not.
+        {y91 + " next part", {y91, "next part"}},
+        {QString(90, 'z') + " a b", {QString(90, 'z') + " a", "b"}},
+        {y91 + " " + y91 + " end", {y91, y91, "end"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::splitBankLines(c.bank), c.lines) << c.bank.toStdString();
+    // Never more than a hundred lines, and nothing dropped.
+    QString many;
+    for (int i = 0; i < 150; ++i)
+        many += y91 + " ";
+    const QStringList lines = reports::splitBankLines(many);
+    EXPECT_EQ(lines.size(), 100);
+    EXPECT_EQ(lines.join(' ').size(), many.size());
+}
+
+TEST(RowFit, WrappedLinesAtWordBoundaries) {
+    struct Case {
+        QString text;
+        int chars, lines;
+    };
+    const std::vector<Case> cases = {
+        {"", 10, 1},          {"15.01.2024", 10, 1},       {"15.01.2024\r\n12", 18, 2},
+        {"aaaa bbbb", 9, 1},  {"aaaa bbbbb", 9, 2},        {"aaaaaaaaaaaaaaaaaaaaaaaaa", 10, 3},
+        {"a\r\n\r\nb", 5, 3}, {"aa bb cc dd ee ff", 5, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::wrappedLines(c.text, c.chars), c.lines) << c.text.toStdString();
+}
+
+// Every produced workbook opens in LibreOffice: one conversion run for all of them.
+TEST(ReportFiles, EveryOutputConvertsWithLibreOffice) {
+    ReportProgram p;
+    addSmallYear(p, "ul");
+    QTemporaryDir outDir;
+    QStringList files;
+    auto keep = [&](const QString& produced, const QString& name) {
+        ASSERT_EQ(p.dialogs.messages, QStringList());
+        files << outDir.filePath(name);
+        ASSERT_TRUE(QFile::copy(produced, files.last()));
+    };
+    CreateKudirUsn(p.env, true);
+    keep(p.kudirPath(), "usn_expenses.xlsx");
+    CreateKudirUsn(p.env, false);
+    keep(p.kudirPath(), "usn_income.xlsx");
+    CreateKudirEsn(p.env);
+    keep(p.kudirPath(), "esn.xlsx");
+    CreateKudirPsn(p.env);
+    keep(p.kudirPath(), "psn.xlsx");
+    QStandardItemModel g(2, 5), totals(1, 5);
+    g.setHorizontalHeaderLabels({"ID", "YEAR_ID", "Дата, документ", "Период", "Уплачено"});
+    g.setItem(0, 2, new QStandardItem("1 квартал"));
+    for (int c = 0; c < 5; ++c)
+        g.setItem(1, c, new QStandardItem(QStringList{"1", "1", "05.03.2024", "I", "1,5"}[c]));
+    CreateXLSXlist(p.env, g, totals, 2);
+    keep(p.docsPath(), "docs.xlsx");
+
+    QTemporaryDir home;
+    QProcess soffice;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    soffice.setProcessEnvironment(env);
+    soffice.start("soffice", QStringList{"-env:UserInstallation=file://" + home.path() + "/lo", "--headless",
+                                         "--convert-to", "pdf", "--outdir", outDir.path()} +
+                                 files);
+    ASSERT_TRUE(soffice.waitForFinished(600000));
+    EXPECT_EQ(soffice.exitCode(), 0) << soffice.readAllStandardError().toStdString();
+    // BUKHTON_KEEP_REPORTS=<folder> keeps the workbooks and their PDFs for looking at them.
+    const QString keepDir = qEnvironmentVariable("BUKHTON_KEEP_REPORTS");
+    if (!keepDir.isEmpty()) QDir().mkpath(keepDir);
+    for (const QString& f : files) {
+        const QFileInfo pdf(outDir.path() + "/" + QFileInfo(f).completeBaseName() + ".pdf");
+        EXPECT_TRUE(pdf.exists() && pdf.size() > 1000) << pdf.filePath().toStdString();
+        if (!keepDir.isEmpty())
+            for (const QString& k : {f, pdf.filePath()}) {
+                QFile::remove(keepDir + "/" + QFileInfo(k).fileName());
+                QFile::copy(k, keepDir + "/" + QFileInfo(k).fileName());
+            }
+    }
+}

@@ -88,7 +88,8 @@ for n in names:
                 problems.append("dangling %s -> %s" % (n, t))
 if any("calcchain" in n.lower() for n in names):
     problems.append("calcChain present")
-wb = ET.fromstring(z.read("xl/workbook.xml"))
+office = [r.get("Target") for r in ET.fromstring(z.read("_rels/.rels")) if r.get("Type").endswith("/officeDocument")]
+wb = ET.fromstring(z.read(office[0].lstrip("/")))
 titles = [s.get("name") for s in wb.iter(M + "sheet")]
 if len({t.lower() for t in titles}) != len(titles):
     problems.append("duplicate titles")

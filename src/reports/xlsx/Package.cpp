@@ -32,6 +32,8 @@ PartMap readZip(const QByteArray& bytes, const QString& file) {
     auto notWorkbook = [&](const QString& reason) {
         fail(QStringLiteral("Файл \"%1\" не является книгой XLSX: %2").arg(displayName(file), reason));
     };
+    // libzip takes no bytes at all for an empty archive.
+    if (bytes.isEmpty()) notWorkbook(QStringLiteral("файл пуст"));
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);

@@ -74,6 +74,7 @@ TfUpdate::TfUpdate(AppContext& ctx, Windows& w, QWidget* parent)
     btnCancelDownload = button(QStringLiteral("❌"), QStringLiteral("btnCancelDownload"), this);
     btnCancelDownload->setToolTip(QStringLiteral("Прервать загрузку"));
     btnCancelDownload->setEnabled(false);
+    btnCancelDownload->setFixedWidth(32);
     btnClose = button(QStringLiteral("Закрыть"), QStringLiteral("btnClose"), this);
 
     auto* layout = new QVBoxLayout(this);

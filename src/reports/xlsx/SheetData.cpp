@@ -224,7 +224,9 @@ void SheetData::load(pugi::xml_node sheetData) {
             default:
                 cell.value = QByteArray(v.child_value());
             }
-            if (!v && cell.kind != CellKind::Inline) cell.kind = CellKind::Empty;
+            // An empty <v/> is no value (some writers give one to every formula).
+            if ((!v || (!*v.child_value() && cell.kind != CellKind::Str)) && cell.kind != CellKind::Inline)
+                cell.kind = CellKind::Empty;
         }
     }
 }

@@ -347,6 +347,9 @@ Sheet::Impl& Workbook::Impl::appendCopy(const Impl& src, int index, const QStrin
             s->rels.push_back({r.id, r.type, copyPartTree(src, r.target, done), false});
         }
     }
+    // Excel's revision ids are unique within a workbook; a copy has none rather than a duplicate.
+    removeNsAttr(s->frame.document_element(), "uid",
+                 "http://schemas.microsoft.com/office/spreadsheetml/2014/revision");
     if (droppedTables)
         if (pugi::xml_node t = s->frame.document_element().child("tableParts")) t.parent().remove_child(t);
 

@@ -107,7 +107,9 @@ public:
     int sheetCount() const;
     Sheet sheet(int index);
     Sheet appendSheet(const QString& title);
-    // Appends a copy of the other workbook's sheet at `index` with everything it carries.
+    // Appends a copy of the other workbook's sheet at `index` with everything it carries. The
+    // copy's style indexes stay those of `src`, so this workbook's style table must have been
+    // taken from `src` by copyStylesFrom first (AppError otherwise).
     Sheet appendSheetCopy(const Workbook& src, int index, const QString& title);
 
     // Adds (or finds) a cell format built from the definition; returns its index.

@@ -97,6 +97,20 @@ QString relAttr(pugi::xml_node node, const char* local) {
     return {};
 }
 
+void removeNsAttr(pugi::xml_node node, const char* local, const char* uri) {
+    for (pugi::xml_attribute a = node.first_attribute(); a;) {
+        const pugi::xml_attribute next = a.next_attribute();
+        const std::string_view n = a.name();
+        const size_t colon = n.find(':');
+        if (colon != std::string_view::npos && n.substr(colon + 1) == local &&
+            n.substr(0, colon) != "xmlns") {
+            const char* ns = namespaceOf(node, n.substr(0, colon));
+            if (ns && std::strcmp(ns, uri) == 0) node.remove_attribute(a);
+        }
+        a = next;
+    }
+}
+
 std::string ensureRelPrefix(pugi::xml_node root) {
     for (pugi::xml_attribute a : root.attributes()) {
         const std::string_view n = a.name();

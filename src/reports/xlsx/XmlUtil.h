@@ -38,6 +38,8 @@ void normalizeNamespace(pugi::xml_document& doc, const char* uri);
 
 // The value of an attribute `local` in the relationships namespace, whatever its prefix.
 QString relAttr(pugi::xml_node node, const char* local = "id");
+// Removes the attributes `local` of namespace `uri` (any prefix) from an element.
+void removeNsAttr(pugi::xml_node node, const char* local, const char* uri);
 // The prefix bound to the relationships namespace on the root, declaring "r" when there is none.
 std::string ensureRelPrefix(pugi::xml_node root);
 

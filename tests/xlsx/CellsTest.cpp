@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,15 @@ print(json.dumps({c: d(c) for c in ["B2", "B3", "B6", "C6", "B7", "D7"]}))
     EXPECT_EQ(st["B7"]["border"].toArray(), thin);
     EXPECT_EQ(st["D7"]["h"].toString(), "right");
     EXPECT_EQ(st["D7"]["size"].toDouble(), 11);
+
+    // A book made from nothing (no theme, no document properties) opens in LibreOffice too.
+    ASSERT_EQ(convertWithLibreOffice(path, "csv:Text - txt - csv (StarCalc):44,34,76,1", dir.path()),
+              QString());
+    QFile csv(dir.filePath("styles.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains("Список документов")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"Поступление\",1500\n")) << text.toStdString();
 }
 
 TEST(Layout, mergesRowHeightsAndColumnWidths) {

@@ -1,11 +1,13 @@
 #include "Workbook.h"
 
+#include "SheetData.h"
+
 namespace xlsx {
 
 namespace {
 
-constexpr int kMaxCols = 16384;
-constexpr int kMaxRows = 1048576;
+using detail::kMaxCols;
+using detail::kMaxRows;
 constexpr int kMaxTitle = 31;
 
 bool isAsciiLetter(QChar c) {

@@ -11,9 +11,6 @@ namespace xlsx::detail {
 
 namespace {
 
-constexpr int kMaxCols = 16384;
-constexpr int kMaxRows = 1048576;
-
 struct LetterTable {
     std::vector<std::array<char, 4>> letters;
     LetterTable() : letters(kMaxCols) {

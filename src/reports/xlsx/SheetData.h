@@ -14,6 +14,10 @@
 
 namespace xlsx::detail {
 
+// The sheet's size in the format: columns A to XFD, rows 1 to 1048576.
+inline constexpr int kMaxCols = 16384;
+inline constexpr int kMaxRows = 1048576;
+
 enum class CellKind : unsigned char { Empty, Number, Shared, Inline, Str, Bool, Error, Date };
 
 // What few cells carry: a formula or a formatted (rich) inline text, both kept as written.

@@ -47,6 +47,9 @@ struct MergeRange {
     bool live = true;
 };
 
+double storedWidthForPx(double px);
+double pxForStoredWidth(double width);
+
 void setAttr(AttrList& attrs, const QByteArray& name, const QByteArray& value);
 void removeAttr(AttrList& attrs, const QByteArray& name);
 const QByteArray* findAttr(const AttrList& attrs, const QByteArray& name);

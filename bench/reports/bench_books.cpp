@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <QCoreApplication>
@@ -172,7 +173,11 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     std::printf("%-8s %12s %16s %8s %14s\n", "records", "book, ms", "libxlsxwriter, ms", "ratio",
                 "book µs/record");
-    for (const int records : {1000, 10000, 100000}) {
+    // Sizes may be given on the command line (for profiling one of them).
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {1000, 10000, 100000};
+    for (const int records : sizes) {
         QTemporaryDir dir;
         const QString programDir = dir.path() + QLatin1Char('/');
         QDir().mkpath(programDir + QStringLiteral("templates"));
@@ -186,7 +191,10 @@ int main(int argc, char** argv) {
         dm.createDB(programDir + QStringLiteral("db/"), QStringLiteral("bukhton.db"));
         dm.connect(programDir + QStringLiteral("db/bukhton.db"));
         makeYear(dm, records);
+        QElapsedTimer qt;
+        qt.start();
         const auto cells = sectionCells(dm);
+        const double queriesMs = double(qt.nsecsElapsed()) / 1e6;
         ReportEnv env{dm, dialogs, shell, programDir};
 
         const int runs = records >= 100000 ? 3 : 7;
@@ -202,7 +210,8 @@ int main(int argc, char** argv) {
         }
         if (dialogs.shown) return 1;
         const double o = median(ours), r = median(reference);
-        std::printf("%-8d %12.1f %16.1f %8.2f %14.2f\n", records, o, r, o / r, o * 1000 / records);
+        std::printf("%-8d %12.1f %16.1f %8.2f %14.2f %12.1f\n", records, o, r, o / r, o * 1000 / records,
+                    queriesMs);
         std::fflush(stdout);
     }
     return 0;

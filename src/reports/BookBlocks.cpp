@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDate>
 #include <QLocale>
 
 #include "DbError.h"
@@ -59,21 +60,50 @@ Money dictMoney(const Dict& dict, const QString& key) {
     return Money::fromDouble(value);
 }
 
+int fieldIndex(const Query& q, const QString& name) {
+    const QStringList& names = q.columnNames();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    throw AppError(u"Field '%1' not found"_s.arg(name));
+}
+
+RecordFields::RecordFields(const Query& q)
+    : type(fieldIndex(q, u"TYPE"_s)), date(fieldIndex(q, u"DATE"_s)), docNum(fieldIndex(q, u"DOC_NUM"_s)),
+      oper(fieldIndex(q, u"OPER"_s)), operName(fieldIndex(q, u"OperName"_s)),
+      osnov(fieldIndex(q, u"OSNOV"_s)), clientName(fieldIndex(q, u"ClientName"_s)),
+      client(fieldIndex(q, u"CLIENT"_s)), summ(fieldIndex(q, u"SUMM"_s)) {}
+
+QString displayDate(const QString& iso) {
+    if (iso.size() == 10 && iso.at(4) == u'-' && iso.at(7) == u'-') {
+        bool digits = true;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            digits = digits && iso.at(i).isDigit() && iso.at(i).unicode() < 128;
+        if (digits && QDate::isValid(iso.left(4).toInt(), iso.mid(5, 2).toInt(), iso.mid(8, 2).toInt())) {
+            QString out(10, u'.');
+            const int from[] = {8, 9, -1, 5, 6, -1, 0, 1, 2, 3};
+            for (int i = 0; i < 10; ++i)
+                if (from[i] >= 0) out[i] = iso.at(from[i]);
+            return out;
+        }
+    }
+    return isoToDisplayDate(iso);
+}
+
 QString recordDateDoc(const QString& isoDate, const QString& docNum, const QString& separator) {
-    QString text = isoToDisplayDate(isoDate);
+    QString text = displayDate(isoDate);
     if (!docNum.trimmed().isEmpty()) text += separator + docNum;
     return text;
 }
 
-QString recordDescription(const Query& q, bool tradeFeeException) {
-    const Field operName = q.field(u"OperName"_s);
-    if (tradeFeeException && operName.isNull() && q.field(u"OPER"_s).asString() == u"Торговый сбор")
-        return u"Торговый сбор за "_s + q.field(u"OSNOV"_s).asString();
+QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeException) {
+    const Field operName = q.field(f.operName);
+    if (tradeFeeException && operName.isNull() && q.field(f.oper).asString() == u"Торговый сбор")
+        return u"Торговый сбор за "_s + q.field(f.osnov).asString();
     QString text;
     if (!operName.isNull()) text = operName.asString() + u" / "_s;
-    text += q.field(u"OSNOV"_s).asString() + u" / "_s;
-    const Field clientName = q.field(u"ClientName"_s);
-    text += clientName.isNull() ? q.field(u"CLIENT"_s).asString() : clientName.asString();
+    text += q.field(f.osnov).asString() + u" / "_s;
+    const Field clientName = q.field(f.clientName);
+    text += clientName.isNull() ? q.field(f.client).asString() : clientName.asString();
     return text;
 }
 
@@ -267,7 +297,7 @@ void mergePairsAndStyle(xlsx::Sheet& sheet, int row, const std::vector<int>& sty
 }
 
 void writeDateIfGiven(xlsx::Sheet& sheet, int c, int row, const QString& iso) {
-    if (!iso.trimmed().isEmpty()) sheet.setText(c, row, isoToDisplayDate(iso));
+    if (!iso.trimmed().isEmpty()) sheet.setText(c, row, displayDate(iso));
 }
 
 void writeIfPositive(xlsx::Sheet& sheet, int c, int row, Money m) {
@@ -284,34 +314,41 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number) {
     sheet.setRowCount(sheet.rowCount() + q.recordCount() + 10);
     const int nameChars = charsPerLine(sheet.colWidthMm(col(pName)) + sheet.colWidthMm(col(pName) + 1));
 
+    const auto ix = [&q](const char16_t* name) { return fieldIndex(q, QString::fromUtf16(name)); };
+    const int fName = ix(u"NAME"), fPay = ix(u"DATE_PAY"), fReg = ix(u"DATE_REG"), fUse = ix(u"DATE_USE"),
+              fStoim = ix(u"STOIM"), fSrok = ix(u"SROK"), fOstat = ix(u"OSTAT"), fKva = ix(u"KVA"),
+              fDolPer = ix(u"DOL_PER"), fDolKva = ix(u"DOL_KVA"), fSumKva = ix(u"SUM_KVA"),
+              fSumPer = ix(u"SUM_PER"), fSumPred = ix(u"SUM_PRED"), fSumPosl = ix(u"SUM_POSL"),
+              fRea = ix(u"DATE_REA");
+
     Money stoim, ostat, sumKva, sumPer, sumPred, sumPosl;
     int row = kAssetFirstRow;
     for (q.first(); !q.eof(); q.next(), ++row) {
         if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);
-        const Money mStoim = q.field(u"STOIM"_s).asMoney();
-        const Money mOstat = q.field(u"OSTAT"_s).asMoney();
-        const Money mSumKva = q.field(u"SUM_KVA"_s).asMoney();
-        const Money mSumPer = q.field(u"SUM_PER"_s).asMoney();
-        const Money mSumPred = q.field(u"SUM_PRED"_s).asMoney();
-        const Money mSumPosl = q.field(u"SUM_POSL"_s).asMoney();
+        const Money mStoim = q.field(fStoim).asMoney();
+        const Money mOstat = q.field(fOstat).asMoney();
+        const Money mSumKva = q.field(fSumKva).asMoney();
+        const Money mSumPer = q.field(fSumPer).asMoney();
+        const Money mSumPred = q.field(fSumPred).asMoney();
+        const Money mSumPosl = q.field(fSumPosl).asMoney();
         sheet.setInteger(col(pNum), row, ++number);
-        const QString name = q.field(u"NAME"_s).asString();
+        const QString name = q.field(fName).asString();
         sheet.setText(col(pName), row, name);
         fitRowHeight(sheet, row, wrappedLines(name, nameChars));
-        writeDateIfGiven(sheet, col(pPay), row, q.field(u"DATE_PAY"_s).asString());
-        writeDateIfGiven(sheet, col(pReg), row, q.field(u"DATE_REG"_s).asString());
-        writeDateIfGiven(sheet, col(pUse), row, q.field(u"DATE_USE"_s).asString());
+        writeDateIfGiven(sheet, col(pPay), row, q.field(fPay).asString());
+        writeDateIfGiven(sheet, col(pReg), row, q.field(fReg).asString());
+        writeDateIfGiven(sheet, col(pUse), row, q.field(fUse).asString());
         writeIfPositive(sheet, col(pStoim), row, mStoim);
-        sheet.setInteger(col(pSrok), row, q.field(u"SROK"_s).asInteger());
+        sheet.setInteger(col(pSrok), row, q.field(fSrok).asInteger());
         writeIfPositive(sheet, col(pOstat), row, mOstat);
-        sheet.setInteger(col(pKva), row, q.field(u"KVA"_s).asInteger());
-        sheet.setNumber(col(pDolPer), row, q.field(u"DOL_PER"_s).asFloat());
-        sheet.setNumber(col(pDolKva), row, q.field(u"DOL_KVA"_s).asFloat());
+        sheet.setInteger(col(pKva), row, q.field(fKva).asInteger());
+        sheet.setNumber(col(pDolPer), row, q.field(fDolPer).asFloat());
+        sheet.setNumber(col(pDolKva), row, q.field(fDolKva).asFloat());
         writeIfPositive(sheet, col(pSumKva), row, mSumKva);
         writeIfPositive(sheet, col(pSumPer), row, mSumPer);
         writeIfPositive(sheet, col(pSumPred), row, mSumPred);
         writeIfPositive(sheet, col(pSumPosl), row, mSumPosl);
-        writeDateIfGiven(sheet, col(pRea), row, q.field(u"DATE_REA"_s).asString());
+        writeDateIfGiven(sheet, col(pRea), row, q.field(fRea).asString());
         stoim += mStoim;
         ostat += mOstat;
         sumKva += mSumKva;

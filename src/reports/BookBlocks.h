@@ -31,10 +31,22 @@ QString dictValue(const Dict& dict, const QString& key, const QString& what);
 // A numeric book value written by getDbToDict in the locale's form; empty (NULL) reads as 0.
 Money dictMoney(const Dict& dict, const QString& key);
 
-// Column B of a record row: the date, then the document number on its own line.
+// A result column's position by name (either case); fails when the result has no such column.
+// Books look their columns up once per result: a lookup by name folds the name's case per call.
+int fieldIndex(const Query& q, const QString& name);
+
+// The columns of an income and expense query (with or without trade fees) that a record row needs.
+struct RecordFields {
+    explicit RecordFields(const Query& q);
+    int type, date, docNum, oper, operName, osnov, clientName, client, summ;
+};
+
+// isoToDisplayDate, without parsing through the date formats for the usual 'YYYY-MM-DD'.
+QString displayDate(const QString& iso);
+// Column B of a record row: the date, then the document number after `separator`.
 QString recordDateDoc(const QString& isoDate, const QString& docNum, const QString& separator);
 // Column C of a record row from the current row of a period query.
-QString recordDescription(const Query& q, bool tradeFeeException);
+QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeException);
 
 // Neither Excel nor LibreOffice grows a row to its wrapped text when it opens a file, so a record
 // row whose texts need more than one line gets its height from these. The section sheets print

@@ -34,14 +34,15 @@ void writeSection1(BookRun& run) {
     for (int h = 1; h <= 2; ++h) {
         SectionWriter w(run.appendPeriodCopy(shSection1, h), 4, 5);
         Query& rs = run.env.dm.getDbKnigaToQuery(halfYearKV(h));
+        const RecordFields f(rs);
         w.reserve(rs.recordCount() + 10);
         for (rs.first(); !rs.eof(); rs.next()) {
-            const bool income = rs.field(u"TYPE"_s).asString() == u"+";
-            const Money summ = rs.field(u"SUMM"_s).asMoney();
+            const bool income = rs.field(f.type).asString() == u"+";
+            const Money summ = rs.field(f.summ).asMoney();
             w.writeRecord(
                 ++number,
-                recordDateDoc(rs.field(u"DATE"_s).asString(), rs.field(u"DOC_NUM"_s).asString(), u"\r\n"_s),
-                recordDescription(rs, false), summ, income);
+                recordDateDoc(rs.field(f.date).asString(), rs.field(f.docNum).asString(), u"\r\n"_s),
+                recordDescription(rs, f, false), summ, income);
             (income ? inc[h] : exp[h]) += summ;
         }
         const Money assets = run.env.dm.getDbAktivItogKVA(halfYearKV(h));

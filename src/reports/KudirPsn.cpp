@@ -28,16 +28,16 @@ void writeTitlePage(BookRun& run) {
 void writeSection1(BookRun& run) {
     SectionWriter w(run.appendSheetCopy(shSection1), 5, 4);
     Query& rs = run.env.dm.getDbKnigaToQuery(0);
+    const RecordFields f(rs);
     w.reserve(rs.recordCount() + 4);
     qint64 number = 0;
     Money total;
     for (rs.first(); !rs.eof(); rs.next()) {
-        if (rs.field(u"TYPE"_s).asString() != u"+") continue;
-        const Money summ = rs.field(u"SUMM"_s).asMoney();
-        w.writeRecord(
-            ++number,
-            recordDateDoc(rs.field(u"DATE"_s).asString(), rs.field(u"DOC_NUM"_s).asString(), u"\r\n"_s),
-            recordDescription(rs, false), summ, true);
+        if (rs.field(f.type).asString() != u"+") continue;
+        const Money summ = rs.field(f.summ).asMoney();
+        w.writeRecord(++number,
+                      recordDateDoc(rs.field(f.date).asString(), rs.field(f.docNum).asString(), u"\r\n"_s),
+                      recordDescription(rs, f, false), summ, true);
         total += summ;
     }
     w.writeTotal(u"Итого за налоговый период"_s, total, nullptr);

@@ -72,15 +72,16 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
     for (int q = 1; q <= 4; ++q) {
         SectionWriter w(run.appendPeriodCopy(shSection1, q), 5, 5);
         Query& rs = run.env.dm.getDbKnigaAndTorgToQuery(q);
+        const RecordFields f(rs);
         w.reserve(rs.recordCount() + 10);
         for (rs.first(); !rs.eof(); rs.next()) {
-            const bool income = rs.field(u"TYPE"_s).asString() == u"+";
+            const bool income = rs.field(f.type).asString() == u"+";
             if (!withExpenses && !income) continue;
-            const Money summ = rs.field(u"SUMM"_s).asMoney();
+            const Money summ = rs.field(f.summ).asMoney();
             w.writeRecord(
                 ++number,
-                recordDateDoc(rs.field(u"DATE"_s).asString(), rs.field(u"DOC_NUM"_s).asString(), u"\r\n"_s),
-                recordDescription(rs, true), summ, income);
+                recordDateDoc(rs.field(f.date).asString(), rs.field(f.docNum).asString(), u"\r\n"_s),
+                recordDescription(rs, f, true), summ, income);
             (income ? a.inc[q] : a.exp[q]) += summ;
         }
         const Money assets = run.env.dm.getDbAktivItogKVA(q);
@@ -167,13 +168,14 @@ void writeTradeFees(BookRun& run) {
     Money total[5];
     for (int q = 1; q <= 4; ++q) {
         Query& rs = run.env.dm.getDbTorgToQuery(q);
+        const int fDate = fieldIndex(rs, u"DATE"_s), fDoc = fieldIndex(rs, u"DOC_NUM"_s),
+                  fPeriod = fieldIndex(rs, u"PERIOD"_s), fSumm = fieldIndex(rs, u"SUMM"_s);
         w.reserve(rs.recordCount() + 2);
         for (rs.first(); !rs.eof(); rs.next()) {
-            const Money summ = rs.field(u"SUMM"_s).asMoney();
-            w.writeRecord(
-                ++number,
-                recordDateDoc(rs.field(u"DATE"_s).asString(), rs.field(u"DOC_NUM"_s).asString(), u", "_s),
-                rs.field(u"PERIOD"_s).asString(), summ, true);
+            const Money summ = rs.field(fSumm).asMoney();
+            w.writeRecord(++number,
+                          recordDateDoc(rs.field(fDate).asString(), rs.field(fDoc).asString(), u", "_s),
+                          rs.field(fPeriod).asString(), summ, true);
             total[q] += summ;
         }
         w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, total[q], nullptr, labelStyle,

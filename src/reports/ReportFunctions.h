@@ -20,5 +20,5 @@ void CreateKudirUsn(ReportEnv& env, bool withExpenses);
 void CreateKudirEsn(ReportEnv& env);
 void CreateKudirPsn(ReportEnv& env);
 // Prints a register view as shown: its grid (columns 0 and 1 hidden) and its one-row totals grid.
-void CreateXLSXlist(ReportEnv& env, const QAbstractItemModel& registerGrid, const QAbstractItemModel& totalsGrid,
-                    int listKind);
+void CreateXLSXlist(ReportEnv& env, const QAbstractItemModel& registerGrid,
+                    const QAbstractItemModel& totalsGrid, int listKind);

@@ -1,7 +1,277 @@
 #include "TfBook.h"
 
-TfBook::TfBook(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
-    setWindowTitle(QStringLiteral("Карточка книги"));
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "CardWidgets.h"
+#include "DataM.h"
+#include "DbError.h"
+#include "Dialogs.h"
+
+namespace {
+
+QLabel* label(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
 }
 
-void TfBook::openRow(int id) { idYEAR = id; exec(); }
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+} // namespace
+
+QString dateFieldText(const OptionalDateEdit* edit) {
+    return edit->isEmpty() ? QString() : edit->date().toString(kDateFormat);
+}
+
+void setDateFieldText(OptionalDateEdit* edit, const QString& text) {
+    const QDate d = QDate::fromString(text.trimmed(), kDateFormat);
+    if (d.isValid())
+        edit->setDate(d);
+    else
+        edit->setEmpty();
+}
+
+TfBook::TfBook(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+    FormCreate();
+}
+
+void TfBook::FormCreate() {
+    setWindowTitle(QStringLiteral("Карточка книги"));
+
+    fNAME = new QLineEdit(QStringLiteral("КУДИР УСН"), this);
+    fYEAR = new QSpinBox(this);
+    fYEAR->setRange(2020, 2099);
+    fYEAR->setValue(2020);
+    fYEAR->setAlignment(Qt::AlignCenter);
+    fYEAR->setFixedWidth(72);
+    fDATE = new OptionalDateEdit(this);
+    fDATE->setFixedWidth(140);
+    connect(fYEAR, &QSpinBox::valueChanged, this, &TfBook::fYEARChange);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(label(QStringLiteral("Книга"), this));
+    head->addWidget(fNAME, 1);
+    head->addWidget(label(QStringLiteral("на"), this));
+    head->addWidget(fYEAR);
+    head->addWidget(label(QStringLiteral("г.  открыта"), this));
+    head->addWidget(fDATE);
+
+    fR1S030 = new AmountBox(999999999, this);
+    fR1S030->setFixedWidth(130);
+    auto* r1 = new QHBoxLayout;
+    r1->addWidget(label(QStringLiteral("Справка к Разделу I, стр. 030"), this));
+    r1->addStretch(1);
+    r1->addWidget(fR1S030);
+
+    // Section III: ten lines in two columns, each the year it speaks of and its loss.
+    auto* section3 = new QGroupBox(this);
+    auto* s3 = new QHBoxLayout(section3);
+    s3->setContentsMargins(8, 6, 8, 6);
+    auto* s3Label = label(QStringLiteral("Раздел III,\nстр. 020 - 110"), section3);
+    s3Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    s3->addWidget(s3Label);
+    auto* pairs = new QGridLayout;
+    pairs->setHorizontalSpacing(4);
+    pairs->setVerticalSpacing(4);
+    for (int i = 0; i < 10; ++i) {
+        const QString line = QStringLiteral("стр. %1").arg(bookLine(i), 3, 10, QLatin1Char('0'));
+        fG[i] = new QSpinBox(section3);
+        fG[i]->setRange(0, 3000);
+        fG[i]->setReadOnly(true);
+        fG[i]->setEnabled(false);
+        fG[i]->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        fG[i]->setAlignment(Qt::AlignCenter);
+        fG[i]->setFixedWidth(48);
+        fG[i]->setToolTip(line);
+        fS[i] = new AmountBox(999999999, section3);
+        fS[i]->setToolTip(line);
+        const int row = i % 5;
+        const int col = i < 5 ? 0 : 3;
+        pairs->addWidget(fG[i], row, col);
+        pairs->addWidget(fS[i], row, col + 1);
+    }
+    pairs->setColumnMinimumWidth(2, 12);
+    pairs->setColumnStretch(1, 1);
+    pairs->setColumnStretch(4, 1);
+    s3->addLayout(pairs, 1);
+
+    // The region and territory of a patent are kept but not shown.
+    fSUBRF = new QLineEdit(this);
+    fOKATO = new QLineEdit(this);
+    fSUBRF->hide();
+    fOKATO->hide();
+
+    fPATENT = new QLineEdit(this);
+    fDATE_S = new OptionalDateEdit(this);
+    fDATE_E = new OptionalDateEdit(this);
+    fDATE_S->setFixedWidth(140);
+    fDATE_E->setFixedWidth(140);
+    connect(fDATE_S->edit(), &QDateEdit::dateChanged, this, &TfBook::fDATE_SChange);
+    connect(fDATE_S->check(), &QCheckBox::toggled, this, &TfBook::fDATE_SChange);
+    auto* patent = new QGridLayout;
+    patent->setHorizontalSpacing(6);
+    patent->addWidget(label(QStringLiteral("Патент №"), this), 0, 0);
+    patent->addWidget(fPATENT, 0, 1, 1, 4);
+    patent->addWidget(label(QStringLiteral("на срок  с"), this), 1, 0);
+    patent->addWidget(fDATE_S, 1, 1);
+    patent->addWidget(label(QStringLiteral("по"), this), 1, 2);
+    patent->addWidget(fDATE_E, 1, 3);
+    patent->setColumnStretch(4, 1);
+
+    fOPB = new AmountBox(999999999, this);
+    fOPB->setFixedWidth(130);
+    auto* opb = new QHBoxLayout;
+    opb->addWidget(label(QStringLiteral("Остаток на начало для \"Доходы и расходы\""), this));
+    opb->addStretch(1);
+    opb->addWidget(fOPB);
+
+    fDEFAULT = new QCheckBox(QStringLiteral("Сделать активной по умолчанию"), this);
+    fDEFAULT->setChecked(true);
+
+    auto* fields = new QVBoxLayout;
+    fields->setContentsMargins(12, 12, 12, 10);
+    fields->setSpacing(8);
+    fields->addLayout(head);
+    fields->addLayout(r1);
+    fields->addWidget(section3);
+    fields->addSpacing(4);
+    fields->addLayout(patent);
+    fields->addSpacing(4);
+    fields->addLayout(opb);
+    fields->addWidget(fDEFAULT);
+    fields->addStretch(1);
+
+    auto* toolBar = new QFrame(this);
+    toolBar->setFrameShape(QFrame::StyledPanel);
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), toolBar);
+    // No key saves a card: Enter must not press this button.
+    btnSave->setAutoDefault(false);
+    btnSave->setDefault(false);
+    connect(btnSave, &QPushButton::clicked, this, &TfBook::btnSaveClick);
+    auto* bar = new QHBoxLayout(toolBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->addWidget(btnSave);
+    bar->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(fields, 1);
+    layout->addWidget(toolBar);
+    resize(499, 426);
+}
+
+void TfBook::openRow(int id) {
+    idYEAR = id;
+    exec();
+}
+
+void TfBook::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TfBook::FormShow() {
+    resize(499, 426);
+    if (!w_.dm->connected()) {
+        ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
+        return;
+    }
+    if (idYEAR < 1) {
+        loading_ = true;
+        fYEAR->setValue(newBookYear(QDate::currentDate()));
+        setDateFieldText(fDATE, firstDayOf(fYEAR->value()));
+        fDATE_S->setEmpty();
+        fDATE_E->setEmpty();
+        fPATENT->clear();
+        fOKATO->clear();
+        loading_ = false;
+        fYEARChange();
+    } else {
+        try {
+            setRecord(loadBook(w_.dm->FDQ, idYEAR));
+        } catch (const std::exception& e) {
+            ctx_.dialogs->showMessage(errorText(e));
+        }
+    }
+    fNAME->setFocus();
+}
+
+void TfBook::fYEARChange() {
+    if (loading_) return;
+    const auto years = lossYears(fYEAR->value());
+    for (int i = 0; i < 10; ++i)
+        fG[i]->setValue(years[i]);
+    setDateFieldText(fDATE, firstDayOf(fYEAR->value()));
+}
+
+void TfBook::fDATE_SChange() {
+    if (!loading_ && !fDATE_S->isEmpty()) fDATE->setDate(fDATE_S->date());
+}
+
+BookRecord TfBook::record() const {
+    BookRecord b;
+    b.name = fNAME->text();
+    b.year = fYEAR->value();
+    b.date = dateFieldText(fDATE);
+    b.r1s030 = fR1S030->exactValue();
+    for (int i = 0; i < 10; ++i) {
+        b.g[i] = fG[i]->value();
+        b.s[i] = fS[i]->exactValue();
+    }
+    b.subrf = fSUBRF->text();
+    b.okato = fOKATO->text();
+    b.dateS = dateFieldText(fDATE_S);
+    b.dateE = dateFieldText(fDATE_E);
+    b.opb = fOPB->exactValue();
+    b.deflt = fDEFAULT->isChecked();
+    b.patent = fPATENT->text();
+    return b;
+}
+
+void TfBook::setRecord(const BookRecord& b) {
+    // Loading is not the user's change: the year and patent rules must not rewrite stored values.
+    loading_ = true;
+    fNAME->setText(b.name);
+    fYEAR->setValue(b.year);
+    setDateFieldText(fDATE, b.date);
+    fR1S030->setExact(b.r1s030);
+    for (int i = 0; i < 10; ++i) {
+        fG[i]->setValue(b.g[i]);
+        fS[i]->setExact(b.s[i]);
+    }
+    fSUBRF->setText(b.subrf);
+    fOKATO->setText(b.okato);
+    setDateFieldText(fDATE_S, b.dateS);
+    setDateFieldText(fDATE_E, b.dateE);
+    fOPB->setExact(b.opb);
+    fDEFAULT->setChecked(b.deflt);
+    fPATENT->setText(b.patent);
+    loading_ = false;
+}
+
+void TfBook::btnSaveClick() {
+    try {
+        saveBook(*w_.dm, idYEAR, record());
+    } catch (const std::exception& e) {
+        // A refused write is the user's to see and correct: the card stays open with the input.
+        ctx_.dialogs->showMessage(errorText(e));
+        return;
+    }
+    w_.sprav->FormShow();
+    accept();
+}
+
+void TfBook::done(int result) {
+    w_.dm->FDQ.close();
+    QDialog::done(result);
+    if (w_.main) w_.main->setActiveBookLabel();
+}

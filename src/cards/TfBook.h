@@ -1,11 +1,22 @@
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 
 #include "AppContext.h"
+#include "BookRecord.h"
 #include "Interfaces.h"
 
-// The book card: one row of S_YEAR.
+class AmountBox;
+class OptionalDateEdit;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+// The book card: one row of S_YEAR, the header of one year's book.
 class TfBook : public QDialog, public IRowCard {
     Q_OBJECT
 public:
@@ -13,7 +24,44 @@ public:
     QWidget* widget() override { return this; }
     void openRow(int id) override;
     int idYEAR = 0;
+
+    void FormShow();
+    void fYEARChange();
+    void fDATE_SChange();
+    void btnSaveClick();
+    void done(int result) override;
+
+    // The book as the fields hold it, and back.
+    BookRecord record() const;
+    void setRecord(const BookRecord& b);
+
+    QLineEdit* fNAME = nullptr;
+    QSpinBox* fYEAR = nullptr;
+    OptionalDateEdit* fDATE = nullptr;
+    AmountBox* fR1S030 = nullptr;
+    // fG020 .. fG110 and fS020 .. fS110.
+    std::array<QSpinBox*, 10> fG{};
+    std::array<AmountBox*, 10> fS{};
+    QLineEdit* fSUBRF = nullptr;
+    QLineEdit* fOKATO = nullptr;
+    QLineEdit* fPATENT = nullptr;
+    OptionalDateEdit* fDATE_S = nullptr;
+    OptionalDateEdit* fDATE_E = nullptr;
+    AmountBox* fOPB = nullptr;
+    QCheckBox* fDEFAULT = nullptr;
+    QPushButton* btnSave = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    void FormCreate();
     AppContext& ctx_;
     Windows& w_;
+    // Set while the card fills its fields: the year and patent rules answer only the user.
+    bool loading_ = false;
 };
+
+// "dd.MM.yyyy", or an empty text when the field holds no date; and back (unreadable: empty).
+QString dateFieldText(const OptionalDateEdit* edit);
+void setDateFieldText(OptionalDateEdit* edit, const QString& text);

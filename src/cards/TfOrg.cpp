@@ -1,6 +1,196 @@
 #include "TfOrg.h"
 
-TfOrg::TfOrg(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
-    setWindowTitle(QStringLiteral("Организация"));
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "DataM.h"
+#include "DbError.h"
+#include "Dialogs.h"
+#include "MemoText.h"
+
+namespace {
+
+QLineEdit* digitsEdit(QWidget* parent, int width) {
+    auto* e = new QLineEdit(parent);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setMaxLength(20);
+    e->setFixedWidth(width);
+    return e;
 }
 
+QPlainTextEdit* memo(QWidget* parent, int lines) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m->setTabChangesFocus(true);
+    m->setMinimumHeight(m->fontMetrics().lineSpacing() * lines + 12);
+    return m;
+}
+
+QLabel* topLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+} // namespace
+
+TfOrg::TfOrg(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+    FormCreate();
+}
+
+void TfOrg::FormCreate() {
+    setWindowTitle(QStringLiteral("Организация"));
+
+    OrgTypeBox = new QComboBox(this);
+    OrgTypeBox->addItems(
+        {QStringLiteral("Индивидуальный предприниматель"), QStringLiteral("Юридическое лицо")});
+    OrgTypeBox->setPlaceholderText(QStringLiteral("Тип не выбран"));
+    OrgTypeBox->setCurrentIndex(-1);
+    connect(OrgTypeBox, &QComboBox::currentIndexChanged, this, &TfOrg::OrgTypeBoxChange);
+
+    fName = memo(this, 2);
+    fINN = digitsEdit(this, 110);
+    KPPLayout = new QWidget(this);
+    KPPLayout->setObjectName(QStringLiteral("KPPLayout"));
+    fKPP = digitsEdit(KPPLayout, 90);
+    auto* kpp = new QHBoxLayout(KPPLayout);
+    kpp->setContentsMargins(0, 0, 0, 0);
+    kpp->addWidget(new QLabel(QStringLiteral("/  КПП"), KPPLayout));
+    kpp->addWidget(fKPP);
+    fOKPO = digitsEdit(this, 90);
+    fAdres = memo(this, 2);
+    fBank = memo(this, 3);
+
+    auto* numbers = new QHBoxLayout;
+    numbers->setSpacing(6);
+    numbers->addWidget(fINN);
+    numbers->addWidget(KPPLayout);
+    numbers->addStretch(1);
+    numbers->addWidget(new QLabel(QStringLiteral("ОКПО"), this));
+    numbers->addWidget(fOKPO);
+
+    // The blanks push "в банках" onto a second line under "Расчетные счета".
+    auto* bankLabel = topLabel(QStringLiteral("Расчетные счета        в банках"), this);
+    bankLabel->setWordWrap(true);
+    bankLabel->setFixedWidth(bankLabel->fontMetrics().horizontalAdvance(QStringLiteral("Расчетные счета")) +
+                             6);
+
+    auto* fields = new QGridLayout;
+    fields->setContentsMargins(12, 12, 12, 10);
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(6);
+    fields->addWidget(OrgTypeBox, 0, 1);
+    fields->addWidget(topLabel(QStringLiteral("Наименование"), this), 1, 0);
+    fields->addWidget(fName, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("ИНН"), this), 2, 0);
+    fields->addLayout(numbers, 2, 1);
+    fields->addWidget(topLabel(QStringLiteral("Адрес"), this), 3, 0);
+    fields->addWidget(fAdres, 3, 1);
+    fields->addWidget(bankLabel, 4, 0);
+    fields->addWidget(fBank, 4, 1);
+    fields->setColumnStretch(1, 1);
+    fields->setRowStretch(1, 2);
+    fields->setRowStretch(3, 2);
+    fields->setRowStretch(4, 3);
+
+    auto* toolBar = new QFrame(this);
+    toolBar->setFrameShape(QFrame::StyledPanel);
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), toolBar);
+    // No key saves a card: Enter must not press this button.
+    btnSave->setAutoDefault(false);
+    btnSave->setDefault(false);
+    connect(btnSave, &QPushButton::clicked, this, &TfOrg::btnSaveClick);
+    auto* bar = new QHBoxLayout(toolBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    bar->addWidget(btnSave);
+    bar->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(fields, 1);
+    layout->addWidget(toolBar);
+    OrgTypeBoxChange();
+    resize(499, 292);
+}
+
+void TfOrg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TfOrg::FormShow() {
+    resize(499, 292);
+    read_ = false;
+    rowid_.reset();
+    if (!w_.dm->connected()) {
+        ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
+        return;
+    }
+    OrgRead r;
+    try {
+        r = readOrg(w_.dm->FDQ);
+    } catch (const std::exception& e) {
+        ctx_.dialogs->showMessage(errorText(e));
+        return;
+    }
+    read_ = true;
+    rowid_ = r.rowid;
+    setRecord(r.record);
+    fName->setFocus();
+}
+
+void TfOrg::OrgTypeBoxChange() {
+    KPPLayout->setVisible(OrgTypeBox->currentIndex() != 0);
+}
+
+OrgRecord TfOrg::record() const {
+    OrgRecord r;
+    r.type = orgTypeOf(OrgTypeBox->currentIndex());
+    r.name = memoText(fName);
+    r.inn = fINN->text();
+    r.kpp = fKPP->text();
+    r.okpo = fOKPO->text();
+    r.adres = memoText(fAdres);
+    r.bank = memoText(fBank);
+    return r;
+}
+
+void TfOrg::setRecord(const OrgRecord& r) {
+    // Another stored type leaves the choice as it was.
+    if (r.type == QLatin1String("ip"))
+        OrgTypeBox->setCurrentIndex(0);
+    else if (r.type == QLatin1String("ul"))
+        OrgTypeBox->setCurrentIndex(1);
+    setMemoText(fName, r.name);
+    fINN->setText(r.inn);
+    fKPP->setText(r.kpp);
+    fOKPO->setText(r.okpo);
+    setMemoText(fAdres, r.adres);
+    setMemoText(fBank, r.bank);
+}
+
+void TfOrg::btnSaveClick() {
+    try {
+        // Without a read there is no row to write back; the user sees why and the card stays.
+        if (!read_) throw AppError(QStringLiteral("База данных не доступна"));
+        writeOrg(w_.dm->FDQ, rowid_, record());
+    } catch (const std::exception& e) {
+        ctx_.dialogs->showMessage(errorText(e));
+        return;
+    }
+    accept();
+}
+
+void TfOrg::done(int result) {
+    w_.dm->FDQ.close();
+    QDialog::done(result);
+}

@@ -4,8 +4,19 @@
 
 #include "AppContext.h"
 #include "Interfaces.h"
+#include <memory>
 
-// The reference list window: clients, operations, bases and books; the picker of the income card.
+#include "SpravLogic.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+class StringGridModel;
+
+// The reference list window: clients, operations, bases and books, managed mostly from the
+// keyboard; opened by the income card it is that card's picker.
 class TfSprav : public QDialog, public ISpravList {
     Q_OBJECT
 public:
@@ -14,8 +25,57 @@ public:
     void open(TSpravType mode, QWidget* owner) override;
     TSpravType spravType() const override { return fSpravType; }
     void FormShow() override;
+
     TSpravType fSpravType = TSpravType::stClient;
+    bool pickMode() const { return pickMode_; }
+    // The list logic, made at first use: the data module does not exist when this window is made.
+    SpravLogic& logic();
+
+    // Grid column indexes.
+    enum Column { StringColumn1 = 0, StringColumn2 = 1, StringColumn3 = 2, idSpravCol = 3 };
+
+    void grSpravUpdate(const QString& filter);
+    void UpdateSpravColWidth();
+    void FormKeyUp(int key);
+    void grSpravSelectCell();
+    void grSpravCellDblClick(int row);
+    void filterSpravKeyUp(int key);
+    void btClearFilterSpravClick();
+    void acNewRowExecute();
+    void acEditRowExecute();
+    void acDelRowExecute();
+    // The row the key and delete commands act on; -1 when none is selected.
+    int selectedRow() const;
+
+    QAction* acNewRow = nullptr;
+    QAction* acEditRow = nullptr;
+    QAction* acDelRow = nullptr;
+    QToolButton* btNew = nullptr;
+    QToolButton* btEdit = nullptr;
+    QToolButton* btDel = nullptr;
+    QLineEdit* filterSprav = nullptr;
+    QToolButton* btClearFilterSprav = nullptr;
+    QTableView* grSprav = nullptr;
+    StringGridModel* grid = nullptr;
+    QLabel* Label1 = nullptr;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void FormCreate();
+    void FormClose();
+    void selectRow(int row);
     AppContext& ctx_;
     Windows& w_;
+    std::unique_ptr<SpravLogic> logic_;
+    bool pickMode_ = false;
+    // A Tab release counts only when its press reached the grid, not when the press moved the
+    // focus into the grid from the filter box.
+    bool tabPressedInGrid_ = false;
+    bool widthUpdating_ = false;
 };

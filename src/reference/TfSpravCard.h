@@ -4,8 +4,16 @@
 
 #include "AppContext.h"
 #include "Interfaces.h"
+#include "SpravCardLogic.h"
 
-// The card of one client, operation or basis.
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// The card of one client, operation or basis; the list window's mode says which.
 class TfSpravCard : public QDialog, public IRowCard {
     Q_OBJECT
 public:
@@ -13,7 +21,34 @@ public:
     QWidget* widget() override { return this; }
     void openRow(int id) override;
     int idDBrow = 0;
+
+    void FormShow();
+    void fNIKExit();
+    void btnSaveClick();
+    void done(int result) override;
+
+    // The entry as the fields hold it, and back.
+    SpravEntry entry() const;
+    void setEntry(const SpravEntry& e);
+    const SpravCardTable& table() const { return table_; }
+
+    QLineEdit* fNIK = nullptr;
+    QPlainTextEdit* fNAME = nullptr;
+    QButtonGroup* TypeRadio = nullptr;
+    QRadioButton* rbTypeD = nullptr;
+    QRadioButton* rbTypeR = nullptr;
+    QRadioButton* rbTypeDR = nullptr;
+    QWidget* INNlayout = nullptr;
+    QLineEdit* fINN = nullptr;
+    QPushButton* btnSave = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void FormCreate();
     AppContext& ctx_;
     Windows& w_;
+    SpravCardTable table_;
 };

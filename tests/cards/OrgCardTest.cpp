@@ -1,0 +1,90 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "BookOrgFixture.h"
+#include "DataM.h"
+#include "TfOrg.h"
+
+class OrgCardTest : public BookOrgTest {
+protected:
+    TfOrg& org() { return *program->fOrg; }
+    void withOrg(const std::function<void(TfOrg&)>& inside) {
+        withModal(
+            &org(), [&] { program->w.org->showModal(); }, [&] { inside(org()); });
+    }
+    void save() { QTest::mouseClick(org().btnSave, Qt::LeftButton); }
+};
+
+TEST_F(OrgCardTest, TheTypeChoiceShowsKppForLegalEntitiesAndKeepsItForSoleTraders) {
+    struct Case {
+        int index;
+        bool kppShown;
+        QString stored;
+    };
+    const Case cases[] = {{-1, true, "ul"}, {0, false, "ip"}, {1, true, "ul"}};
+    for (const Case& c : cases) {
+        exec("DELETE FROM S_ORG");
+        withOrg([&](TfOrg& o) {
+            o.OrgTypeBox->setCurrentIndex(c.index);
+            EXPECT_EQ(o.KPPLayout->isVisible(), c.kppShown) << c.index;
+            typeInto(o.fName, "Ромашка");
+            typeInto(o.fKPP, "770101001");
+            save();
+            EXPECT_FALSE(o.isVisible());
+        });
+        EXPECT_EQ(scalar("SELECT TYPE || '|' || KPP FROM S_ORG"), c.stored + "|770101001") << c.index;
+    }
+}
+
+TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
+    withOrg([&](TfOrg& o) {
+        EXPECT_TRUE(o.fName->toPlainText().isEmpty());
+        o.OrgTypeBox->setCurrentIndex(0);
+        typeInto(o.fName, "Иванов Иван Иванович");
+        typeInto(o.fINN, "77ab0123-45");
+        EXPECT_EQ(o.fINN->text(), "77012345");
+        typeInto(o.fOKPO, "x12");
+        EXPECT_EQ(o.fOKPO->text(), "12");
+        typeInto(o.fBank, "р/с 40802 в ПАО Банк");
+        QTest::keyClick(o.fBank, Qt::Key_Return);
+        bookOrgKeyText(o.fBank, "р/с 40817 в АО Банк");
+        save();
+    });
+    EXPECT_EQ(scalar("SELECT count(*) FROM S_ORG"), "1");
+    EXPECT_EQ(scalar("SELECT BANK FROM S_ORG"), "р/с 40802 в ПАО Банк\r\nр/с 40817 в АО Банк");
+    EXPECT_EQ(program->DM->getOrgName(), "ИП Иванов Иван Иванович");
+
+    withOrg([&](TfOrg& o) {
+        EXPECT_EQ(o.OrgTypeBox->currentIndex(), 0);
+        EXPECT_FALSE(o.KPPLayout->isVisible());
+        EXPECT_EQ(o.fINN->text(), "77012345");
+        EXPECT_EQ(o.fBank->toPlainText(), "р/с 40802 в ПАО Банк\nр/с 40817 в АО Банк");
+        typeInto(o.fINN, "500100732259");
+        save();
+    });
+    EXPECT_EQ(scalar("SELECT count(*) || '|' || INN || '|' || NAME FROM S_ORG"),
+              "1|500100732259|Иванов Иван Иванович");
+
+    // Esc writes nothing; the card shows the stored record again next time.
+    withOrg([&](TfOrg& o) {
+        typeInto(o.fINN, "1");
+        QTest::keyClick(o.fINN, Qt::Key_Escape);
+    });
+    EXPECT_EQ(scalar("SELECT INN FROM S_ORG"), "500100732259");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(OrgCardTest, RefusedWriteIsShownAndTheCardStays) {
+    exec("CREATE TRIGGER no_org BEFORE INSERT ON S_ORG BEGIN SELECT RAISE(ABORT, 'запись запрещена'); END;");
+    bool open = false;
+    withOrg([&](TfOrg& o) {
+        typeInto(o.fName, "Ромашка");
+        save();
+        open = o.isVisible();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(dialogs.messages, QStringList({"запись запрещена"}));
+}

@@ -1,0 +1,116 @@
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "DataM.h"
+#include "SpravFixture.h"
+#include "StringGridModel.h"
+#include "TfSprav.h"
+#include "TfSpravCard.h"
+
+namespace {
+
+void typeInto(QWidget* w, const QString& text) {
+    w->setFocus();
+    QTest::keySequence(w, QKeySequence::SelectAll);
+    keyText(w, text);
+}
+
+} // namespace
+
+// Opens the card from the list with Ins (new) or Enter on a row (edit) and runs `inside` in it.
+class SpravCardTest : public SpravTest {
+protected:
+    TfSpravCard& card() { return *program->fSpravCard; }
+    void withCard(TSpravType mode, const QString& editName, const std::function<void(TfSpravCard&)>& inside) {
+        withList(mode, nullptr, [&](TfSprav&) {
+            whenModal(&card(), [&] { inside(card()); });
+            if (editName.isEmpty()) {
+                gridKey(Qt::Key_Insert);
+            } else {
+                clickRow(rowOf(editName));
+                gridKey(Qt::Key_Return);
+            }
+            listAfter = names();
+        });
+    }
+    QStringList listAfter;
+};
+
+TEST_F(SpravCardTest, NewClientIsSavedTrimmedWithItsTaxNumber) {
+    withCard(TSpravType::stClient, {}, [&](TfSpravCard& c) {
+        EXPECT_EQ(c.windowTitle(), "Карточка клиента");
+        EXPECT_TRUE(c.INNlayout->isVisible());
+        EXPECT_TRUE(c.rbTypeDR->isChecked());
+        typeInto(c.fNIK, "  О'Нил ");
+        // Leaving the short name fills the empty full name with it, untrimmed.
+        QTest::keyClick(c.fNIK, Qt::Key_Tab);
+        EXPECT_EQ(c.fNAME->toPlainText(), "  О'Нил ");
+        typeInto(c.fINN, "77ab01-2");
+        EXPECT_EQ(c.fINN->text(), "77012");
+        QTest::mouseClick(c.rbTypeD, Qt::LeftButton);
+        QTest::mouseClick(c.btnSave, Qt::LeftButton);
+        EXPECT_FALSE(c.isVisible());
+    });
+    EXPECT_EQ(scalar("SELECT NIK || '|' || NAME || '|' || TYPE || '|' || INN FROM S_CLIENT"),
+              "О'Нил|О'Нил|+|77012");
+    EXPECT_EQ(listAfter, QStringList({"О'Нил"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+}
+
+TEST_F(SpravCardTest, RefusedSaveKeepsTheCardOpenWithTheInput) {
+    addEntry("S_OPER", "Продажа", "Продажа товаров", "+");
+    addEntry("S_OSNOV", "", "Пустое", "");
+    exec("CREATE TRIGGER no_refund BEFORE INSERT ON S_OPER WHEN NEW.NIK = 'Возврат' "
+         "BEGIN SELECT RAISE(ABORT, 'возвраты не ведутся'); END;");
+    struct Case {
+        TSpravType mode;
+        QString nik;
+        QString message;
+    };
+    const QString duplicate =
+        "Короткое название уже есть в справочнике.\r\nПридумайте другое Короткое название.";
+    const Case cases[] = {
+        {TSpravType::stOper, " Продажа  ", duplicate}, // equal once trimmed
+        {TSpravType::stOsnov, "", duplicate},          // a second empty short name
+        {TSpravType::stOper, "Возврат", "Ошибка БД [Save/SpravCard]\r\nвозвраты не ведутся"},
+    };
+    for (const Case& k : cases) {
+        dialogs.reset();
+        bool open = false;
+        QString nikAfter;
+        withCard(k.mode, {}, [&](TfSpravCard& c) {
+            EXPECT_FALSE(c.INNlayout->isVisible());
+            typeInto(c.fNIK, k.nik);
+            typeInto(c.fNAME, "что-то");
+            QTest::mouseClick(c.btnSave, Qt::LeftButton);
+            open = c.isVisible();
+            nikAfter = c.fNIK->text();
+        });
+        EXPECT_EQ(dialogs.messages, QStringList({k.message})) << k.nik.toStdString();
+        EXPECT_TRUE(open);
+        EXPECT_EQ(nikAfter, k.nik);
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM S_OPER"), "1");
+    EXPECT_EQ(scalar("SELECT count(*) FROM S_OSNOV"), "1");
+}
+
+TEST_F(SpravCardTest, EditKeepsTheIdAndStoresBothAsAnEmptyType) {
+    const int id = addEntry("S_OPER", "Аренда", "Аренда офиса", "null");
+    withCard(TSpravType::stOper, "Аренда", [&](TfSpravCard& c) {
+        EXPECT_EQ(c.windowTitle(), "Карточка операции");
+        EXPECT_EQ(c.fNIK->text(), "Аренда");
+        EXPECT_EQ(c.fNAME->toPlainText(), "Аренда офиса");
+        EXPECT_TRUE(c.rbTypeDR->isChecked());
+        typeInto(c.fNIK, "Аренда склада");
+        // The full name is not empty: leaving the short name leaves it alone.
+        QTest::keyClick(c.fNIK, Qt::Key_Tab);
+        EXPECT_EQ(c.fNAME->toPlainText(), "Аренда офиса");
+        QTest::mouseClick(c.btnSave, Qt::LeftButton);
+    });
+    EXPECT_EQ(scalar("SELECT ID || '|' || NIK || '|' || quote(TYPE) FROM S_OPER"),
+              QString::number(id) + "|Аренда склада|''");
+    EXPECT_EQ(listAfter, QStringList({"Аренда склада"}));
+}

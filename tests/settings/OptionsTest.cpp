@@ -1,0 +1,114 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "Program.h"
+#include "TestSupport.h"
+#include "TfOptions.h"
+
+namespace {
+
+// The whole program in a temporary folder; the settings window needs no database.
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppContext ctx;
+        ctx.programDir = dir.path() + QLatin1Char('/');
+        ctx.dialogs = &dialogs;
+        ctx.shell = &shell;
+        ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
+        ctx.updateTimeoutMs = 300;
+        program = std::make_unique<Program>(ctx);
+    }
+
+    TfOptions& options() { return *program->fOptions; }
+
+    // Shows the window modally and runs `inside` while it is up, then closes it.
+    void withOptions(const std::function<void(TfOptions&)>& inside) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            if (QApplication::activeModalWidget() == &options()) {
+                ran = true;
+                inside(options());
+            }
+            options().close();
+        });
+        program->w.options->showModal();
+        EXPECT_TRUE(ran);
+    }
+
+    QStringList visiblePanes() {
+        QStringList out;
+        for (QWidget* w : options().findChildren<QWidget*>())
+            if (w->objectName().startsWith("lt") && w->isVisible()) out << w->objectName();
+        return out;
+    }
+
+    void clickNode(QTreeWidgetItem* node) {
+        QTreeWidget* tree = options().TreeView1;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    }
+
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    RecordingShell shell;
+    std::unique_ptr<Program> program;
+};
+
+} // namespace
+
+TEST_F(OptionsTest, EachNodeShowsExactlyItsOwnPane) {
+    withOptions([&](TfOptions& o) {
+        EXPECT_EQ(o.windowTitle(), "Настройки");
+        EXPECT_TRUE(o.tvImport->isExpanded());
+        EXPECT_TRUE(visiblePanes().isEmpty());
+        struct Case {
+            QTreeWidgetItem* node;
+            QString pane;
+        };
+        const Case cases[] = {
+            {o.tvText, "ltText"}, {o.tvExcept, "ltExcept"}, {o.tvLinks, "ltLinks"}, {o.tvText, "ltText"}};
+        for (const Case& c : cases) {
+            clickNode(c.node);
+            EXPECT_EQ(visiblePanes(), QStringList({c.pane}));
+        }
+        // The root only groups its children.
+        clickNode(o.tvImport);
+        EXPECT_EQ(visiblePanes(), QStringList({"ltText"}));
+    });
+    // Every opening starts with no pane.
+    withOptions([&](TfOptions&) { EXPECT_TRUE(visiblePanes().isEmpty()); });
+}
+
+TEST_F(OptionsTest, TheReplacementTableIsInertButKeepsWhatWasTyped) {
+    withOptions([&](TfOptions& o) {
+        clickNode(o.tvText);
+        QTableWidget* t = o.grTextReplace;
+        EXPECT_EQ(t->rowCount(), 1);
+        EXPECT_TRUE(t->isColumnHidden(0));
+        EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "Найти строку");
+        EXPECT_EQ(t->horizontalHeaderItem(2)->text(), "Заменить на строку");
+        EXPECT_EQ(t->columnWidth(1), 210);
+        EXPECT_FALSE(o.btEdit->isEnabled());
+        EXPECT_FALSE(o.btDel->isEnabled());
+        t->item(0, 1)->setText("ООО");
+        o.filterTR->setFocus();
+        QTest::keyClicks(o.filterTR, "abc");
+        EXPECT_EQ(o.filterTR->text(), "abc");
+        // Backspace clears the whole filter, not one character.
+        QTest::keyClick(o.filterTR, Qt::Key_Backspace);
+        EXPECT_EQ(o.filterTR->text(), "");
+        EXPECT_EQ(t->rowCount(), 1);
+        QTest::keyClicks(o.filterTR, "xyz");
+    });
+    withOptions([&](TfOptions& o) {
+        EXPECT_EQ(o.grTextReplace->item(0, 1)->text(), "ООО");
+        EXPECT_EQ(o.filterTR->text(), "xyz");
+    });
+}

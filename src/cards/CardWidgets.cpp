@@ -103,5 +103,7 @@ QDateEdit* makeCardDateEdit(QWidget* parent) {
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setCalendarPopup(true);
     d->setDate(QDate::currentDate());
+    // Room for the whole date beside the drop-down arrow.
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 36);
     return d;
 }

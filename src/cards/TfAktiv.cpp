@@ -44,7 +44,8 @@ public:
         grid_->addWidget(l, row_, 0);
         grid_->addWidget(field, row_++, 1, 1, 2);
     }
-    void addSpanning(QWidget* w, int from) { grid_->addWidget(w, row_++, from, 1, 3 - from); }
+    // A line with a field and nothing else: the calculation button under the fields it reads.
+    void addField(QWidget* w) { grid_->addWidget(w, row_++, 1); }
 
 private:
     QWidget* owner_;
@@ -118,7 +119,7 @@ void TfAktiv::FormCreate() {
     regular.setBold(false);
     btnCalc->setFont(regular);
     connect(btnCalc, &QPushButton::clicked, this, &TfAktiv::btnCalcClick);
-    form.addSpanning(btnCalc, 1);
+    form.addField(btnCalc);
 
     fDOL_KVA = box(this, QStringLiteral("fDOL_KVA"));
     form.add(QStringLiteral("Доля за каждый квартал [11]"), fDOL_KVA, QStringLiteral("%   [10] / [9]"));

@@ -61,7 +61,7 @@ void TfTorg::FormCreate() {
     root->addLayout(bottom);
 
     connect(fDATE, &QDateEdit::dateChanged, this, [this] { fDATEChange(); });
-    resize(470, 250);
+    resize(540, 250);
 }
 
 QDate TfTorg::quarterDate() const {

@@ -103,7 +103,13 @@ void CardsTest::typeInto(QWidget* edit, const QString& text) {
     if (auto* le = edit->findChild<QLineEdit*>()) target = le;
     target->setFocus();
     QTest::keySequence(target, QKeySequence::SelectAll);
-    QTest::keyClicks(target, text);
+    // keyClicks knows Latin letters only; Cyrillic goes in as key events carrying their text.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(target, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
     // Leaving the box makes it take the typed value, as moving to the next field does.
     QTest::keyClick(target, Qt::Key_Tab);
 }

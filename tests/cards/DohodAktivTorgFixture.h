@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -47,6 +48,11 @@ protected:
     int pending = 0;
     QObject* steps = nullptr;
 };
+
+// Failures print texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 // The caption colour the quarter choice shows while the card is enabled.
 QColor captionColour(QAbstractButton* b);

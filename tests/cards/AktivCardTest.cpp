@@ -1,0 +1,162 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "AktivCalc.h"
+#include "CardWidgets.h"
+#include "DohodAktivTorgFixture.h"
+#include "RecordStatements.h"
+#include "TfAktiv.h"
+
+TEST(AktivCalc, SpreadsTheCostOverTheChosenQuarters) {
+    struct Case {
+        const char* name;
+        AktivValues in;
+        double dolKva, sumKva, sumPer, sumPosl;
+    };
+    auto values = [](double stoim, double ostat, int kva, double dolPer, double dolKva, double sumPred,
+                     double sumPosl) {
+        AktivValues v;
+        v.stoim = stoim;
+        v.ostat = ostat;
+        v.kva = kva;
+        v.dolPer = dolPer;
+        v.dolKva = dolKva;
+        v.sumPred = sumPred;
+        v.sumPosl = sumPosl;
+        v.sumKva = -1; // always recomputed
+        v.sumPer = -1;
+        return v;
+    };
+    const Case cases[] = {
+        // 100000 - 120000 - 0 is not above 0: [15] keeps what it had.
+        {"three quarters", values(120000, 100000, 3, 100, 0, 0, 7), 100.0 / 3, 40000, 120000, 7},
+        // Nothing chosen in [9]: [11] stays, [12] comes from it, [13] is 0.
+        {"no selection", values(1000, 5000, 0, 100, 25, 100, 7), 25, 250, 0, 4900},
+        {"first half-year", values(1000, 1000, 1, 100, 0, 0, 7), 100, 1000, 1000, 7},
+        {"second half-year", values(2000, 3000, 2, 50, 0, 500, 7), 25, 500, 1000, 1500},
+    };
+    for (const Case& k : cases) {
+        AktivValues v = k.in;
+        calcAktivSpread(v);
+        EXPECT_DOUBLE_EQ(v.dolKva, k.dolKva) << k.name;
+        EXPECT_DOUBLE_EQ(v.sumKva, k.sumKva) << k.name;
+        EXPECT_DOUBLE_EQ(v.sumPer, k.sumPer) << k.name;
+        EXPECT_DOUBLE_EQ(v.sumPosl, k.sumPosl) << k.name;
+    }
+}
+
+class AktivCardTest : public CardsTest {
+protected:
+    TfAktiv* card() { return prog->fAktiv.get(); }
+};
+
+TEST_F(AktivCardTest, ANewAssetIsCalculatedAndStoredUnrounded) {
+    whenModal(card(), [this] {
+        TfAktiv* c = card();
+        EXPECT_DOUBLE_EQ(c->fDOL_PER->value(), 100);
+        EXPECT_EQ(c->fSROK->value(), 1);
+        EXPECT_EQ(c->fKVA->currentIndex(), -1);
+        EXPECT_TRUE(c->fDATE_REG->isEmpty() && c->fDATE_USE->isEmpty() && c->fDATE_REA->isEmpty());
+        EXPECT_TRUE(c->rbNBy->isChecked());
+
+        c->fName->setPlainText(QStringLiteral("Станок токарный"));
+        c->fDATE_PAY->setDate(QDate(2024, 8, 20));
+        EXPECT_TRUE(c->rbKV3->isChecked());
+        typeInto(c->fSTOIM, QStringLiteral("120000"));
+        typeInto(c->fOSTAT, QStringLiteral("100000"));
+        typeInto(c->fSUM_POSL, QStringLiteral("7"));
+        typeInto(c->fSROK, QStringLiteral("150"));
+        EXPECT_EQ(c->fSROK->value(), 15) << "whole years from 1 to 100";
+        c->fKVA->setCurrentIndex(2);
+        c->fDATE_USE->check()->click();
+        c->fDATE_USE->edit()->setDate(QDate(2024, 9, 1));
+
+        click(c->btnCalc);
+        EXPECT_EQ(c->fDOL_KVA->text(), QStringLiteral("33,33"));
+        EXPECT_EQ(c->fDOL_KVA->exactValue(), 100.0 / 3);
+        EXPECT_DOUBLE_EQ(c->fSUM_KVA->exactValue(), 40000);
+        EXPECT_DOUBLE_EQ(c->fSUM_PER->exactValue(), 120000);
+        EXPECT_EQ(c->fSUM_POSL->value(), 7.0);
+        // A derived box typed over after the calculation stores what it then holds.
+        typeInto(c->fSUM_PER, QStringLiteral("119999,99"));
+        click(c->btnSave);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+
+    ASSERT_EQ(count("OSNMA"), 1);
+    EXPECT_EQ(
+        scalar("SELECT YEAR_ID || '|' || KV || '|' || NAME || '|' || DATE_PAY || '|' || DATE_REG || '|' || "
+               "DATE_USE || '|' || DATE_REA || '|' || STOIM || '|' || SROK || '|' || OSTAT || '|' || KVA || "
+               "'|' || DOL_PER || '|' || SUM_PER || '|' || SUM_PRED || '|' || SUM_POSL || '|' || TYPE || '|' "
+               "|| UCHET || '|' || ifnull(RASCHET, 'null') FROM OSNMA"),
+        QStringLiteral(
+            "%1|3|Станок токарный|2024-08-20||2024-09-01||120000|15|100000|3|100|119999.99|0|7|-|1|null")
+            .arg(bookId));
+    EXPECT_EQ(scalar("SELECT typeof(DATE_REG) || typeof(DATE_REA) FROM OSNMA"), QStringLiteral("texttext"));
+    EXPECT_EQ(scalar("SELECT DOL_KVA = 100.0 / 3 AND SUM_KVA = 100.0 / 3 * 120000 / 100 FROM OSNMA"),
+              QStringLiteral("1"));
+}
+
+TEST_F(AktivCardTest, EditShowsEmptyDatesAndNoAndWritesThemBackUnchanged) {
+    exec(QStringLiteral(
+             "INSERT INTO OSNMA(YEAR_ID, KV, NAME, DATE_PAY, DATE_REG, DATE_USE, STOIM, SROK, OSTAT, KVA, "
+             "DOL_PER, DOL_KVA, SUM_KVA, SUM_PER, SUM_PRED, SUM_POSL, DATE_REA, TYPE, UCHET) VALUES(%1, 4, "
+             "'Лицензия', '2024-05-10', '', '2024-02-01', 90000, 3, 0, 2, 100, 100.0 / 3, 30000.125, "
+             "60000, 0, 0, NULL, '-', 0)")
+             .arg(bookId));
+    const int id = scalar("SELECT max(ID) FROM OSNMA").toInt();
+    const QString before = scalar("SELECT DOL_KVA || '|' || SUM_KVA FROM OSNMA");
+    whenModal(card(), [this] {
+        TfAktiv* c = card();
+        EXPECT_TRUE(c->fDATE_REG->isEmpty());
+        EXPECT_TRUE(c->fDATE_REG->edit()->text().trimmed().isEmpty()) << "an empty date shows nothing";
+        EXPECT_FALSE(c->fDATE_USE->isEmpty());
+        EXPECT_EQ(c->fDATE_USE->date(), QDate(2024, 2, 1));
+        EXPECT_TRUE(c->fDATE_REA->isEmpty());
+        EXPECT_TRUE(c->rbNBn->isChecked());
+        EXPECT_EQ(c->fKVA->currentIndex(), 1);
+        // Quarter 4 against a payment in May: allowed, and shown red.
+        EXPECT_TRUE(c->rbKV4->isChecked());
+        EXPECT_EQ(captionColour(c->rbKV4).rgba(), 0xFFFF0000u);
+        EXPECT_EQ(captionColour(c->rbKV2), QColor(Qt::black));
+        click(c->btnSave);
+    });
+    card()->Initialize(nullptr, id, QString());
+
+    EXPECT_EQ(count("OSNMA"), 1);
+    EXPECT_EQ(scalar(QStringLiteral(
+                         "SELECT KV || '|' || DATE_REG || '|' || DATE_USE || '|' || DATE_REA || '|' || UCHET "
+                         "|| '|' || KVA FROM OSNMA WHERE ID=%1")
+                         .arg(id)),
+              QStringLiteral("4||2024-02-01||0|2"));
+    // Loaded values go back as they were, not as the boxes round them.
+    EXPECT_EQ(scalar("SELECT DOL_KVA || '|' || SUM_KVA FROM OSNMA"), before);
+}
+
+TEST_F(AktivCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
+    exec("UPDATE S_YEAR SET DEFLT=NULL");
+    whenModal(prog->w.sprav->widget(), [this] { prog->w.sprav->widget()->close(); });
+    whenModal(card(), [this] {
+        TfAktiv* c = card();
+        c->fName->setPlainText(QStringLiteral("Ноутбук"));
+        typeInto(c->fSTOIM, QStringLiteral("50000"));
+        dialogs.reset();
+        click(c->btnSave);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/AktivForm]\r\n"))
+            << dialogs.messages[0].toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), c);
+        EXPECT_EQ(c->fName->toPlainText(), QStringLiteral("Ноутбук"));
+        EXPECT_EQ(c->fSTOIM->value(), 50000.0);
+        pressEsc(c);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    EXPECT_EQ(count("OSNMA"), 0);
+}

@@ -1,0 +1,125 @@
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "CardWidgets.h"
+#include "DohodAktivTorgFixture.h"
+#include "TfTorg.h"
+
+class TorgCardTest : public CardsTest {
+protected:
+    TfTorg* card() { return prog->fTorg.get(); }
+    int addTorg(int yearId, int kv, const char* date, const char* summ, int uchet) {
+        exec(QStringLiteral("INSERT INTO TORG(YEAR_ID, KV, TYPE, PERIOD, DATE, DOC_NUM, SUMM, UCHET) "
+                            "VALUES(%1, %2, '-', '2 кв. 2023', '%3', '55', %4, %5)")
+                 .arg(yearId)
+                 .arg(kv)
+                 .arg(date, summ)
+                 .arg(uchet));
+        return scalar("SELECT max(ID) FROM TORG").toInt();
+    }
+    QString row(const QString& where) {
+        return scalar(
+            "SELECT YEAR_ID || '|' || KV || '|' || TYPE || '|' || PERIOD || '|' || DATE || '|' || DOC_NUM || "
+            "'|' || SUMM || '|' || UCHET FROM TORG WHERE " +
+            where);
+    }
+};
+
+TEST_F(TorgCardTest, TwoNewPaymentsInARowKeepTheDateAndThePeriod) {
+    whenModal(card(), [this] {
+        TfTorg* c = card();
+        c->fDATE->setDate(QDate(2024, 2, 15));
+        typeInto(c->fDOC_NUM, QStringLiteral("12"));
+        typeInto(c->fPERIOD, QStringLiteral(" 1 кв. 2024"));
+        typeInto(c->fSUMM, QStringLiteral("1500,25"));
+        click(c->rbNBn);
+        click(c->btnSave);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    whenModal(card(), [this] {
+        TfTorg* c = card();
+        EXPECT_EQ(c->fDATE->date(), QDate(2024, 2, 15));
+        EXPECT_EQ(c->fPERIOD->text(), QStringLiteral(" 1 кв. 2024"));
+        EXPECT_TRUE(c->fDOC_NUM->text().isEmpty());
+        EXPECT_EQ(c->fSUMM->value(), 0.0);
+        EXPECT_TRUE(c->rbNBy->isChecked());
+        EXPECT_TRUE(c->rbKV1->isChecked());
+        typeInto(c->fDOC_NUM, QStringLiteral("13"));
+        typeInto(c->fSUMM, QStringLiteral("200"));
+        click(c->btnSave);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+
+    ASSERT_EQ(count("TORG"), 2);
+    EXPECT_EQ(row("DOC_NUM='12'"), QStringLiteral("%1|1|-| 1 кв. 2024|2024-02-15|12|1500.25|0").arg(bookId));
+    EXPECT_EQ(row("DOC_NUM='13'"), QStringLiteral("%1|1|-| 1 кв. 2024|2024-02-15|13|200|1").arg(bookId));
+}
+
+TEST_F(TorgCardTest, CopyGoesIntoTheActiveBookAndAnUnchangedEditWritesTheSameValues) {
+    const int oldBook = addBook(2023, false);
+    const int src = addTorg(oldBook, 2, "2023-06-30", "100.125", 0);
+    const QString source = row(QStringLiteral("ID=%1").arg(src));
+
+    whenModal(card(), [this] {
+        EXPECT_EQ(card()->fSUMM->text(), QStringLiteral("100,13"));
+        EXPECT_TRUE(card()->rbNBn->isChecked());
+        click(card()->btnSave);
+    });
+    card()->Initialize(nullptr, src, QStringLiteral("Copy"));
+    ASSERT_EQ(count("TORG"), 2);
+    EXPECT_EQ(row(QStringLiteral("ID=%1").arg(src)), source);
+    EXPECT_EQ(row(QStringLiteral("ID<>%1").arg(src)),
+              QStringLiteral("%1|2|-|2 кв. 2023|2023-06-30|55|100.125|0").arg(bookId));
+
+    // Editing the copy without a change writes its values back as they were.
+    const int copy = scalar("SELECT max(ID) FROM TORG").toInt();
+    const QString copied = row(QStringLiteral("ID=%1").arg(copy));
+    whenModal(card(), [this] { click(card()->btnSave); });
+    card()->Initialize(nullptr, copy, QString());
+    EXPECT_EQ(count("TORG"), 2);
+    EXPECT_EQ(row(QStringLiteral("ID=%1").arg(copy)), copied);
+}
+
+TEST_F(TorgCardTest, EveryQuarterThatDisagreesWithTheDateIsRed) {
+    whenModal(card(), [this] {
+        TfTorg* c = card();
+        c->fDATE->setDate(QDate(2024, 2, 15));
+        for (int chosen = 1; chosen <= 4; ++chosen) {
+            click(c->quarterButton(chosen));
+            for (int q = 1; q <= 4; ++q)
+                EXPECT_EQ(captionColour(c->quarterButton(q)).rgba(),
+                          q == chosen && chosen != 1 ? 0xFFFF0000u : 0xFF000000u)
+                    << "chosen " << chosen << ", caption " << q;
+        }
+        // A new date proposes its own quarter again, and the red goes.
+        c->fDATE->setDate(QDate(2024, 11, 1));
+        EXPECT_EQ(c->chosenQuarter(), 4);
+        EXPECT_EQ(captionColour(c->rbKV4), QColor(Qt::black));
+        pressEsc(c);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    EXPECT_EQ(count("TORG"), 0);
+}
+
+TEST_F(TorgCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
+    exec("UPDATE S_YEAR SET DEFLT=NULL");
+    whenModal(prog->w.sprav->widget(), [this] { prog->w.sprav->widget()->close(); });
+    whenModal(card(), [this] {
+        TfTorg* c = card();
+        typeInto(c->fPERIOD, QStringLiteral("3 кв."));
+        dialogs.reset();
+        click(c->btnSave);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/TorgForm]\r\n"))
+            << dialogs.messages[0].toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), c);
+        EXPECT_EQ(c->fPERIOD->text(), QStringLiteral("3 кв."));
+        pressEsc(c);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+    EXPECT_EQ(count("TORG"), 0);
+}

@@ -83,6 +83,23 @@ TEST(ReportFailures, BadInputsEndTheRunWithTheRoutinesMessage) {
     }
 }
 
+// Without a connection the dictionaries come back empty (the data module says so itself) and the
+// book stops at the first value it needs.
+TEST(ReportFailures, ClosedDatabaseStopsTheBook) {
+    ReportProgram p;
+    addSmallYear(p);
+    writeFile(p.kudirPath(), "the previous book");
+    p.dm->disconnect();
+    CreateKudirPsn(p.env);
+    ASSERT_EQ(p.dialogs.messages.size(), 3) << p.dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(p.dialogs.messages[0], "База данных не доступна");
+    EXPECT_EQ(p.dialogs.messages[1], "База данных не доступна");
+    EXPECT_TRUE(p.dialogs.messages[2].startsWith("CreateKudirPsn\r\n"))
+        << p.dialogs.messages[2].toStdString();
+    EXPECT_EQ(p.shell.opened, QStringList());
+    EXPECT_EQ(fileBytes(p.kudirPath()), "the previous book");
+}
+
 // An output that cannot be replaced (here a folder in its place, which even root cannot overwrite
 // with a file) fails with the routine's message; what stood there stays.
 TEST(ReportFailures, OutputThatCannotBeReplaced) {

@@ -29,6 +29,13 @@ double AmountBox::exactValue() const {
     return !typed_ && value() == shown_ ? exact_ : value();
 }
 
+QValidator::State AmountBox::validate(QString& input, int& pos) const {
+    // The numeric keypad gives a point whatever the locale; take it for the decimal comma.
+    const QString point = locale().decimalPoint();
+    if (point != QStringLiteral(".")) input.replace(QLatin1Char('.'), point);
+    return QDoubleSpinBox::validate(input, pos);
+}
+
 void AmountBox::stepBy(int steps) {
     QDoubleSpinBox::stepBy(steps);
     typed_ = true;

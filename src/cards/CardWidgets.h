@@ -19,6 +19,8 @@ public:
     // The value held: the exact one the program put in, or what the user typed.
     double exactValue() const;
 
+    QValidator::State validate(QString& input, int& pos) const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void stepBy(int steps) override;

@@ -237,7 +237,8 @@ TEST_F(DohodCardTest, TheAmountBoxTakesTwoDecimalsFromZeroUpward) {
         double value;
     };
     // A minus is refused, a third decimal is not taken, a tenth digit before the comma neither.
-    const Case cases[] = {{"-5", 0}, {"12,345", 12.34}, {"1234567890", 123456789}, {"0,01", 0.01}};
+    const Case cases[] = {
+        {"-5", 0}, {"12,345", 12.34}, {"1234567890", 123456789}, {"0,01", 0.01}, {"77.5", 77.5}};
     for (const Case& k : cases) {
         typeInto(box, QString::fromUtf8(k.typed));
         EXPECT_DOUBLE_EQ(box->exactValue(), k.value) << k.typed << " shown " << box->text().toStdString();

@@ -99,7 +99,9 @@ TEST_F(TorgCardTest, EveryQuarterThatDisagreesWithTheDateIsRed) {
         c->fDATE->setDate(QDate(2024, 11, 1));
         EXPECT_EQ(c->chosenQuarter(), 4);
         EXPECT_EQ(captionColour(c->rbKV4), QColor(Qt::black));
-        pressEsc(c);
+        // Esc from inside a field closes the card as well.
+        c->fPERIOD->setFocus();
+        pressEsc(c->fPERIOD);
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
     EXPECT_EQ(count("TORG"), 0);

@@ -137,6 +137,7 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
         }
     }
     if (act == QStringLiteral("Copy")) idDBrow = 0;
+    if (QWidget* f = firstField()) f->setFocus();
     exec();
 }
 

@@ -63,6 +63,8 @@ protected:
     virtual void prepareSave(Query& q) = 0;
     // Shows the main window's view of this card's register, reloaded.
     virtual void refreshView() = 0;
+    // Where the typing starts when the card opens.
+    virtual QWidget* firstField() const = 0;
     // Runs at every close; the shared query is closed here.
     virtual void FormClose();
 

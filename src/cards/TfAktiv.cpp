@@ -151,6 +151,10 @@ void TfAktiv::FormCreate() {
     resize(620, 640);
 }
 
+QWidget* TfAktiv::firstField() const {
+    return fName;
+}
+
 QDate TfAktiv::quarterDate() const {
     return fDATE_PAY->date();
 }

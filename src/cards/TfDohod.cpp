@@ -171,11 +171,13 @@ void TfDohod::setPickedOsnov(const QString& text) {
 }
 
 void TfDohod::rbDChange() {
-    if (idDBrow <= 0 && !MainLayout->isEnabled()) {
+    const bool first = idDBrow <= 0 && !MainLayout->isEnabled();
+    if (first) {
         btGetClientClick();
         btGetOperClick();
     }
     setMainEnabled(true);
+    if (first) fDOC_NUM->setFocus();
 }
 
 void TfDohod::btGetClientClick() {
@@ -188,6 +190,11 @@ void TfDohod::btGetOperClick() {
 
 void TfDohod::btGetOsnClick() {
     w_.sprav->open(TSpravType::stOsnov, this);
+}
+
+// A new record starts with its type; an opened one with its document.
+QWidget* TfDohod::firstField() const {
+    return MainLayout->isEnabled() ? static_cast<QWidget*>(fDOC_NUM) : rbD;
 }
 
 QDate TfDohod::quarterDate() const {

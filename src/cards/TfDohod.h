@@ -51,6 +51,7 @@ protected:
     void loadRecord(const Query& q) override;
     void prepareSave(Query& q) override;
     void refreshView() override;
+    QWidget* firstField() const override;
     void FormClose() override;
 
 private:

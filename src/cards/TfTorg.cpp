@@ -64,6 +64,10 @@ void TfTorg::FormCreate() {
     resize(540, 250);
 }
 
+QWidget* TfTorg::firstField() const {
+    return fDOC_NUM;
+}
+
 QDate TfTorg::quarterDate() const {
     return fDATE->date();
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,6 +11,14 @@
 
 #include "Program.h"
 #include "TestSupport.h"
+
+// Failures print texts as texts. Internal linkage: other test files of the same program keep their own.
+static inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+static inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral("\", \"")).prepend('"').append('"').toStdString() << ']';
+}
 
 class TfSprav;
 class QWidget;

@@ -186,3 +186,29 @@ TEST_F(SpravTest, ClosedConnectionKeepsTheGridAndSaysSo) {
         EXPECT_EQ(s.windowTitle(), "Операции");
     });
 }
+
+TEST_F(SpravTest, RefusedSwitchesAreReportedAndChangeNothing) {
+    const int active = addBook(2024, true, "Текущая");
+    addBook(2023, false, "Прошлая");
+    addEntry("S_OSNOV", "Договор", "Договор поставки", "+");
+    // The second statement of the active-book switch is refused after the first has run.
+    exec("CREATE TRIGGER keep_old_books BEFORE UPDATE OF DEFLT ON S_YEAR WHEN NEW.DEFLT = '*' AND NEW.YEAR < "
+         "2024 "
+         "BEGIN SELECT RAISE(ABORT, 'старые книги закрыты'); END;");
+    exec("CREATE TRIGGER fixed_types BEFORE UPDATE OF TYPE ON S_OSNOV "
+         "BEGIN SELECT RAISE(ABORT, 'типы оснований не меняются'); END;");
+    withList(TSpravType::stBook, nullptr, [&](TfSprav&) {
+        clickRow(rowOf("Прошлая"));
+        gridKey(Qt::Key_Tab);
+    });
+    withList(TSpravType::stOsnov, nullptr, [&](TfSprav&) {
+        clickRow(0);
+        gridKey(Qt::Key_Tab);
+    });
+    EXPECT_EQ(dialogs.messages,
+              QStringList({"Ошибка БД [change default/FormKeyUp\r\nстарые книги закрыты",
+                           "Ошибка БД [change type/FormKeyUp\r\nтипы оснований не меняются"}));
+    // The batch is all or nothing: the active book keeps its mark.
+    EXPECT_EQ(scalar("SELECT group_concat(ID) FROM S_YEAR WHERE DEFLT='*'"), QString::number(active));
+    EXPECT_EQ(scalar("SELECT TYPE FROM S_OSNOV"), "+");
+}

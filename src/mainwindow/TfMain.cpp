@@ -1,26 +1,237 @@
 #include "TfMain.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
 
+#include "BankExchange.h"
 #include "DataM.h"
 #include "Dialogs.h"
+#include "RegisterView.h"
+#include "ReportFunctions.h"
+#include "StringGridModel.h"
+#include "VznosView.h"
 
 TfMain::TfMain(AppContext& ctx, Windows& w, QWidget* parent) : QMainWindow(parent), ctx_(ctx), w_(w) {
     FormCreate();
 }
 
+// Runs before the data module exists: builds the window and touches no data.
 void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
     resize(739, 524);
     QDir().mkpath(ctx_.filesDir());
+
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);
+    label1->setObjectName(QStringLiteral("Label1"));
     lblActiveBook = new QLabel(QStringLiteral("---"), this);
+    lblActiveBook->setObjectName(QStringLiteral("lblActiveBook"));
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(label1);
     statusBar()->addWidget(lblActiveBook);
+
+    buildViews();
+    buildMenu();
+    wireToolBars();
+
+    // No page is visible until the user picks one or a card shows its own after a save.
+    ContentLayout->setCurrentWidget(blankPage_);
+
+    // The hints are written once on the income toolbar; the other two show the same ones.
+    const QString hints[] = {QStringLiteral("Создать запись"), QStringLiteral("Редактировать запись"),
+                             QStringLiteral("Удалить запись"),
+                             QStringLiteral("Скопировать запись и создать новую"),
+                             QStringLiteral("Печать таблицы")};
+    QToolButton* dohodButtons[] = {DohodLayout->btNew, DohodLayout->btEdit, DohodLayout->btDel,
+                                   DohodLayout->btCopy, DohodLayout->btPrint};
+    for (int i = 0; i < 5; ++i)
+        dohodButtons[i]->setToolTip(hints[i]);
+    DohodLayout->btImport->setToolTip(QStringLiteral("Импорт банковской выписки"));
+    for (RegisterView* v : {AktivLayout, TorgLayout}) {
+        v->btNew->setToolTip(DohodLayout->btNew->toolTip());
+        v->btEdit->setToolTip(DohodLayout->btEdit->toolTip());
+        v->btDel->setToolTip(DohodLayout->btDel->toolTip());
+        v->btCopy->setToolTip(DohodLayout->btCopy->toolTip());
+        v->btPrint->setToolTip(DohodLayout->btPrint->toolTip());
+        v->btFilter->setToolTip(DohodLayout->btFilter->toolTip());
+        v->btCalc->setToolTip(DohodLayout->btCalc->toolTip());
+    }
+    VznosLayout->btNewVznos->setToolTip(DohodLayout->btNew->toolTip());
+    VznosLayout->btEditVznos->setToolTip(DohodLayout->btEdit->toolTip());
+    VznosLayout->btDelVznos->setToolTip(DohodLayout->btDel->toolTip());
+    VznosLayout->btCopyVznos->setToolTip(DohodLayout->btCopy->toolTip());
+    VznosLayout->btPrintVznos->setToolTip(DohodLayout->btPrint->toolTip());
+
+    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout})
+        v->itog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    chooseStatementFile = [this] { return defaultStatementFile(); };
+}
+
+void TfMain::buildViews() {
+    auto* main = new QWidget(this);
+    main->setObjectName(QStringLiteral("MainAreaLayout"));
+    ContentLayout = new QStackedWidget(main);
+    ContentLayout->setObjectName(QStringLiteral("ContentLayout"));
+    auto* box = new QVBoxLayout(main);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(ContentLayout);
+    setCentralWidget(main);
+
+    blankPage_ = new QWidget(ContentLayout);
+    DohodLayout = new RegisterView(dohodRegister(), ctx_, w_, ContentLayout);
+    VznosLayout = new VznosView(ctx_, w_, ContentLayout);
+    AktivLayout = new RegisterView(aktivRegister(), ctx_, w_, ContentLayout);
+    TorgLayout = new RegisterView(torgRegister(), ctx_, w_, ContentLayout);
+    for (QWidget* page : {blankPage_, static_cast<QWidget*>(DohodLayout), static_cast<QWidget*>(VznosLayout),
+                          static_cast<QWidget*>(AktivLayout), static_cast<QWidget*>(TorgLayout)})
+        ContentLayout->addWidget(page);
+
+    DohodLayout->card = [this] { return w_.dohod; };
+    AktivLayout->card = [this] { return w_.aktiv; };
+    TorgLayout->card = [this] { return w_.torg; };
+
+    grDohod = DohodLayout->grid;
+    grDohodItog = DohodLayout->itog;
+    grAktiv = AktivLayout->grid;
+    grAktivItog = AktivLayout->itog;
+    grTorg = TorgLayout->grid;
+    grTorgItog = TorgLayout->itog;
+    grVznos = VznosLayout->grVznos;
+    filterDR = DohodLayout->filterDR;
+    filterDohod = DohodLayout->filter;
+    filterAktiv = AktivLayout->filter;
+    filterTorg = TorgLayout->filter;
+    // The income page's clear button comes alive when the page is first shown.
+    DohodLayout->btClearFilter->setEnabled(false);
+}
+
+QAction* TfMain::command(const QString& name, const QString& caption,
+                         const std::function<void(QObject*)>& run) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [a, run] { run(a); });
+    return a;
+}
+
+void TfMain::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar1"));
+    bar->addAction(command(QStringLiteral("acDohod"), QStringLiteral("Доходы и расходы"),
+                           [this](QObject*) { acDohodExecute(); }));
+    QAction* vznos = command(QStringLiteral("acVznos"), QStringLiteral("Страховые взносы"),
+                             [this](QObject*) { acVznosExecute(); });
+    vznos->setVisible(false);
+    bar->addAction(vznos);
+    bar->addAction(command(QStringLiteral("acAktiv"), QStringLiteral("Средства и активы"),
+                           [this](QObject*) { acAktivExecute(); }));
+    bar->addAction(command(QStringLiteral("acTorgSbor"), QStringLiteral("Торговые сборы"),
+                           [this](QObject*) { acTorgSborExecute(); }));
+
+    QMenu* print = bar->addMenu(QStringLiteral("Печать"));
+    print->setObjectName(QStringLiteral("miPrint"));
+    print->addAction(command(QStringLiteral("acPrintBookDohod"), QStringLiteral("Книга УСН Доходы"),
+                             [this](QObject*) { acPrintBookDohodExecute(); }));
+    print->addAction(command(QStringLiteral("acPrintBookRashod"),
+                             QStringLiteral("Книга УСН Доходы - расходы"),
+                             [this](QObject*) { acPrintBookRashodExecute(); }));
+    print->addAction(command(QStringLiteral("acPrintBookESN"), QStringLiteral("Книга УСН ЕСХН"),
+                             [this](QObject*) { acPrintBookESNExecute(); }));
+    print->addAction(command(QStringLiteral("acPrintBookPSN"), QStringLiteral("Книга УСН Патент"),
+                             [this](QObject*) { acPrintBookPSNExecute(); }));
+
+    QMenu* sprav = bar->addMenu(QStringLiteral("Справочники"));
+    sprav->setObjectName(QStringLiteral("miSprav"));
+    sprav->addAction(command(QStringLiteral("acClientsOpen"), QStringLiteral("Клиенты"),
+                             [this](QObject*) { acClientsOpenExecute(); }));
+    sprav->addAction(command(QStringLiteral("acOperOpen"), QStringLiteral("Операции"),
+                             [this](QObject*) { acOperOpenExecute(); }));
+    sprav->addAction(command(QStringLiteral("acOsnovOpen"), QStringLiteral("Основания"),
+                             [this](QObject*) { acOsnovOpenExecute(); }));
+    sprav->addSeparator();
+    sprav->addAction(command(QStringLiteral("acOrgOpen"), QStringLiteral("Организация"),
+                             [this](QObject*) { acOrgOpenExecute(); }));
+    sprav->addSeparator();
+    sprav->addAction(command(QStringLiteral("acBookOpen"), QStringLiteral("Выбор книги"),
+                             [this](QObject*) { acBookOpenExecute(); }));
+
+    QAction* options = command(QStringLiteral("acOptions"), QStringLiteral("Настройки"),
+                               [this](QObject*) { acOptionsExecute(); });
+    // The settings store nothing yet; the item is shown but cannot be chosen.
+    options->setEnabled(false);
+    bar->addAction(options);
+    bar->addAction(command(QStringLiteral("acAbout"), QStringLiteral("О программе"),
+                           [this](QObject*) { acAboutExecute(); }));
+}
+
+void TfMain::wireToolBars() {
+    auto bind = [this](QToolButton* button, const QString& name, const std::function<void(QObject*)>& run) {
+        QAction* a = command(name, QString(), run);
+        connect(button, &QToolButton::clicked, a, &QAction::trigger);
+        return a;
+    };
+    RegisterView* d = DohodLayout;
+    QAction* newDohod =
+        bind(d->btNew, QStringLiteral("acNewDohod"), [this](QObject* s) { acNewDohodExecute(s); });
+    QAction* editDohod =
+        bind(d->btEdit, QStringLiteral("acEditDohod"), [this](QObject* s) { acEditDohodExecute(s); });
+    QAction* delDohod =
+        bind(d->btDel, QStringLiteral("acDelDohod"), [this](QObject*) { acDelDohodExecute(); });
+    QAction* copyDohod =
+        bind(d->btCopy, QStringLiteral("acCopyDohod"), [this](QObject* s) { acCopyDohodExecute(s); });
+    QAction* printDohod =
+        bind(d->btPrint, QStringLiteral("acPrintDohod"), [this](QObject*) { acPrintDohodExecute(); });
+    bind(d->btImport, QStringLiteral("acImportDohod"), [this](QObject*) { acImportDohodExecute(); });
+    QAction* filterDohodAc = bind(d->btFilter, QStringLiteral("acFilterDohod"), [](QObject*) {});
+    QAction* calcDohod = bind(d->btCalc, QStringLiteral("acCalcDohod"), [](QObject*) {});
+    filterDohodAc->setVisible(false);
+    calcDohod->setVisible(false);
+
+    // The contributions toolbar runs the income register's commands, on the income grid.
+    VznosView* v = VznosLayout;
+    connect(v->btNewVznos, &QToolButton::clicked, newDohod, &QAction::trigger);
+    connect(v->btEditVznos, &QToolButton::clicked, editDohod, &QAction::trigger);
+    connect(v->btDelVznos, &QToolButton::clicked, delDohod, &QAction::trigger);
+    connect(v->btCopyVznos, &QToolButton::clicked, copyDohod, &QAction::trigger);
+    connect(v->btPrintVznos, &QToolButton::clicked, printDohod, &QAction::trigger);
+    connect(v->btFilterVznos, &QToolButton::clicked, filterDohodAc, &QAction::trigger);
+    connect(v->btCalcVznos, &QToolButton::clicked, calcDohod, &QAction::trigger);
+    connect(v->grVznos, &QTableView::doubleClicked, this, [this] { grDohodCellDblClick(); });
+
+    RegisterView* a = AktivLayout;
+    bind(a->btNew, QStringLiteral("acNewAktiv"), [this](QObject* s) { acNewAktivExecute(s); });
+    bind(a->btEdit, QStringLiteral("acEditAktiv"), [this](QObject* s) { acEditAktivExecute(s); });
+    bind(a->btDel, QStringLiteral("acDelAktiv"), [this](QObject*) { acDelAktivExecute(); });
+    bind(a->btCopy, QStringLiteral("acCopyAktiv"), [this](QObject* s) { acCopyAktivExecute(s); });
+    bind(a->btPrint, QStringLiteral("acPrintAktiv"), [this](QObject*) { acPrintAktivExecute(); });
+    bind(a->btFilter, QStringLiteral("acFilterAktiv"), [](QObject*) {})->setVisible(false);
+    bind(a->btCalc, QStringLiteral("acCalcAktiv"), [](QObject*) {})->setVisible(false);
+
+    RegisterView* t = TorgLayout;
+    bind(t->btNew, QStringLiteral("acNewTorg"), [this](QObject* s) { acNewTorgExecute(s); });
+    bind(t->btEdit, QStringLiteral("acEditTorg"), [this](QObject* s) { acEditTorgExecute(s); });
+    bind(t->btDel, QStringLiteral("acDelTorg"), [this](QObject*) { acDelTorgExecute(); });
+    bind(t->btCopy, QStringLiteral("acCopyTorg"), [this](QObject* s) { acCopyTorgExecute(s); });
+    bind(t->btPrint, QStringLiteral("acPrintTorg"), [this](QObject*) { acPrintTorgExecute(); });
+    bind(t->btFilter, QStringLiteral("acFilterTorg"), [](QObject*) {})->setVisible(false);
+    bind(t->btCalc, QStringLiteral("acCalcTorg"), [](QObject*) {})->setVisible(false);
+
+    connect(d, &RegisterView::cellDoubleClicked, this, [this] { grDohodCellDblClick(); });
+    connect(a, &RegisterView::cellDoubleClicked, this, [this] { grAktivCellDblClick(); });
+    connect(t, &RegisterView::cellDoubleClicked, this, [this] { grTorgCellDblClick(); });
+    for (RegisterView* view : {d, a, t})
+        connect(view, &RegisterView::columnsResized, this, [this] { UpdateItogiColWidth(); });
 }
 
 void TfMain::showEvent(QShowEvent* e) {
@@ -41,11 +252,15 @@ void TfMain::FormShow() {
         dm.CreateFunc();
     } catch (const std::exception&) {
         dm.disconnect();
-        ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна.\r\nУкажите путь к ней в настройках."));
+        ctx_.dialogs->showMessage(
+            QStringLiteral("База данных не доступна.\r\nУкажите путь к ней в настройках."));
         acBookOpenExecute();
     }
     idYEAR_ = dm.getActiveYearID();
+    UpdateGridColWidth();
     setWindowTitle(QStringLiteral("Бухтон | ") + dm.getOrgName());
+    // Choosing the first entry is a change of the selector: the income register loads, still hidden.
+    filterDR->setCurrentIndex(0);
     if (w_.update && w_.update->needUpdate()) {
         try {
             w_.update->showModal();
@@ -55,14 +270,240 @@ void TfMain::FormShow() {
     setActiveBookLabel();
 }
 
-void TfMain::setActiveBookLabel() { lblActiveBook->setText(w_.dm->getActiveYearName()); }
-
-void TfMain::acBookOpenExecute() { w_.sprav->open(TSpravType::stBook, this); }
-
-void TfMain::acOrgOpenExecute() { w_.org->showModal(); }
+void TfMain::setActiveBookLabel() {
+    lblActiveBook->setText(w_.dm->getActiveYearName());
+}
 
 void TfMain::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QMainWindow::closeEvent(e);
+}
+
+void TfMain::FormClose() {
     w_.dm->FreeFunc();
     w_.dm->disconnect();
-    QMainWindow::closeEvent(e);
+}
+
+void TfMain::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    UpdateGridColWidth();
+}
+
+// --- pages ------------------------------------------------------------------------------------------
+
+void TfMain::showView(QWidget* page, const std::function<void()>& reload, QWidget* focus) {
+    if (ContentLayout->currentWidget() != page) ContentLayout->setCurrentWidget(blankPage_);
+    reload();
+    ContentLayout->setCurrentWidget(page);
+    if (focus) focus->setFocus();
+}
+
+bool TfMain::dohodVisible() const {
+    return ContentLayout->currentWidget() == DohodLayout;
+}
+
+void TfMain::acDohodExecute() {
+    showView(
+        DohodLayout, [this] { grDohodUpdate(QString()); }, filterDohod);
+    DohodLayout->btClearFilter->setEnabled(true);
+}
+
+void TfMain::acAktivExecute() {
+    showView(
+        AktivLayout, [this] { grAktivUpdate(QString()); }, filterAktiv);
+}
+
+void TfMain::acTorgSborExecute() {
+    showView(
+        TorgLayout, [this] { grTorgUpdate(QString()); }, filterTorg);
+}
+
+void TfMain::acVznosExecute() {
+    showView(
+        VznosLayout, [this] { grVznosUpdate(); }, nullptr);
+}
+
+void TfMain::grDohodUpdate(const QString& filter) {
+    DohodLayout->update(filter);
+}
+void TfMain::grAktivUpdate(const QString& filter) {
+    AktivLayout->update(filter);
+}
+void TfMain::grTorgUpdate(const QString& filter) {
+    TorgLayout->update(filter);
+}
+void TfMain::grVznosUpdate() {
+    VznosLayout->update(idYEAR_);
+}
+
+// --- menu commands ----------------------------------------------------------------------------------
+
+void TfMain::acBookOpenExecute() {
+    w_.sprav->open(TSpravType::stBook, this);
+}
+void TfMain::acClientsOpenExecute() {
+    w_.sprav->open(TSpravType::stClient, this);
+}
+void TfMain::acOperOpenExecute() {
+    w_.sprav->open(TSpravType::stOper, this);
+}
+void TfMain::acOsnovOpenExecute() {
+    w_.sprav->open(TSpravType::stOsnov, this);
+}
+void TfMain::acOrgOpenExecute() {
+    w_.org->showModal();
+}
+void TfMain::acAboutExecute() {
+    w_.about->showModal();
+}
+void TfMain::acOptionsExecute() {
+    w_.options->showModal();
+}
+
+namespace {
+ReportEnv reportEnv(AppContext& ctx, Windows& w) {
+    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.programDir};
+}
+} // namespace
+
+void TfMain::acPrintBookDohodExecute() {
+    ReportEnv env = reportEnv(ctx_, w_);
+    CreateKudirUsn(env, false);
+}
+
+void TfMain::acPrintBookRashodExecute() {
+    ReportEnv env = reportEnv(ctx_, w_);
+    CreateKudirUsn(env, true);
+}
+
+void TfMain::acPrintBookESNExecute() {
+    ReportEnv env = reportEnv(ctx_, w_);
+    CreateKudirEsn(env);
+}
+
+void TfMain::acPrintBookPSNExecute() {
+    ReportEnv env = reportEnv(ctx_, w_);
+    CreateKudirPsn(env);
+}
+
+// --- record commands --------------------------------------------------------------------------------
+
+void TfMain::acNewDohodExecute(QObject* sender) {
+    DohodLayout->newRecord(sender);
+}
+void TfMain::acEditDohodExecute(QObject* sender) {
+    DohodLayout->editRecord(sender);
+}
+void TfMain::acCopyDohodExecute(QObject* sender) {
+    DohodLayout->copyRecord(sender);
+}
+void TfMain::acDelDohodExecute() {
+    DohodLayout->deleteRecord();
+}
+void TfMain::acNewAktivExecute(QObject* sender) {
+    AktivLayout->newRecord(sender);
+}
+void TfMain::acEditAktivExecute(QObject* sender) {
+    AktivLayout->editRecord(sender);
+}
+void TfMain::acCopyAktivExecute(QObject* sender) {
+    AktivLayout->copyRecord(sender);
+}
+void TfMain::acDelAktivExecute() {
+    AktivLayout->deleteRecord();
+}
+void TfMain::acNewTorgExecute(QObject* sender) {
+    TorgLayout->newRecord(sender);
+}
+void TfMain::acEditTorgExecute(QObject* sender) {
+    TorgLayout->editRecord(sender);
+}
+void TfMain::acCopyTorgExecute(QObject* sender) {
+    TorgLayout->copyRecord(sender);
+}
+void TfMain::acDelTorgExecute() {
+    TorgLayout->deleteRecord();
+}
+
+void TfMain::acPrintDohodExecute() {
+    ReportEnv env = reportEnv(ctx_, w_);
+    CreateXLSXlist(env, *DohodLayout->gridModel, *DohodLayout->itogModel, dohodRegister().listKind);
+}
+
+void TfMain::acPrintAktivExecute() {
+    ReportEnv env = reportEnv(ctx_, w_);
+    CreateXLSXlist(env, *AktivLayout->gridModel, *AktivLayout->itogModel, aktivRegister().listKind);
+}
+
+void TfMain::acPrintTorgExecute() {
+    ReportEnv env = reportEnv(ctx_, w_);
+    CreateXLSXlist(env, *TorgLayout->gridModel, *TorgLayout->itogModel, torgRegister().listKind);
+}
+
+QString TfMain::defaultStatementFile() {
+    return QFileDialog::getOpenFileName(
+        this, QStringLiteral("Выбор файла банковской выписки"), QString(),
+        QStringLiteral("Текстовые файлы (банк) (*.txt);;CSV файлы (юмани) (*.csv);;Все файлы (*)"));
+}
+
+void TfMain::acImportDohodExecute() {
+    const QString file = chooseStatementFile ? chooseStatementFile() : QString();
+    if (file.isEmpty()) return;
+    BankExchange(file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); });
+}
+
+// --- events -----------------------------------------------------------------------------------------
+
+void TfMain::filterDohodKeyUp(int key) {
+    DohodLayout->filterKeyUp(key);
+}
+void TfMain::btClearFilterDohodClick() {
+    DohodLayout->clearFilterClick();
+}
+void TfMain::filterDRChange() {
+    DohodLayout->typeChange();
+}
+void TfMain::grDohodSelectCell() {
+    DohodLayout->selectCell();
+}
+void TfMain::grDohodCellDblClick() {
+    acEditDohodExecute(this);
+}
+void TfMain::filterAktivKeyUp(int key) {
+    AktivLayout->filterKeyUp(key);
+}
+void TfMain::btClearFilterAktivClick() {
+    AktivLayout->clearFilterClick();
+}
+void TfMain::grAktivSelectCell() {
+    AktivLayout->selectCell();
+}
+void TfMain::grAktivCellDblClick() {
+    acEditAktivExecute(this);
+}
+void TfMain::filterTorgKeyUp(int key) {
+    TorgLayout->filterKeyUp(key);
+}
+void TfMain::btClearFilterTorgClick() {
+    TorgLayout->clearFilterClick();
+}
+void TfMain::grTorgSelectCell() {
+    TorgLayout->selectCell();
+}
+void TfMain::grTorgCellDblClick() {
+    acEditTorgExecute(this);
+}
+
+void TfMain::UpdateGridColWidth() {
+    // Before the views exist (a resize while the window is being built) there is nothing to fit.
+    if (!DohodLayout || !AktivLayout || !TorgLayout) return;
+    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout})
+        v->fitColumns();
+    UpdateItogiColWidth();
+}
+
+void TfMain::UpdateItogiColWidth() {
+    if (!DohodLayout || !AktivLayout || !TorgLayout) return;
+    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout})
+        v->copyColumnWidths();
 }

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <functional>
+
 #include <QMainWindow>
 
 #include "AppContext.h"
 #include "Interfaces.h"
 
+class QAction;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+class RegisterView;
+class VznosView;
 
-// The main window: menu, status bar and the stacked register views.
+// The main window: menu, status bar and the stacked pages (income and expenses, contributions,
+// assets, trade fees), the commands of their toolbars and of the menu.
 class TfMain : public QMainWindow, public IMainWindow {
     Q_OBJECT
 public:
@@ -15,27 +25,106 @@ public:
 
     QWidget* widget() override { return this; }
     void setActiveBookLabel() override;
-    void acDohodExecute() override {}
-    void acAktivExecute() override {}
-    void acTorgSborExecute() override {}
+    void acDohodExecute() override;
+    void acAktivExecute() override;
+    void acTorgSborExecute() override;
     void acBookOpenExecute() override;
     void acOrgOpenExecute() override;
-    bool dohodVisible() const override { return false; }
+    bool dohodVisible() const override;
     int idYEAR() const override { return idYEAR_; }
-    void grDohodUpdate(const QString&) override {}
+    void grDohodUpdate(const QString& filter) override;
 
     // The start-up steps run when the window is first shown; public so tests can run them.
     void FormShow();
 
+    void acVznosExecute();
+    void grAktivUpdate(const QString& filter);
+    void grTorgUpdate(const QString& filter);
+    void grVznosUpdate();
+
+    void acAboutExecute();
+    void acOptionsExecute();
+    void acClientsOpenExecute();
+    void acOperOpenExecute();
+    void acOsnovOpenExecute();
+    void acPrintBookDohodExecute();
+    void acPrintBookRashodExecute();
+    void acPrintBookESNExecute();
+    void acPrintBookPSNExecute();
+
+    void acNewDohodExecute(QObject* sender = nullptr);
+    void acEditDohodExecute(QObject* sender = nullptr);
+    void acCopyDohodExecute(QObject* sender = nullptr);
+    void acDelDohodExecute();
+    void acPrintDohodExecute();
+    void acImportDohodExecute();
+    void acNewAktivExecute(QObject* sender = nullptr);
+    void acEditAktivExecute(QObject* sender = nullptr);
+    void acCopyAktivExecute(QObject* sender = nullptr);
+    void acDelAktivExecute();
+    void acPrintAktivExecute();
+    void acNewTorgExecute(QObject* sender = nullptr);
+    void acEditTorgExecute(QObject* sender = nullptr);
+    void acCopyTorgExecute(QObject* sender = nullptr);
+    void acDelTorgExecute();
+    void acPrintTorgExecute();
+
+    void filterDohodKeyUp(int key);
+    void btClearFilterDohodClick();
+    void filterDRChange();
+    void grDohodSelectCell();
+    void grDohodCellDblClick();
+    void filterAktivKeyUp(int key);
+    void btClearFilterAktivClick();
+    void grAktivSelectCell();
+    void grAktivCellDblClick();
+    void filterTorgKeyUp(int key);
+    void btClearFilterTorgClick();
+    void grTorgSelectCell();
+    void grTorgCellDblClick();
+
+    void UpdateGridColWidth();
+    void UpdateItogiColWidth();
+
+    // The statement file chooser of the import; a test puts its own chooser here.
+    std::function<QString()> chooseStatementFile;
+
+    QLabel* lblActiveBook = nullptr;
+    QStackedWidget* ContentLayout = nullptr;
+    RegisterView* DohodLayout = nullptr;
+    VznosView* VznosLayout = nullptr;
+    RegisterView* AktivLayout = nullptr;
+    RegisterView* TorgLayout = nullptr;
+    QTableView* grDohod = nullptr;
+    QTableView* grDohodItog = nullptr;
+    QTableView* grAktiv = nullptr;
+    QTableView* grAktivItog = nullptr;
+    QTableView* grTorg = nullptr;
+    QTableView* grTorgItog = nullptr;
+    QTableView* grVznos = nullptr;
+    QComboBox* filterDR = nullptr;
+    QLineEdit* filterDohod = nullptr;
+    QLineEdit* filterAktiv = nullptr;
+    QLineEdit* filterTorg = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void FormCreate();
+    void FormClose();
+    void buildMenu();
+    void buildViews();
+    void wireToolBars();
+    QAction* command(const QString& name, const QString& caption, const std::function<void(QObject*)>& run);
+    void showView(QWidget* page, const std::function<void()>& reload, QWidget* focus);
+    QString defaultStatementFile();
+
     AppContext& ctx_;
     Windows& w_;
     int idYEAR_ = 0;
     bool shown_ = false;
-    QLabel* lblActiveBook = nullptr;
+    QWidget* blankPage_ = nullptr;
 };

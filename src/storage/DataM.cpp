@@ -56,6 +56,9 @@ void TDM::connect(const QString& path) {
     // The duplicate checks of the bank import look records up by date; without this index each
     // check would scan the whole register.
     FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_DATE_SUMM ON KNIGA(DATE, SUMM);"));
+    // The register and the books read KNIGA in quarter and date order; walking this index spares
+    // SQLite a sort of the whole register (time, and a second copy of it in memory) on every refresh.
+    FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"));
     if (funcRegistered_) CreateFunc();
 }
 

@@ -1,5 +1,9 @@
 #include "Query.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include <sqlite3.h>
 
 #include "Database.h"
@@ -46,6 +50,41 @@ void bindAll(Database& db, sqlite3_stmt* st, const QHash<QString, QVariant>& par
         if (rc != SQLITE_OK) db.fail();
     }
 }
+
+// The texts of one result column. Registers repeat the same dates, types, operations and client names
+// thousands of times; such a column keeps one shared string per distinct text, which saves both the
+// conversion and the memory. A column whose texts hardly repeat stops looking after a sample.
+class ColumnTexts {
+public:
+    QString get(const char* data, int size) {
+        if (off_) return QString::fromUtf8(data, size);
+        const std::string_view key(data, size_t(size));
+        ++lookups_;
+        if (auto it = map_.find(key); it != map_.end()) {
+            ++hits_;
+            return it->second;
+        }
+        QString text = QString::fromUtf8(data, size);
+        if (map_.size() < kMaxDistinct) {
+            map_.emplace(std::string(key), text);
+        } else if (hits_ * 2 < lookups_) {
+            // Mostly distinct texts (bases, document numbers): looking them up only costs time.
+            off_ = true;
+            map_.clear();
+        }
+        return text;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    static constexpr size_t kMaxDistinct = 4096;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> map_;
+    size_t lookups_ = 0, hits_ = 0;
+    bool off_ = false;
+};
 
 QString realText(double d) {
     QString s = QString::number(d, 'g', 15);
@@ -116,8 +155,9 @@ void Query::setParam(const QString& name, const QVariant& value) { params_.inser
 
 void Query::close() {
     active_ = false;
-    rows_.clear();
-    rows_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    rowCount_ = 0;
     columns_.clear();
     index_.clear();
     pos_ = 0;
@@ -139,9 +179,20 @@ void Query::open() {
         const QString key = name.toUpper();
         if (!index_.contains(key)) index_.insert(key, c);
     }
+    std::vector<ColumnTexts> texts(static_cast<size_t>(cols));
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        std::vector<DbValue> row(cols);
+        if (cols == 0) {
+            ++rowCount_;
+            continue;
+        }
+        if (rowCount_ % kChunkRows == 0) {
+            chunks_.emplace_back();
+            if (rowCount_ > 0) chunks_.back().reserve(kChunkRows * size_t(cols));
+        }
+        std::vector<DbValue>& chunk = chunks_.back();
+        chunk.resize(chunk.size() + size_t(cols));
+        DbValue* row = chunk.data() + chunk.size() - size_t(cols);
         for (int c = 0; c < cols; ++c) {
             switch (sqlite3_column_type(st.s, c)) {
             case SQLITE_INTEGER:
@@ -152,12 +203,13 @@ void Query::open() {
                 break;
             case SQLITE_NULL:
                 break;
-            default:
-                row[c] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.s, c)),
-                                           sqlite3_column_bytes(st.s, c));
+            default: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
+                row[c] = texts[size_t(c)].get(text, sqlite3_column_bytes(st.s, c));
+            }
             }
         }
-        rows_.push_back(std::move(row));
+        ++rowCount_;
     }
     if (rc != SQLITE_DONE) {
         close();
@@ -197,8 +249,8 @@ Field Query::field(const QString& name) const {
 
 Field Query::field(int column) const {
     static const DbValue null;
-    if (pos_ >= rows_.size()) return Field(&null);
-    return Field(&rows_[pos_][column]);
+    if (pos_ >= rowCount_ || column < 0 || column >= columns_.size()) return Field(&null);
+    return Field(&rowAt(pos_)[column]);
 }
 
 QString sqlQuote(const QString& text) {

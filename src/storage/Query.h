@@ -53,10 +53,10 @@ public:
     void close();
 
     bool active() const { return active_; }
-    int recordCount() const { return int(rows_.size()); }
+    int recordCount() const { return int(rowCount_); }
     void first() { pos_ = 0; }
     void next() { ++pos_; }
-    bool eof() const { return pos_ >= rows_.size(); }
+    bool eof() const { return pos_ >= rowCount_; }
     int recNo() const { return int(pos_); }
 
     const QStringList& columnNames() const { return columns_; }
@@ -71,7 +71,15 @@ private:
     QHash<QString, QVariant> params_;
     QStringList columns_;
     QHash<QString, int> index_;
-    std::vector<std::vector<DbValue>> rows_;
+    // The rows, in chunks of kChunkRows rows of columns_.size() values: no allocation per row, and a
+    // large result never copies the rows read so far. Only the first chunk grows as it fills, so that
+    // a one-row answer costs one row.
+    static constexpr size_t kChunkRows = 1024;
+    const DbValue* rowAt(size_t row) const {
+        return chunks_[row / kChunkRows].data() + (row % kChunkRows) * size_t(columns_.size());
+    }
+    std::vector<std::vector<DbValue>> chunks_;
+    size_t rowCount_ = 0;
     size_t pos_ = 0;
     bool active_ = false;
 };

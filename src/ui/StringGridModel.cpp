@@ -15,7 +15,12 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return int(align_[index.column()]);
     case RowKindRole:
+        if (totals_) return TotalsRow;
         return isHeadingRow(index.row()) ? HeadingRow : RecordRow;
+    case Qt::ForegroundRole:
+        if (size_t(index.column()) < foreground_.size() && foreground_[index.column()].isValid())
+            return foreground_[index.column()];
+        return {};
     default:
         return {};
     }
@@ -73,6 +78,12 @@ void StringGridModel::deleteRow(int row) {
 
 void StringGridModel::setAlignment(int col, Qt::Alignment a) {
     if (col >= 0 && col < cols_) align_[col] = a;
+}
+
+void StringGridModel::setColumnForeground(int col, const QColor& color) {
+    if (col < 0 || col >= cols_) return;
+    if (foreground_.size() < size_t(cols_)) foreground_.resize(cols_);
+    foreground_[col] = color;
 }
 
 bool StringGridModel::isHeadingRow(int row) const {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 
 // A string grid: a table of cell texts with the operations the register views need (set the row
@@ -12,7 +13,7 @@ class StringGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Role { RowKindRole = Qt::UserRole + 1 };
-    enum RowKind { RecordRow = 0, HeadingRow = 1 };
+    enum RowKind { RecordRow = 0, HeadingRow = 1, TotalsRow = 2 };
 
     explicit StringGridModel(int columns, QObject* parent = nullptr);
 
@@ -37,6 +38,11 @@ public:
     // A row is a heading when the given column is blank (the register's book ID column).
     void setHeadingKeyColumn(int col) { headingKey_ = col; }
     bool isHeadingRow(int row) const;
+    // A totals grid: every row reports TotalsRow as its kind, so the delegate paints it as totals.
+    void setTotalsGrid(bool totals) { totals_ = totals; }
+    bool isTotalsGrid() const { return totals_; }
+    // The text colour of a column (Qt::ForegroundRole); an invalid colour leaves the view's own.
+    void setColumnForeground(int col, const QColor& color);
 
 private:
     void changed();
@@ -46,5 +52,7 @@ private:
     QStringList headers_;
     std::vector<Qt::Alignment> align_;
     int headingKey_ = -1;
+    bool totals_ = false;
+    std::vector<QColor> foreground_;
     int filling_ = 0;
 };

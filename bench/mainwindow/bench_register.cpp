@@ -1,0 +1,245 @@
+// Times the refresh of the income and expense register (grDohodUpdate: the statement through the
+// shared query, the rows laid out under quarter headings, the totals, the view reset and its paint)
+// against bare SQLite stepping through the same statement on the same connection, for registers of
+// 1 000, 10 000 and 100 000 records of the active book; prints medians, their ratio and the peak
+// memory of the process.
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include "DataM.h"
+#include "Dialogs.h"
+#include "RegisterLayout.h"
+#include "RegisterView.h"
+#include "StringGridModel.h"
+#include "TfMain.h"
+
+namespace {
+
+class PrintingDialogs : public Dialogs {
+public:
+    void showMessage(const QString& text) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool confirm(const QString&) override { return false; }
+};
+
+double peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// CPU time of this thread: on a machine shared with builds, wall time would measure the neighbours.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double timeMs(const std::function<void()>& f, int reps) {
+    std::vector<double> t;
+    for (int i = 0; i < reps; ++i) {
+        const double start = cpuMs();
+        f();
+        t.push_back(cpuMs() - start);
+    }
+    return median(t);
+}
+
+void check(int rc, sqlite3* db) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+// A book with `n` income and expense records spread over the year, names and bases as people write them.
+void fill(TDM& dm, int n) {
+    dm.FDConn.exec(
+        QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES('КУДИР 2024', 2024, "
+                       "'01.01.2024', '*'); INSERT INTO S_ORG(TYPE, NAME) VALUES('ip', 'Петров П.П.');"));
+    sqlite3* db = dm.FDConn.handle();
+    const char* sql = "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+                      "VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+    static const char* firms[] = {"ООО Ромашка", "ИП Сидоров", "АО Восток",    "ООО Техснаб",
+                                  "ПАО Связь",   "ООО Гермес", "ИП Кузнецова", "ООО Левобережье",
+                                  "ЗАО Орион",   "ООО Звезда"};
+    static const char* opers[] = {"Услуги", "Товар", "Аренда", "Зарплата", "Налог", "Комиссия банка"};
+    std::mt19937 rnd(42);
+    check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
+    for (int i = 0; i < n; ++i) {
+        const int day = int(rnd() % 365);
+        const QDate date = QDate(2024, 1, 1).addDays(day);
+        const QByteArray iso = date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        const QByteArray client =
+            (QString::fromUtf8(firms[rnd() % 10]) + QStringLiteral(" %1").arg(rnd() % 40)).toUtf8();
+        const QByteArray doc = QByteArray::number(int(rnd() % 5000));
+        const QByteArray osnov = QStringLiteral("Оплата по договору № %1 от %2")
+                                     .arg(rnd() % 900)
+                                     .arg(date.toString(QStringLiteral("dd.MM.yyyy")))
+                                     .toUtf8();
+        sqlite3_bind_int(st, 1, (date.month() - 1) / 3 + 1);
+        sqlite3_bind_text(st, 2, rnd() % 10 < 6 ? "+" : "-", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, client.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, opers[rnd() % 6], -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 5, iso.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, doc.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 7, double(rnd() % 10000000) / 100.0);
+        sqlite3_bind_text(st, 8, osnov.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 9, rnd() % 20 ? 1 : 0);
+        check(sqlite3_step(st), db);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+}
+
+// The reference: the same statement prepared and stepped on the same connection, every column read.
+int bareStep(TDM& dm, const QString& sqlText) {
+    sqlite3* db = dm.FDConn.handle();
+    const QByteArray sql = sqlText.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr), db);
+    const int cols = sqlite3_column_count(st);
+    int rows = 0;
+    volatile size_t sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sink = sink + size_t(sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + size_t(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT:
+                sink = sink + size_t(sqlite3_column_bytes(st, c)) + size_t(*sqlite3_column_text(st, c));
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QApplication app(argc, argv);
+
+    QTemporaryDir tmp;
+    PrintingDialogs dialogs;
+    AppContext ctx;
+    ctx.programDir = tmp.path() + QLatin1Char('/');
+    ctx.dialogs = &dialogs;
+    Windows w;
+    TDM dm(dialogs);
+    w.dm = &dm;
+    TfMain main(ctx, w);
+    w.main = &main;
+
+    std::printf("income register refresh (grDohodUpdate) vs bare SQLite on the same statement;\n"
+                "medians of the thread's CPU time in ms\n");
+    std::printf("baseline peak memory before any register: %.1f MB\n\n", peakMb());
+    std::printf("refresh: grDohodUpdate; bare: the same statement stepped on the same connection, every\n"
+                "column read; paint: the event loop's repaint of the visible rows afterwards\n\n");
+    std::printf("%8s  %-10s %10s %10s %7s %10s %9s  %s\n", "records", "filter", "refresh", "bare", "ratio",
+                "paint", "grid rows", "peak MB");
+
+    // The sizes to run, smallest first; by default 1 000, 10 000 and 100 000 records.
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(QByteArray(argv[i]).toInt());
+    if (sizes.empty()) sizes = {1000, 10000, 100000};
+
+    bool shown = false;
+    for (int n : sizes) {
+        const QString dbDir = !shown ? ctx.dbDir() : tmp.path() + QStringLiteral("/db%1/").arg(n);
+        dm.createDB(dbDir, QStringLiteral("bukhton.db"));
+        dm.connect(dbDir + QStringLiteral("bukhton.db"));
+        dm.CreateFunc();
+        fill(dm, n);
+        if (!shown) {
+            // The first show runs the start-up steps on this database; the income page then shows.
+            main.show();
+            shown = true;
+        } else {
+            dm.disconnect();
+            dm.connect(dbDir + QStringLiteral("bukhton.db"));
+            dm.CreateFunc();
+        }
+        main.acDohodExecute();
+        QApplication::processEvents();
+        // Refresh and bare statement take turns, so that a busy moment of the machine hits both.
+        const int reps = n >= 100000 ? 7 : 15;
+        for (const QString& filter : {QString(), QStringLiteral("а")}) {
+            const QString sql = registerStatement(dohodRegister(), filter, 0).join(QLatin1Char('\n'));
+            std::vector<double> refresh, paint, bare;
+            int bareRows = 0;
+            for (int i = 0; i < reps; ++i) {
+                refresh.push_back(timeMs([&] { main.grDohodUpdate(filter); }, 1));
+                paint.push_back(timeMs([&] { QApplication::processEvents(); }, 1));
+                bare.push_back(timeMs([&] { bareRows = bareStep(dm, sql); }, 1));
+            }
+            const int shownRows = main.DohodLayout->gridModel->rowCount();
+            const double r = median(refresh), b = median(bare);
+            std::printf("%8d  %-10s %10.1f %10.1f %7.2f %10.1f %9d  %.1f\n", n,
+                        filter.isEmpty() ? "none" : "\"а\"", r, b, r / b, median(paint), shownRows, peakMb());
+            std::fflush(stdout);
+            // Every record plus at most four quarter headings.
+            if (shownRows < bareRows || shownRows > bareRows + 4)
+                std::printf("  rows differ: the statement gives %d\n", bareRows);
+        }
+        if (n == sizes.back()) {
+            // Where a refresh goes, phase by phase: the steps of grDohodUpdate without the view.
+            StringGridModel& grid = *main.DohodLayout->gridModel;
+            Query& q = dm.FDQ;
+            const QStringList lines = registerStatement(dohodRegister(), QString(), 0);
+            std::vector<double> open, layout, close;
+            for (int i = 0; i < 5; ++i) {
+                grid.setRowCount(0);
+                open.push_back(timeMs(
+                    [&] {
+                        q.clear();
+                        for (const QString& l : lines)
+                            q.add(l);
+                        q.open();
+                    },
+                    1));
+                layout.push_back(timeMs([&] { layoutRegister(dohodRegister(), q, grid); }, 1));
+                close.push_back(timeMs([&] { q.close(); }, 1));
+            }
+            std::printf("\nphases at %d records, no filter (median ms): query open %.1f, layout %.1f, "
+                        "query close %.1f\n",
+                        n, median(open), median(layout), median(close));
+        }
+        dm.disconnect();
+    }
+    return 0;
+}

@@ -1,0 +1,439 @@
+#include "RegisterLayout.h"
+
+#include "Functions.h"
+#include "StringGridModel.h"
+
+namespace {
+
+const DbValue kNull;
+
+// Positions in RegisterDesc::fieldNames shared by every register.
+enum CommonField { fID = 0, fYEAR_ID = 1, fKV = 2 };
+
+bool blank(const QString& s) {
+    for (QChar c : s)
+        if (!c.isSpace()) return false;
+    return true;
+}
+
+QString quarterHeading(qint64 kv) {
+    return QString::number(kv) + QStringLiteral(" квартал");
+}
+
+void ensureRow(StringGridModel& grid, int r) {
+    // More distinct quarters than the four spare rows allow only come from damaged data; the rows
+    // must still all be shown.
+    if (r >= grid.rowCount()) grid.setRowCount(r + 1);
+}
+
+// The walk every register shares: a heading row before the first row of each quarter that has rows,
+// the record rows below it, then the spare rows removed from the bottom up.
+template <class Fill> void layoutRows(Query& q, const RowFields& rf, StringGridModel& grid, Fill&& fill) {
+    grid.beginFill();
+    grid.setRowCount(0);
+    grid.setRowCount(q.recordCount() + 4);
+    q.first();
+    qint64 quarter = 0;
+    int offset = 0;
+    if (!q.eof()) {
+        const qint64 kv = rf.f(fKV).asInteger();
+        if (kv > 0) {
+            quarter = kv;
+            grid.setCell(2, 0, quarterHeading(kv));
+            offset = 1;
+        }
+    }
+    // Every row of a register carries the same book ID: keep one string for all of them.
+    qint64 lastYear = 0;
+    QString lastYearText;
+    bool haveYear = false;
+    for (int i = 0; !q.eof(); q.next(), ++i) {
+        const qint64 kv = rf.f(fKV).asInteger();
+        if (kv > quarter) {
+            quarter = kv;
+            ensureRow(grid, i + offset);
+            grid.setCell(2, i + offset, quarterHeading(kv));
+            ++offset;
+        }
+        const int r = i + offset;
+        ensureRow(grid, r);
+        grid.setCell(0, r, rf.text(fID));
+        const Field year = rf.f(fYEAR_ID);
+        if (year.isNull() || !std::holds_alternative<qint64>(year.value())) {
+            grid.setCell(1, r, year.asString());
+        } else {
+            if (!haveYear || year.asInteger() != lastYear) {
+                lastYear = year.asInteger();
+                lastYearText = QString::number(lastYear);
+                haveYear = true;
+            }
+            grid.setCell(1, r, lastYearText);
+        }
+        fill(r);
+    }
+    for (int r = grid.rowCount() - 1; r >= 0; --r)
+        if (blank(grid.cell(0, r)) && blank(grid.cell(2, r))) DeleteGridRow(grid, r);
+    grid.endFill();
+}
+
+// --- income and expenses -------------------------------------------------------------------------
+enum DohodField { dDATE = 3, dDOC_NUM, dCLIENT, dOPER, dUCHET, dTYPE, dSUMM, dOSNOV };
+
+void fillDohod(const RowFields& row, StringGridModel& grid, int r, std::vector<Money>& totals) {
+    grid.setCell(2, r, row.dateDoc(dDATE, dDOC_NUM));
+    grid.setCell(3, r, row.text(dCLIENT));
+    grid.setCell(4, r, row.text(dOPER));
+    grid.setCell(5, r, row.uchetMark(dUCHET));
+    const bool income = row.text(dTYPE) == QLatin1String("+");
+    grid.setCell(income ? 6 : 7, r, row.amount(dSUMM, &totals[income ? 0 : 1]));
+    grid.setCell(8, r, row.text(dOSNOV));
+}
+
+// --- assets ---------------------------------------------------------------------------------------
+enum AktivField { aNAME = 3, aUCHET, aDATE_PAY, aDATE_USE, aSTOIM, aOSTAT, aDOL_KVA, aSUM_KVA };
+
+void fillAktiv(const RowFields& row, StringGridModel& grid, int r, std::vector<Money>& totals) {
+    grid.setCell(2, r, row.text(aNAME));
+    grid.setCell(3, r, row.uchetMark(aUCHET));
+    grid.setCell(4, r, row.displayDate(row.text(aDATE_PAY)));
+    const QString use = row.text(aDATE_USE);
+    grid.setCell(5, r, blank(use) ? QString() : isoToDisplayDate(use));
+    grid.setCell(6, r, row.amount(aSTOIM, &totals[0]));
+    grid.setCell(7, r, row.amount(aOSTAT, &totals[1]));
+    // A share, not an amount: shown with every decimal it was computed with.
+    grid.setCell(8, r, row.f(aDOL_KVA).asDisplayText(row.locale()));
+    grid.setCell(9, r, row.amount(aSUM_KVA, &totals[2]));
+}
+
+// --- trade fees -----------------------------------------------------------------------------------
+enum TorgField { tDATE = 3, tDOC_NUM, tPERIOD, tUCHET, tSUMM };
+
+void fillTorg(const RowFields& row, StringGridModel& grid, int r, std::vector<Money>& totals) {
+    grid.setCell(2, r, row.dateDoc(tDATE, tDOC_NUM));
+    grid.setCell(3, r, row.text(tPERIOD));
+    grid.setCell(4, r, row.uchetMark(tUCHET));
+    grid.setCell(5, r, row.amount(tSUMM, &totals[0]));
+}
+
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kCenter = Qt::AlignCenter;
+
+const QString kJoin = QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID ");
+
+} // namespace
+
+RowFields::RowFields(const Query& q, const QStringList& names)
+    : q_(q), decimalPoint_(locale_.decimalPoint()) {
+    const QStringList& cols = q.columnNames();
+    idx_.reserve(names.size());
+    for (const QString& n : names) {
+        int found = -1;
+        for (int c = 0; c < cols.size() && found < 0; ++c)
+            if (cols[c].compare(n, Qt::CaseInsensitive) == 0) found = c;
+        idx_.push_back(found);
+    }
+}
+
+Field RowFields::f(int i) const {
+    const int c = idx_[size_t(i)];
+    return (c < 0 || q_.eof()) ? Field(&kNull) : q_.field(c);
+}
+
+QString RowFields::displayDate(const QString& iso) const {
+    if (iso != lastIso_) {
+        lastIso_ = iso;
+        lastDisplay_ = fastDisplayDate(iso);
+    }
+    return lastDisplay_;
+}
+
+// isoToDisplayDate for the usual "YYYY-MM-DD" of a real date, by moving its digits; anything else
+// takes the general road.
+QString RowFields::fastDisplayDate(const QString& iso) {
+    const QChar* c = iso.constData();
+    auto digit = [&](int i) { return c[i] >= QLatin1Char('0') && c[i] <= QLatin1Char('9'); };
+    if (iso.size() == 10 && c[4] == QLatin1Char('-') && c[7] == QLatin1Char('-') && digit(0) && digit(1) &&
+        digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
+        auto num = [&](int i, int n) {
+            int v = 0;
+            for (int k = 0; k < n; ++k)
+                v = v * 10 + (c[i + k].unicode() - u'0');
+            return v;
+        };
+        if (QDate::isValid(num(0, 4), num(5, 2), num(8, 2))) {
+            const QChar out[10] = {c[8], c[9], QLatin1Char('.'), c[5], c[6], QLatin1Char('.'), c[0], c[1],
+                                   c[2], c[3]};
+            return QString(out, 10);
+        }
+    }
+    return isoToDisplayDate(iso);
+}
+
+QString RowFields::dateDoc(int dateField, int docField) const {
+    const QString date = displayDate(text(dateField));
+    const QString doc = text(docField);
+    if (blank(doc)) return date;
+    QString s;
+    s.reserve(date.size() + 4 + doc.size());
+    s.append(date).append(QLatin1String(",   ")).append(doc);
+    return s;
+}
+
+QString RowFields::amount(int i, Money* sum) const {
+    const Field v = f(i);
+    if (v.isNull()) return QString();
+    const Money m = v.asMoney();
+    *sum += m;
+    return plainAmount(m);
+}
+
+// Money::toPlainString written straight into one string: the register formats an amount per row.
+QString RowFields::plainAmount(Money m) const {
+    char16_t buf[40];
+    int n = sizeof(buf) / sizeof(buf[0]);
+    const bool negative = m.units() < 0;
+    quint64 a = negative ? quint64(0) - quint64(m.units()) : quint64(m.units());
+    quint64 frac = a % 10000;
+    quint64 whole = a / 10000;
+    char16_t fracDigits[4];
+    int fracLen = 0;
+    if (frac) {
+        for (int k = 3; k >= 0; --k, frac /= 10)
+            fracDigits[k] = char16_t(u'0' + frac % 10);
+        fracLen = 4;
+        while (fracDigits[fracLen - 1] == u'0')
+            --fracLen;
+    }
+    if (fracLen > 0 && decimalPoint_.size() != 1) return m.toPlainString(locale_);
+    for (int k = fracLen - 1; k >= 0; --k)
+        buf[--n] = fracDigits[k];
+    if (fracLen > 0) buf[--n] = decimalPoint_.at(0).unicode();
+    do {
+        buf[--n] = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (negative) buf[--n] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + n), qsizetype(sizeof(buf) / sizeof(buf[0])) - n);
+}
+
+const RegisterDesc& dohodRegister() {
+    static const RegisterDesc d = [] {
+        RegisterDesc r;
+        r.name = QStringLiteral("Dohod");
+        r.selectLine = QStringLiteral("SELECT k.*, y.YEAR FROM KNIGA as k");
+        r.joinLine = kJoin;
+        r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE ASC");
+        r.filterColumns = {QStringLiteral("DOC_NUM"), QStringLiteral("CLIENT"), QStringLiteral("OPER"),
+                           QStringLiteral("OSNOV"),   QStringLiteral("DATE"),   QStringLiteral("SUMM")};
+        r.typeFilter = true;
+        r.updateTag = QStringLiteral("grDohodUpdate/KNIGA");
+        r.fieldNames = {QStringLiteral("ID"),   QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
+                        QStringLiteral("DATE"), QStringLiteral("DOC_NUM"), QStringLiteral("CLIENT"),
+                        QStringLiteral("OPER"), QStringLiteral("UCHET"),   QStringLiteral("TYPE"),
+                        QStringLiteral("SUMM"), QStringLiteral("OSNOV")};
+        r.fillRow = fillDohod;
+        r.columns = {{QString(), 10, kLeft},
+                     {QString(), 10, kLeft},
+                     {QStringLiteral("Дата, документ"), 105, kLeft},
+                     {QStringLiteral("Клиент"), 110, kLeft},
+                     {QStringLiteral("Операция"), 100, kLeft},
+                     {QStringLiteral("НБ"), 30, kCenter},
+                     {QStringLiteral("Доход"), 90, kRight},
+                     {QStringLiteral("Расход"), 90, kRight},
+                     {QStringLiteral("Основание"), 150, kLeft}};
+        r.flexColumn = 8;
+        r.totalsCopied = 8;
+        r.totalsLabelColumn = 4;
+        r.totalsColumns = {{6, QColor(0xFF006400)}, {7, QColor(0xFF8B0000)}};
+        r.table = QStringLiteral("KNIGA");
+        r.deleteTag = QStringLiteral("acDelDohodExecute");
+        r.listKind = 0;
+        return r;
+    }();
+    return d;
+}
+
+const RegisterDesc& aktivRegister() {
+    static const RegisterDesc d = [] {
+        RegisterDesc r;
+        r.name = QStringLiteral("Aktiv");
+        r.selectLine = QStringLiteral("SELECT k.*, y.YEAR FROM OSNMA as k");
+        r.joinLine = kJoin;
+        r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC");
+        r.filterColumns = {QStringLiteral("NAME"),  QStringLiteral("DATE_PAY"), QStringLiteral("DATE_USE"),
+                           QStringLiteral("STOIM"), QStringLiteral("DOL_KVA"),  QStringLiteral("SUM_KVA"),
+                           QStringLiteral("OSTAT")};
+        r.updateTag = QStringLiteral("grAktivUpdate/OSNMA");
+        r.fieldNames = {QStringLiteral("ID"),       QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
+                        QStringLiteral("NAME"),     QStringLiteral("UCHET"),   QStringLiteral("DATE_PAY"),
+                        QStringLiteral("DATE_USE"), QStringLiteral("STOIM"),   QStringLiteral("OSTAT"),
+                        QStringLiteral("DOL_KVA"),  QStringLiteral("SUM_KVA")};
+        r.fillRow = fillAktiv;
+        r.columns = {{QString(), 10, kLeft},
+                     {QString(), 10, kLeft},
+                     {QStringLiteral("Наименование"), 150, kLeft},
+                     {QStringLiteral("НБ"), 30, kCenter},
+                     {QStringLiteral("Оплата"), 80, kLeft},
+                     {QStringLiteral("Ввод"), 80, kLeft},
+                     {QStringLiteral("Перв. стоимость"), 110, kRight},
+                     {QStringLiteral("Ост. стоимость"), 110, kRight},
+                     {QStringLiteral("% за кв."), 70, kLeft},
+                     {QStringLiteral("Расход"), 100, kRight}};
+        r.flexColumn = 2;
+        r.totalsCopied = 10;
+        r.totalsLabelColumn = 5;
+        r.totalsColumns = {{6, QColor(0xFF006400)}, {7, QColor(0xFFB8860B)}, {9, QColor(0xFF8B0000)}};
+        r.table = QStringLiteral("OSNMA");
+        r.deleteTag = QStringLiteral("acDelAktivExecute");
+        r.listKind = 3;
+        return r;
+    }();
+    return d;
+}
+
+const RegisterDesc& torgRegister() {
+    static const RegisterDesc d = [] {
+        RegisterDesc r;
+        r.name = QStringLiteral("Torg");
+        r.selectLine = QStringLiteral("SELECT k.*, y.YEAR FROM TORG as k");
+        r.joinLine = kJoin;
+        r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE ASC");
+        r.filterColumns = {QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"), QStringLiteral("DATE"),
+                           QStringLiteral("SUMM")};
+        r.updateTag = QStringLiteral("grTorgUpdate/TORG");
+        r.fieldNames = {QStringLiteral("ID"),    QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
+                        QStringLiteral("DATE"),  QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"),
+                        QStringLiteral("UCHET"), QStringLiteral("SUMM")};
+        r.fillRow = fillTorg;
+        r.columns = {{QString(), 10, kLeft},
+                     {QString(), 10, kLeft},
+                     {QStringLiteral("Дата, документ"), 105, kLeft},
+                     {QStringLiteral("Период"), 200, kLeft},
+                     {QStringLiteral("НБ"), 30, kCenter},
+                     {QStringLiteral("Уплачено"), 110, kRight}};
+        r.flexColumn = 3;
+        r.totalsCopied = 6;
+        r.totalsLabelColumn = 3;
+        r.totalsColumns = {{5, QColor(0xFF8B0000)}};
+        r.table = QStringLiteral("TORG");
+        r.deleteTag = QStringLiteral("acDelTorgExecute");
+        r.commandButtonsStartEnabled = true;
+        r.listKind = 2;
+        return r;
+    }();
+    return d;
+}
+
+QStringList registerStatement(const RegisterDesc& desc, const QString& filter, int typeIndex) {
+    const QString f = filter.toLower().trimmed();
+    QStringList lines{desc.selectLine, desc.joinLine,
+                      QStringLiteral("WHERE y.DEFLT = ") + sqlQuote(QStringLiteral("*"))};
+    if (!f.isEmpty()) {
+        // The typed text is a quoted literal; "%" and "_" keep their wildcard meaning on purpose.
+        const QString p = sqlQuote(QLatin1Char('%') + f + QLatin1Char('%'));
+        QStringList terms;
+        for (const QString& c : desc.filterColumns)
+            terms << QStringLiteral("ru_lower(k.") + c + QStringLiteral(") LIKE ") + p;
+        lines << QStringLiteral("AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    if (desc.typeFilter && (typeIndex == 1 || typeIndex == 2))
+        lines << QStringLiteral("AND k.TYPE = ") +
+                     sqlQuote(typeIndex == 1 ? QStringLiteral("+") : QStringLiteral("-"));
+    lines << desc.orderLine;
+    return lines;
+}
+
+std::vector<Money> layoutRegister(const RegisterDesc& desc, Query& q, StringGridModel& grid) {
+    std::vector<Money> totals(desc.totalsColumns.size());
+    const RowFields rf(q, desc.fieldNames);
+    layoutRows(q, rf, grid, [&](int r) { desc.fillRow(rf, grid, r, totals); });
+    return totals;
+}
+
+void fillTotals(const RegisterDesc& desc, const std::vector<Money>& totals, StringGridModel& totalsGrid) {
+    totalsGrid.beginFill();
+    totalsGrid.setRowCount(0);
+    totalsGrid.setRowCount(1);
+    totalsGrid.setCell(desc.totalsLabelColumn, 0, QStringLiteral("Итоги:"));
+    const QLocale locale;
+    for (size_t i = 0; i < desc.totalsColumns.size(); ++i)
+        totalsGrid.setCell(desc.totalsColumns[i].first, 0,
+                           (i < totals.size() ? totals[i] : Money()).toCurrencyString(locale));
+    totalsGrid.endFill();
+}
+
+void DeleteGridRow(StringGridModel& grid, int row) {
+    grid.deleteRow(row);
+}
+
+int flexibleColumnWidth(int contentWidth, const std::vector<int>& widths, const std::vector<bool>& hidden,
+                        int flexColumn) {
+    int sum = 0;
+    for (size_t c = 0; c < widths.size(); ++c)
+        if (int(c) != flexColumn && !(c < hidden.size() && hidden[c])) sum += widths[c];
+    return contentWidth - sum - 10;
+}
+
+// --- contributions ----------------------------------------------------------------------------------
+
+namespace {
+
+enum VznosField { vDATE = 3, vDOC_NUM, vPERIOD, vUCHET, vTYPE, vOPS, vOVN, vOMS, vONS, vVVN, vODS };
+
+// The contribution kinds of an OPS row, in the order of its columns.
+const char16_t* const kVznosKinds[] = {u"ОПС", u"ВНиМ", u"ОМС", u"НС", u"ВВН", u"ДС"};
+
+} // namespace
+
+std::vector<RegisterColumn> vznosColumns() {
+    return {{QString(), 10, kLeft},
+            {QString(), 10, kLeft},
+            {QStringLiteral("Дата, документ"), 105, kLeft},
+            {QStringLiteral("Период"), 90, kLeft},
+            {QStringLiteral("НБ"), 30, kCenter},
+            {QStringLiteral("Операция"), 130, kLeft},
+            {QStringLiteral("Доход"), 90, kRight},
+            {QStringLiteral("Расход"), 90, kRight},
+            {QStringLiteral("Основание"), 200, kLeft},
+            {QString(), 10, kLeft},
+            {QString(), 10, kLeft}};
+}
+
+QString vznosStatement(int idYEAR) {
+    return QStringLiteral("SELECT * FROM OPS WHERE YEAR_ID = ") + QString::number(idYEAR) +
+           QStringLiteral(" ORDER BY KV ASC, DATE ASC ");
+}
+
+// The page reads like the income register: "Операция" names the kinds paid, the sum of all kinds
+// stands under "Доход" or "Расход" by the row's type, "Основание" itemises it, and the two columns
+// without a header keep the raw TYPE and UCHET that the income register's columns are made from.
+void layoutVznos(Query& q, StringGridModel& grid) {
+    const RowFields rf(q, {QStringLiteral("ID"), QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
+                           QStringLiteral("DATE"), QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"),
+                           QStringLiteral("UCHET"), QStringLiteral("TYPE"), QStringLiteral("OPS"),
+                           QStringLiteral("OVN"), QStringLiteral("OMS"), QStringLiteral("ONS"),
+                           QStringLiteral("VVN"), QStringLiteral("ODS")});
+    layoutRows(q, rf, grid, [&](int r) {
+        grid.setCell(2, r, rf.dateDoc(vDATE, vDOC_NUM));
+        grid.setCell(3, r, rf.text(vPERIOD));
+        grid.setCell(4, r, rf.uchetMark(vUCHET));
+        QStringList kinds, items;
+        Money sum;
+        for (int k = 0; k < 6; ++k) {
+            const Field v = rf.f(vOPS + k);
+            if (v.isNull() || v.asMoney() == Money()) continue;
+            const QString kind = QString::fromUtf16(kVznosKinds[k]);
+            kinds << kind;
+            items << kind + QLatin1Char(' ') + v.asMoney().toPlainString(rf.locale());
+            sum += v.asMoney();
+        }
+        grid.setCell(5, r, kinds.join(QStringLiteral(", ")));
+        const QString type = rf.text(vTYPE);
+        if (!kinds.isEmpty())
+            grid.setCell(type == QLatin1String("+") ? 6 : 7, r, sum.toPlainString(rf.locale()));
+        grid.setCell(8, r, items.join(QStringLiteral("; ")));
+        grid.setCell(9, r, type);
+        grid.setCell(10, r, rf.text(vUCHET));
+    });
+}

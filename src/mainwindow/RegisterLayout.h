@@ -1,0 +1,99 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <QColor>
+#include <QLocale>
+#include <QStringList>
+
+#include "Money.h"
+#include "Query.h"
+
+class StringGridModel;
+
+// What the three register views (income and expenses, assets, trade fees) have in common is one
+// algorithm: a statement over the active book, the rows grouped under quarter headings, a one-row
+// totals grid. Everything that differs between them is data in a RegisterDesc.
+
+// The fields of the current result row, looked up by position once per fill instead of by name for
+// every cell, and a small cache for the date texts that repeat from row to row.
+class RowFields {
+public:
+    RowFields(const Query& q, const QStringList& names);
+    Field f(int i) const;
+    QString text(int i) const { return f(i).asString(); }
+    // "dd.mm.yyyy" of an ISO date; equal neighbouring dates share one string.
+    QString displayDate(const QString& iso) const;
+    // The date and, when there is one, ",   " and the document number.
+    QString dateDoc(int dateField, int docField) const;
+    // Plain decimal text of an amount (empty for NULL), and its value added to `sum`.
+    QString amount(int i, Money* sum) const;
+    // "*" for a row that does not count towards the tax base.
+    QString uchetMark(int i) const { return f(i).asInteger() > 0 ? QString() : QStringLiteral("*"); }
+    const QLocale& locale() const { return locale_; }
+    QString plainAmount(Money m) const;
+    static QString fastDisplayDate(const QString& iso);
+
+private:
+    const Query& q_;
+    std::vector<int> idx_;
+    QLocale locale_;
+    QString decimalPoint_;
+    mutable QString lastIso_, lastDisplay_;
+};
+
+struct RegisterColumn {
+    QString header;
+    int width; // pixels; the flexible column's is only its starting width
+    Qt::Alignment align;
+};
+
+struct RegisterDesc {
+    QString name; // "Dohod", "Aktiv", "Torg": the suffix of the view's control and command names
+    // The statement.
+    QString selectLine, joinLine, orderLine;
+    QStringList filterColumns; // searched with ru_lower(...) LIKE, in this order
+    bool typeFilter = false;   // the income view's "Все / Доходы / Расходы"
+    QString updateTag;         // "grDohodUpdate/KNIGA"
+    // The rows: the fields the filler reads (the first three always ID, YEAR_ID, KV) and the filler.
+    QStringList fieldNames;
+    void (*fillRow)(const RowFields& row, StringGridModel& grid, int r, std::vector<Money>& totals) = nullptr;
+    std::vector<RegisterColumn> columns;
+    int flexColumn = 0;
+    // Columns 0 .. totalsCopied-1 of the totals grid take their widths from the register grid.
+    int totalsCopied = 0;
+    int totalsLabelColumn = 0;
+    std::vector<std::pair<int, QColor>> totalsColumns; // column, text colour; one sum each
+    // The record commands.
+    QString table;     // "KNIGA"
+    QString deleteTag; // "acDelDohodExecute"
+    bool commandButtonsStartEnabled = false;
+    int listKind = 0; // the register printout's kind
+};
+
+const RegisterDesc& dohodRegister();
+const RegisterDesc& aktivRegister();
+const RegisterDesc& torgRegister();
+
+// The lines of the view's statement for a filter text (lower-cased and trimmed here) and the type
+// selector's index (0 or -1 none, 1 income, 2 expenses; ignored by views without the selector).
+QStringList registerStatement(const RegisterDesc& desc, const QString& filter, int typeIndex = 0);
+
+// Lays the open query's rows out in `grid` under quarter headings and returns the totals, one per
+// entry of desc.totalsColumns. The grid is written in one batch and reset once.
+std::vector<Money> layoutRegister(const RegisterDesc& desc, Query& q, StringGridModel& grid);
+// Row 0 of the totals grid: "Итоги:" and the totals in the locale's currency format.
+void fillTotals(const RegisterDesc& desc, const std::vector<Money>& totals, StringGridModel& totalsGrid);
+
+// Removes a row of a grid; the rows below it move up by one.
+void DeleteGridRow(StringGridModel& grid, int row);
+
+// The width the flexible column gets: the content width less the other visible columns and 10.
+int flexibleColumnWidth(int contentWidth, const std::vector<int>& widths, const std::vector<bool>& hidden,
+                        int flexColumn);
+
+// The hidden contributions page: its columns and its fill from "SELECT * FROM OPS ...".
+std::vector<RegisterColumn> vznosColumns();
+QString vznosStatement(int idYEAR);
+void layoutVznos(Query& q, StringGridModel& grid);

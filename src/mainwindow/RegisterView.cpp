@@ -1,0 +1,327 @@
+#include "RegisterView.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "DataM.h"
+#include "Dialogs.h"
+#include "GridPainting.h"
+#include "StringGridModel.h"
+#include "ViewToolIcons.h"
+
+namespace {
+constexpr int kToolBarHeight = 40;
+constexpr int kItogHeight = 26;
+constexpr int kRowHeight = 22;
+} // namespace
+
+void setUpRegisterGrid(QTableView* grid, StringGridModel* model, const std::vector<RegisterColumn>& columns) {
+    QStringList headers;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        headers << columns[c].header;
+        model->setAlignment(int(c), columns[c].align);
+    }
+    model->setHeaders(headers);
+    model->setHeadingKeyColumn(1);
+    grid->setHorizontalHeader(new GridHeaderView(grid));
+    grid->setModel(model);
+    grid->setItemDelegate(new GridCellDelegate(grid));
+    grid->setAlternatingRowColors(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->setShowGrid(true);
+    grid->setGridStyle(Qt::SolidLine);
+    grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows of one height let the view place 100 000 rows without measuring any of them.
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid->verticalHeader()->hide();
+    QHeaderView* h = grid->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(20);
+    h->setFixedHeight(26);
+    for (size_t c = 0; c < columns.size(); ++c)
+        grid->setColumnWidth(int(c), columns[c].width);
+    // The record ID and the book ID: carried by every row, shown by none.
+    grid->setColumnHidden(0, true);
+    grid->setColumnHidden(1, true);
+}
+
+RegisterView::RegisterView(const RegisterDesc& desc, AppContext& ctx, Windows& w, QWidget* parent)
+    : QWidget(parent), desc_(desc), ctx_(ctx), w_(w) {
+    setObjectName(desc.name + QStringLiteral("Layout"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildToolBar();
+    buildGrids();
+    layout->addWidget(toolBar);
+    layout->addWidget(grid, 1);
+    layout->addWidget(itog);
+}
+
+void RegisterView::buildToolBar() {
+    const QString n = desc_.name;
+    toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar") + n);
+    toolBar->setFixedHeight(kToolBarHeight);
+    toolBar->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(toolBar);
+    row->setContentsMargins(4, 2, 6, 2);
+    row->setSpacing(2);
+    auto add = [&](ToolIcon icon, const QString& role) {
+        QToolButton* b = makeToolButton(toolBar, icon, QStringLiteral("bt") + role + n);
+        row->addWidget(b);
+        return b;
+    };
+    btNew = add(ToolIcon::New, QStringLiteral("New"));
+    btEdit = add(ToolIcon::Edit, QStringLiteral("Edit"));
+    btDel = add(ToolIcon::Delete, QStringLiteral("Del"));
+    btCopy = add(ToolIcon::Copy, QStringLiteral("Copy"));
+    btPrint = add(ToolIcon::Print, QStringLiteral("Print"));
+    if (desc_.typeFilter) btImport = add(ToolIcon::Import, QStringLiteral("Import"));
+    btFilter = add(ToolIcon::Filter, QStringLiteral("Filter"));
+    btCalc = add(ToolIcon::Sum, QStringLiteral("Calc"));
+    btFilter->hide();
+    btCalc->hide();
+    for (QToolButton* b : {btEdit, btDel, btCopy})
+        b->setEnabled(desc_.commandButtonsStartEnabled);
+    row->addStretch(1);
+
+    if (desc_.typeFilter) {
+        filterDR = new QComboBox(toolBar);
+        filterDR->setObjectName(QStringLiteral("filterDR"));
+        filterDR->addItems({QStringLiteral("Все"), QStringLiteral("Доходы"), QStringLiteral("Расходы")});
+        // No entry is chosen until start-up chooses the first, which reloads the register.
+        filterDR->setCurrentIndex(-1);
+        filterDR->setFixedSize(110, 26);
+        row->addWidget(filterDR);
+        row->addSpacing(6);
+        connect(filterDR, &QComboBox::currentIndexChanged, this, [this] { typeChange(); });
+    }
+
+    filter = new QLineEdit(toolBar);
+    filter->setObjectName(QStringLiteral("filter") + n);
+    filter->setPlaceholderText(QStringLiteral("фильтр таблицы"));
+    filter->setFixedSize(210, 26);
+    filter->installEventFilter(this);
+    btClearFilter = new QToolButton(filter);
+    btClearFilter->setObjectName(QStringLiteral("btClearFilter") + n);
+    btClearFilter->setText(QStringLiteral("╳"));
+    btClearFilter->setToolTip(QStringLiteral("Очистить фильтр"));
+    btClearFilter->setAutoRaise(true);
+    btClearFilter->setCursor(Qt::ArrowCursor);
+    btClearFilter->setFocusPolicy(Qt::NoFocus);
+    btClearFilter->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #606060; padding: 0; }"
+                                                "QToolButton:hover { color: #B00000; }"));
+    filter->setTextMargins(0, 0, 22, 0);
+    connect(btClearFilter, &QToolButton::clicked, this, [this] { clearFilterClick(); });
+    row->addWidget(filter);
+    placeClearButton();
+}
+
+void RegisterView::buildGrids() {
+    const QString n = desc_.name;
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("gr") + n);
+    gridModel = new StringGridModel(int(desc_.columns.size()), this);
+    setUpRegisterGrid(grid, gridModel, desc_.columns);
+    grid->viewport()->installEventFilter(this);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        fitColumns();
+        emit columnsResized();
+    });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) selectCell();
+            });
+    connect(grid, &QTableView::doubleClicked, this, [this] { emit cellDoubleClicked(); });
+
+    itog = new QTableView(this);
+    itog->setObjectName(QStringLiteral("gr") + n + QStringLiteral("Itog"));
+    itogModel = new StringGridModel(int(desc_.columns.size()), this);
+    itogModel->setTotalsGrid(true);
+    for (size_t c = 0; c < desc_.columns.size(); ++c)
+        itogModel->setAlignment(int(c), Qt::AlignRight | Qt::AlignVCenter);
+    for (const auto& [col, color] : desc_.totalsColumns)
+        itogModel->setColumnForeground(col, color);
+    itogModel->setRowCount(1);
+    itog->setModel(itogModel);
+    itog->setItemDelegate(new GridCellDelegate(itog));
+    itog->horizontalHeader()->hide();
+    itog->verticalHeader()->hide();
+    itog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    itog->verticalHeader()->setDefaultSectionSize(kItogHeight - 2);
+    itog->setShowGrid(false);
+    itog->setSelectionMode(QAbstractItemView::NoSelection);
+    itog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    itog->setFocusPolicy(Qt::NoFocus);
+    itog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    itog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    itog->setFixedHeight(kItogHeight);
+    itog->setStyleSheet(QStringLiteral("QTableView { border: none; border-top: 1px solid #A0A0A0; }"));
+    for (size_t c = 0; c < desc_.columns.size(); ++c)
+        itog->setColumnWidth(int(c), desc_.columns[c].width);
+    itog->setColumnHidden(0, true);
+    itog->setColumnHidden(1, true);
+    // The totals stand under the columns they sum also when the register scrolls sideways.
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, itog->horizontalScrollBar(),
+            &QScrollBar::setValue);
+}
+
+void RegisterView::placeClearButton() {
+    const int h = filter->height() - 4;
+    btClearFilter->setGeometry(filter->width() - h - 3, 2, h, h);
+}
+
+bool RegisterView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filter) {
+        if (event->type() == QEvent::KeyRelease)
+            filterKeyUp(static_cast<QKeyEvent*>(event)->key());
+        else if (event->type() == QEvent::Resize)
+            placeClearButton();
+    } else if (watched == grid->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+        emit columnsResized();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RegisterView::update(const QString& filterText) {
+    TDM& dm = *w_.dm;
+    if (!dm.connected()) {
+        ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
+        return;
+    }
+    const QModelIndex current = grid->currentIndex();
+    // The old rows go before the new ones are read, so that a large register is never held twice.
+    gridModel->setRowCount(0);
+    Query& q = dm.FDQ;
+    try {
+        q.clear();
+        for (const QString& line :
+             registerStatement(desc_, filterText, filterDR ? filterDR->currentIndex() : 0))
+            q.add(line);
+        q.open();
+    } catch (const std::exception& e) {
+        // The register then shows nothing rather than rows that no longer match the filter.
+        q.close();
+        dm.reportDbError(desc_.updateTag, e);
+    }
+    const std::vector<Money> totals = layoutRegister(desc_, q, *gridModel);
+    // The rows now live in the grid; the shared query need not hold a second copy of them.
+    q.close();
+    fillTotals(desc_, totals, *itogModel);
+    if (current.isValid() && current.row() < gridModel->rowCount())
+        grid->setCurrentIndex(gridModel->index(current.row(), current.column()));
+}
+
+void RegisterView::filterKeyUp(int key) {
+    // Backspace empties the whole filter rather than one letter: the register shows everything again.
+    if (key == Qt::Key_Backspace)
+        clearFilterClick();
+    else
+        update(filter->text().trimmed());
+}
+
+void RegisterView::clearFilterClick() {
+    filter->clear();
+    filter->setFocus();
+    update(QString());
+}
+
+void RegisterView::typeChange() {
+    update(filter->text().trimmed());
+}
+
+void RegisterView::selectCell() {
+    for (QToolButton* b : {btEdit, btDel, btCopy})
+        b->setEnabled(true);
+}
+
+void RegisterView::fitColumns() {
+    if (fitting_) return;
+    fitting_ = true;
+    const int n = gridModel->columnCount();
+    std::vector<int> widths(n);
+    std::vector<bool> hidden(n);
+    for (int c = 0; c < n; ++c) {
+        widths[c] = grid->columnWidth(c);
+        hidden[c] = grid->isColumnHidden(c);
+    }
+    const int flex = desc_.flexColumn;
+    const int width = qMax(flexibleColumnWidth(grid->viewport()->width(), widths, hidden, flex),
+                           grid->horizontalHeader()->minimumSectionSize());
+    if (grid->columnWidth(flex) != width) grid->setColumnWidth(flex, width);
+    fitting_ = false;
+}
+
+void RegisterView::copyColumnWidths() {
+    for (int c = 0; c < desc_.totalsCopied; ++c) {
+        itog->setColumnHidden(c, grid->isColumnHidden(c));
+        if (!grid->isColumnHidden(c)) itog->setColumnWidth(c, grid->columnWidth(c));
+    }
+}
+
+int RegisterView::selectedRecord(const QAbstractButton* button) const {
+    if (!button->isEnabled()) return 0;
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid()) return 0;
+    const QString id = gridModel->cell(0, current.row()).trimmed();
+    if (id.isEmpty()) return 0;
+    bool ok = false;
+    const int value = id.toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+void RegisterView::newRecord(QObject* sender) {
+    if (IRecordCard* c = card ? card() : nullptr) c->Initialize(sender, 0, QStringLiteral("Copy"));
+}
+
+void RegisterView::editRecord(QObject* sender) {
+    const int id = selectedRecord(btEdit);
+    if (id <= 0) return;
+    if (IRecordCard* c = card ? card() : nullptr) c->Initialize(sender, id, QString());
+}
+
+void RegisterView::copyRecord(QObject* sender) {
+    const int id = selectedRecord(btCopy);
+    if (id <= 0) return;
+    if (!ctx_.dialogs->confirm(QStringLiteral("Создать новую запись на основе выделенной?"))) return;
+    if (IRecordCard* c = card ? card() : nullptr) c->Initialize(sender, id, QStringLiteral("Copy"));
+}
+
+void RegisterView::deleteRecord() {
+    const int id = selectedRecord(btDel);
+    if (id <= 0) return;
+    const int r = grid->currentIndex().row();
+    const QString nl = QStringLiteral("\r\n");
+    const QString question = QStringLiteral("Удалить выделенные данные?") + nl + gridModel->cell(2, r) + nl +
+                             gridModel->cell(3, r) + nl + gridModel->cell(4, r) + nl + gridModel->cell(8, r);
+    if (ctx_.dialogs->confirm(question)) {
+        TDM& dm = *w_.dm;
+        if (dm.connected()) {
+            try {
+                dm.FDQ.clear();
+                dm.FDQ.add(QStringLiteral("DELETE FROM ") + desc_.table + QStringLiteral(" WHERE ID=") +
+                           QString::number(id));
+                dm.FDQ.execute();
+            } catch (const std::exception& e) {
+                dm.reportDbError(desc_.deleteTag, e);
+            }
+        }
+    }
+    // Reloaded whatever the answer; the filter box keeps its text but the reload ignores it.
+    update(QString());
+}

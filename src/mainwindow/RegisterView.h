@@ -1,0 +1,84 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "AppContext.h"
+#include "Interfaces.h"
+#include "RegisterLayout.h"
+
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+class StringGridModel;
+
+// One register page of the main window (income and expenses, assets or trade fees): the toolbar with
+// the filter box, the register grid and its one-row totals grid. The three pages differ only by their
+// RegisterDesc; the main window names their controls and handlers after the page.
+class RegisterView : public QWidget {
+    Q_OBJECT
+public:
+    RegisterView(const RegisterDesc& desc, AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+
+    const RegisterDesc& desc() const { return desc_; }
+
+    QWidget* toolBar = nullptr;
+    QToolButton* btNew = nullptr;
+    QToolButton* btEdit = nullptr;
+    QToolButton* btDel = nullptr;
+    QToolButton* btCopy = nullptr;
+    QToolButton* btPrint = nullptr;
+    QToolButton* btImport = nullptr; // the income page only
+    QToolButton* btFilter = nullptr;
+    QToolButton* btCalc = nullptr;
+    QComboBox* filterDR = nullptr; // the income page only
+    QLineEdit* filter = nullptr;
+    QToolButton* btClearFilter = nullptr;
+    QTableView* grid = nullptr;
+    QTableView* itog = nullptr;
+    StringGridModel* gridModel = nullptr;
+    StringGridModel* itogModel = nullptr;
+
+    // The card that creates, edits and copies this register's records; looked up when needed.
+    std::function<IRecordCard*()> card;
+
+    // Rebuilds both grids from the database; the current row stays where it was when it still exists.
+    void update(const QString& filterText);
+    void filterKeyUp(int key);
+    void clearFilterClick();
+    void typeChange();
+    void selectCell();
+    // This page's share of the width fit: the flexible column takes what the others leave.
+    void fitColumns();
+    // The totals grid's columns take the widths of the register grid's.
+    void copyColumnWidths();
+
+    // The record of the current row when `button` is enabled and the row is a record, else 0.
+    int selectedRecord(const QAbstractButton* button) const;
+    void newRecord(QObject* sender);
+    void editRecord(QObject* sender);
+    void copyRecord(QObject* sender);
+    void deleteRecord();
+
+signals:
+    void columnsResized();
+    void cellDoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolBar();
+    void buildGrids();
+    void placeClearButton();
+    const RegisterDesc& desc_;
+    AppContext& ctx_;
+    Windows& w_;
+    bool fitting_ = false;
+};
+
+// The grid settings every register page shares (also the contributions page).
+void setUpRegisterGrid(QTableView* grid, StringGridModel* model, const std::vector<RegisterColumn>& columns);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include "AppContext.h"
+#include "Interfaces.h"
+
+class QTableView;
+class QToolButton;
+class StringGridModel;
+
+// The insurance contributions page (table OPS). Nothing in the program writes OPS and its menu item
+// is hidden; the page exists so that it is built in the same frame as the registers. Its toolbar runs
+// the income register's commands.
+class VznosView : public QWidget {
+    Q_OBJECT
+public:
+    VznosView(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+
+    QWidget* toolBar = nullptr;
+    QToolButton* btNewVznos = nullptr;
+    QToolButton* btEditVznos = nullptr;
+    QToolButton* btDelVznos = nullptr;
+    QToolButton* btCopyVznos = nullptr;
+    QToolButton* btPrintVznos = nullptr;
+    QToolButton* btFilterVznos = nullptr;
+    QToolButton* btCalcVznos = nullptr;
+    QTableView* grVznos = nullptr;
+    StringGridModel* model = nullptr;
+
+    void update(int idYEAR);
+
+private:
+    AppContext& ctx_;
+    Windows& w_;
+};

@@ -1,0 +1,237 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+
+namespace {
+
+QString money(double v) {
+    return Money::fromDouble(v).toCurrencyString();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, IncomeRecordsStandUnderTheirQuarterHeadings) {
+    startWithBook();
+    addKniga(3, "-", "2024-08-01", "200.5", "Бета", "Аренда", "Счёт 7", "  12 ", 0);
+    addKniga(1, "+", "2024-02-11", "1500", "Альфа", "Услуги", "Договор 1", "   ");
+    addKniga(1, "+", "2024-01-09", "10.25", "Гамма", "Услуги", "", "П-3");
+    start();
+    main->acDohodExecute();
+
+    EXPECT_EQ(rows(*main->DohodLayout->gridModel),
+              (QStringList{"1 квартал||||||", "09.01.2024,   П-3|Гамма|Услуги||10,25||",
+                           // a document number of blanks only leaves the date alone
+                           "11.02.2024|Альфа|Услуги||1500||Договор 1", "3 квартал||||||",
+                           // a record outside the tax base is marked, and still summed
+                           "01.08.2024,     12 |Бета|Аренда|*||200,5|Счёт 7"}));
+    EXPECT_EQ(totals(*main->DohodLayout->itogModel),
+              (QStringList{"", "", "Итоги:", "", money(1510.25), money(200.5), ""}));
+    // Heading rows carry no IDs; record rows carry the record's and the book's.
+    const StringGridModel& m = *main->DohodLayout->gridModel;
+    EXPECT_EQ(m.cell(0, 0), "");
+    EXPECT_EQ(m.data(m.index(0, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::HeadingRow);
+    EXPECT_EQ(m.cell(1, 1), QString::number(book));
+    EXPECT_EQ(m.data(m.index(1, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::RecordRow);
+    EXPECT_TRUE(main->dohodVisible());
+    EXPECT_TRUE(main->grDohod->isColumnHidden(0));
+    EXPECT_TRUE(main->grDohod->isColumnHidden(1));
+}
+
+TEST_F(MainWindowTest, TotalsOfIncomeAndExpenseInTheCurrencyFormat) {
+    startWithBook();
+    addKniga(2, "+", "2024-04-01", "1500", "Альфа");
+    addKniga(2, "-", "2024-04-02", "200.5", "Бета");
+    start();
+    main->acDohodExecute();
+    const StringGridModel& t = *main->DohodLayout->itogModel;
+    EXPECT_EQ(t.cell(4, 0), "Итоги:");
+    EXPECT_EQ(t.cell(6, 0), money(1500));
+    EXPECT_EQ(t.cell(7, 0), money(200.5));
+    EXPECT_EQ(t.cell(6, 0), QLocale().toCurrencyString(1500.0));
+    // Painted from roles: the income total green, the expense red, the label black.
+    EXPECT_EQ(t.data(t.index(0, 6), Qt::ForegroundRole).value<QColor>(), QColor(0xFF006400));
+    EXPECT_EQ(t.data(t.index(0, 7), Qt::ForegroundRole).value<QColor>(), QColor(0xFF8B0000));
+    EXPECT_FALSE(t.data(t.index(0, 4), Qt::ForegroundRole).isValid());
+    EXPECT_EQ(t.data(t.index(0, 4), StringGridModel::RowKindRole).toInt(), StringGridModel::TotalsRow);
+}
+
+TEST_F(MainWindowTest, NoRecordsGiveAnEmptyGridAndZeroTotals) {
+    startWithBook();
+    start();
+    main->acDohodExecute();
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
+    EXPECT_EQ(totals(*main->DohodLayout->itogModel),
+              (QStringList{"", "", "Итоги:", "", money(0), money(0), ""}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "100", "Альфа-Строй", "Услуги");
+    addKniga(1, "-", "2024-01-11", "250", "альфа-строй", "Аренда");
+    addKniga(2, "+", "2024-04-12", "300", "O'Brien", "Услуги");
+    addKniga(2, "-", "2024-05-12", "400", "Бета", "Аренда", "услуги альфы");
+    start();
+    main->acDohodExecute();
+    RegisterView* v = main->DohodLayout;
+    auto clients = [&] {
+        QStringList out;
+        for (int r = 0; r < v->gridModel->rowCount(); ++r)
+            if (!v->gridModel->cell(0, r).isEmpty()) out << v->gridModel->cell(3, r);
+        return out;
+    };
+
+    typeText(main->filterDohod, "АЛЬФ");
+    EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "альфа-строй", "Бета"}));
+    v->filter->clear();
+    typeText(main->filterDohod, "o'b");
+    EXPECT_EQ(clients(), QStringList{"O'Brien"});
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    EXPECT_TRUE(program->DM->FDQ.sql().contains("LIKE '%o''b%'"));
+
+    // Blanks only: everything.
+    v->filter->clear();
+    typeText(main->filterDohod, "   ");
+    EXPECT_EQ(clients().size(), 4);
+
+    // Expenses only, and of them those that match the text.
+    v->filter->clear();
+    typeText(main->filterDohod, "Альф");
+    main->filterDR->setCurrentIndex(2);
+    EXPECT_EQ(clients(), (QStringList{"альфа-строй", "Бета"}));
+    EXPECT_EQ(program->DM->FDQ.sql(),
+              "SELECT k.*, y.YEAR FROM KNIGA as k\n"
+              "left join S_YEAR AS y ON y.ID=k.YEAR_ID \n"
+              "WHERE y.DEFLT = '*'\n"
+              "AND (ru_lower(k.DOC_NUM) LIKE '%альф%' OR ru_lower(k.CLIENT) LIKE '%альф%' OR "
+              "ru_lower(k.OPER) LIKE '%альф%' OR ru_lower(k.OSNOV) LIKE '%альф%' OR ru_lower(k.DATE) LIKE "
+              "'%альф%' OR ru_lower(k.SUMM) LIKE '%альф%')\n"
+              "AND k.TYPE = '-'\n"
+              "ORDER BY KV ASC, DATE ASC");
+    main->filterDR->setCurrentIndex(1);
+    EXPECT_EQ(clients(), QStringList{"Альфа-Строй"});
+
+    // Backspace empties the whole box and shows every record of the chosen type again.
+    QTest::keyClick(main->filterDohod, Qt::Key_Backspace);
+    EXPECT_EQ(main->filterDohod->text(), "");
+    EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "O'Brien"}));
+    main->filterDR->setCurrentIndex(0);
+    EXPECT_EQ(clients().size(), 4);
+
+    // The clear button does the same as Backspace.
+    typeText(main->filterDohod, "бета");
+    EXPECT_EQ(clients(), QStringList{"Бета"});
+    v->btClearFilter->click();
+    EXPECT_EQ(main->filterDohod->text(), "");
+    EXPECT_EQ(clients().size(), 4);
+}
+
+TEST_F(MainWindowTest, ShowingTheViewReloadsWithoutTheFilterButKeepsItsText) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    addKniga(1, "+", "2024-01-11", "200", "Бета");
+    start();
+    main->acDohodExecute();
+    typeText(main->filterDohod, "бет");
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
+    main->acDohodExecute();
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 3);
+    EXPECT_EQ(main->filterDohod->text(), "бет");
+}
+
+TEST_F(MainWindowTest, AFailingStatementIsReportedAndLeavesAnEmptyRegister) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    start();
+    main->acDohodExecute();
+    ASSERT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
+    exec("DROP TABLE KNIGA");
+    main->grDohodUpdate(QString());
+    EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [grDohodUpdate/KNIGA]\r\nno such table: KNIGA"});
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
+    EXPECT_EQ(main->DohodLayout->itogModel->cell(6, 0), money(0));
+
+    // Without a connection the grids keep what they show.
+    exec("CREATE TABLE KNIGA(ID INTEGER PRIMARY KEY, YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, "
+         "OSNOV, UCHET)");
+    exec(QStringLiteral("INSERT INTO KNIGA VALUES(1, %1, 1, '+', 'А', '', '2024-01-01', '', 5, '', 1)")
+             .arg(book));
+    main->grDohodUpdate(QString());
+    ASSERT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
+    dialogs.reset();
+    program->DM->disconnect();
+    main->grDohodUpdate(QString());
+    EXPECT_EQ(dialogs.messages, QStringList{"База данных не доступна"});
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
+}
+
+TEST_F(MainWindowTest, ImportReloadsTheRegisterOnlyWhenAFileIsChosen) {
+    startWithBook();
+    start();
+    main->acDohodExecute();
+    addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    main->chooseStatementFile = [] { return QString(); };
+    main->DohodLayout->btImport->click();
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
+
+    main->chooseStatementFile = [] { return fixturePath("samples/1c_vtb-2024_statement_cp1251_crlf.txt"); };
+    main->DohodLayout->btImport->click();
+    // Whatever the statement added, the register shows every record of the book afterwards.
+    const int records = scalar("SELECT count(*) FROM KNIGA").toInt();
+    int shown = 0;
+    for (int r = 0; r < main->DohodLayout->gridModel->rowCount(); ++r)
+        if (!main->DohodLayout->gridModel->cell(0, r).isEmpty()) ++shown;
+    EXPECT_GE(records, 1);
+    EXPECT_EQ(shown, records);
+}
+
+TEST_F(MainWindowTest, ALargeRegisterKeepsEveryRecordInItsRow) {
+    // Enough rows to cross the shared query's storage chunks and to make it stop sharing texts that do
+    // not repeat (the bases), while the clients and dates repeat.
+    startWithBook();
+    exec(QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+             "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+             "SELECT %1, (i % 4) + 1, CASE WHEN i % 3 = 0 THEN '-' ELSE '+' END, 'Клиент ' || (i % 7), 'Оп', "
+             "printf('2024-%02d-%02d', (i % 4) * 3 + 1, i % 28 + 1), i, i / 100.0, 'Основание ' || i, 1 FROM "
+             "n")
+             .arg(book));
+    start();
+    main->acDohodExecute();
+    const StringGridModel& m = *main->DohodLayout->gridModel;
+    ASSERT_EQ(m.rowCount(), 6004);
+    qint64 income = 0, expense = 0;
+    int records = 0, previousQuarter = 0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        if (m.cell(0, r).isEmpty()) {
+            ++previousQuarter;
+            EXPECT_EQ(m.cell(2, r), QStringLiteral("%1 квартал").arg(previousQuarter));
+            continue;
+        }
+        const int i = m.cell(0, r).toInt();
+        ++records;
+        const int quarter = i % 4 + 1;
+        ASSERT_EQ(quarter, previousQuarter) << "row " << r;
+        const QString date = QStringLiteral("%1.%2.2024")
+                                 .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                 .arg(quarter * 3 - 2, 2, 10, QLatin1Char('0'));
+        ASSERT_EQ(m.cell(2, r), date + ",   " + QString::number(i)) << "row " << r;
+        ASSERT_EQ(m.cell(3, r), "Клиент " + QString::number(i % 7));
+        ASSERT_EQ(m.cell(8, r), "Основание " + QString::number(i));
+        const QString amount = Money::fromUnits(qint64(i) * 100).toPlainString();
+        if (i % 3 == 0) {
+            ASSERT_EQ(m.cell(7, r), amount);
+            expense += i;
+        } else {
+            ASSERT_EQ(m.cell(6, r), amount);
+            income += i;
+        }
+    }
+    EXPECT_EQ(records, 6000);
+    EXPECT_EQ(main->DohodLayout->itogModel->cell(6, 0), Money::fromUnits(income * 100).toCurrencyString());
+    EXPECT_EQ(main->DohodLayout->itogModel->cell(7, 0), Money::fromUnits(expense * 100).toCurrencyString());
+}

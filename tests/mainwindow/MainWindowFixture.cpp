@@ -1,0 +1,139 @@
+#include "MainWindowFixture.h"
+
+#include <QKeyEvent>
+#include <QTableView>
+
+void typeText(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+        const int key = ch == QLatin1Char(' ') ? int(Qt::Key_Space) : int(ch.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+ModalCloser::ModalCloser() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            closed << w;
+            w->close();
+        }
+    });
+    timer_.start();
+}
+
+void MainWindowTest::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    AppContext ctx;
+    ctx.programDir = dir.path() + QLatin1Char('/');
+    ctx.dialogs = &dialogs;
+    ctx.shell = &shell;
+    // Nothing listens there: the start-up version check fails at once.
+    ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
+    ctx.updateTimeoutMs = 300;
+    program = std::make_unique<Program>(ctx);
+    main = program->fMain.get();
+}
+
+void MainWindowTest::TearDown() {
+    program.reset();
+}
+
+void MainWindowTest::createDb() {
+    TDM& dm = *program->DM;
+    dm.createDB(program->ctx.dbDir(), QStringLiteral("bukhton.db"));
+    dm.connect(program->ctx.dbDir() + QStringLiteral("bukhton.db"));
+    dm.CreateFunc();
+}
+
+void MainWindowTest::startWithBook() {
+    createDb();
+    book = addBook(2024, true, QStringLiteral("КУДИР 2024"));
+    addOrg(QStringLiteral("ip"), QStringLiteral("Иванов Иван Иванович"));
+}
+
+void MainWindowTest::start() {
+    main->show();
+    QApplication::processEvents();
+}
+
+QString MainWindowTest::scalar(const QString& sql) {
+    Query& q = program->DM->FDQ;
+    q.setSql(sql);
+    q.open();
+    return q.field(0).asString();
+}
+
+int MainWindowTest::addBook(int year, bool active, const QString& name) {
+    exec(QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES(%1, %2, '01.01.%2', %3)")
+             .arg(sqlQuote(name))
+             .arg(year)
+             .arg(active ? QStringLiteral("'*'") : QStringLiteral("NULL")));
+    return scalar(QStringLiteral("SELECT max(ID) FROM S_YEAR")).toInt();
+}
+
+void MainWindowTest::addOrg(const QString& type, const QString& name) {
+    exec(QStringLiteral("INSERT INTO S_ORG(TYPE, NAME) VALUES(%1, %2)").arg(sqlQuote(type), sqlQuote(name)));
+}
+
+int MainWindowTest::addKniga(int kv, const QString& type, const QString& date, const QString& summ,
+                             const QString& client, const QString& oper, const QString& osnov,
+                             const QString& doc, int uchet) {
+    exec(QStringLiteral(
+             "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+             "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
+             .arg(book)
+             .arg(kv)
+             .arg(sqlQuote(type), sqlQuote(client), sqlQuote(oper), sqlQuote(date), sqlQuote(doc), summ,
+                  sqlQuote(osnov))
+             .arg(uchet));
+    return scalar(QStringLiteral("SELECT max(ID) FROM KNIGA")).toInt();
+}
+
+int MainWindowTest::addAktiv(int kv, const QString& name, const QString& datePay, const QString& dateUse,
+                             const QString& stoim, const QString& ostat, const QString& dolKva,
+                             const QString& sumKva, int uchet) {
+    exec(QStringLiteral(
+             "INSERT INTO OSNMA(YEAR_ID, KV, NAME, DATE_PAY, DATE_USE, STOIM, OSTAT, DOL_KVA, SUM_KVA, "
+             "TYPE, UCHET) VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, '-', %10)")
+             .arg(book)
+             .arg(kv)
+             .arg(sqlQuote(name), sqlQuote(datePay), sqlQuote(dateUse), stoim, ostat, dolKva, sumKva)
+             .arg(uchet));
+    return scalar(QStringLiteral("SELECT max(ID) FROM OSNMA")).toInt();
+}
+
+int MainWindowTest::addTorg(int kv, const QString& date, const QString& doc, const QString& period,
+                            const QString& summ, int uchet) {
+    exec(QStringLiteral("INSERT INTO TORG(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, SUMM, TYPE, UCHET) "
+                        "VALUES(%1, %2, %3, %4, %5, %6, '-', %7)")
+             .arg(book)
+             .arg(kv)
+             .arg(sqlQuote(date), sqlQuote(doc), sqlQuote(period), summ)
+             .arg(uchet));
+    return scalar(QStringLiteral("SELECT max(ID) FROM TORG")).toInt();
+}
+
+QStringList MainWindowTest::rows(const StringGridModel& m) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 2; c < m.columnCount(); ++c)
+            cells << m.cell(c, r);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList MainWindowTest::totals(const StringGridModel& m) {
+    QStringList cells;
+    for (int c = 2; c < m.columnCount(); ++c)
+        cells << m.cell(c, 0);
+    return cells;
+}
+
+void MainWindowTest::selectRow(RegisterView* v, int row) {
+    v->grid->setCurrentIndex(v->gridModel->index(row, 2));
+}

@@ -1,0 +1,105 @@
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "VznosView.h"
+
+namespace {
+QString money(double v) {
+    return Money::fromDouble(v).toCurrencyString();
+}
+} // namespace
+
+TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
+    startWithBook();
+    addAktiv(4, "Сервер", "2024-11-20", "", "120000", "100000", "33.3333333333333", "40000");
+    addAktiv(2, "Станок", "2024-05-30", "2024-02-15", "90000.5", "0", "100", "90000.5", 0);
+    addAktiv(2, "Лицензия", "2024-04-03", "  ", "5000", "5000", "0", "0");
+    start();
+    main->acAktivExecute();
+    EXPECT_TRUE(main->AktivLayout->isVisible());
+    EXPECT_EQ(rows(*main->AktivLayout->gridModel),
+              (QStringList{"2 квартал|||||||", "Лицензия||03.04.2024||5000|5000|0|0",
+                           "Станок|*|30.05.2024|15.02.2024|90000,5|0|100|90000,5", "4 квартал|||||||",
+                           "Сервер||20.11.2024||120000|100000|33,3333333333333|40000"}));
+    // The totals sum every shown row, also the one outside the tax base.
+    const StringGridModel& t = *main->AktivLayout->itogModel;
+    EXPECT_EQ(totals(t),
+              (QStringList{"", "", "", "Итоги:", money(215000.5), money(105000), "", money(130000.5)}));
+    EXPECT_EQ(t.data(t.index(0, 6), Qt::ForegroundRole).value<QColor>(), QColor(0xFF006400));
+    EXPECT_EQ(t.data(t.index(0, 7), Qt::ForegroundRole).value<QColor>(), QColor(0xFFB8860B));
+    EXPECT_EQ(t.data(t.index(0, 9), Qt::ForegroundRole).value<QColor>(), QColor(0xFF8B0000));
+
+    // Digits find assets by the text SQLite gives their numbers.
+    typeText(main->filterAktiv, "100");
+    EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 4);
+    EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 1), "Станок");
+    EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 3), "Сервер");
+    EXPECT_TRUE(program->DM->FDQ.sql().contains(
+        "AND (ru_lower(k.NAME) LIKE '%100%' OR ru_lower(k.DATE_PAY) LIKE '%100%' OR ru_lower(k.DATE_USE) "
+        "LIKE "
+        "'%100%' OR ru_lower(k.STOIM) LIKE '%100%' OR ru_lower(k.DOL_KVA) LIKE '%100%' OR "
+        "ru_lower(k.SUM_KVA) "
+        "LIKE '%100%' OR ru_lower(k.OSTAT) LIKE '%100%')\nORDER BY KV ASC, DATE_PAY ASC"));
+    QTest::keyClick(main->filterAktiv, Qt::Key_Backspace);
+    EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 5);
+}
+
+TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
+    startWithBook();
+    addTorg(1, "2024-03-01", "", "1 квартал", "500");
+    addTorg(2, "2024-06-01", "12", "2 квартал", "700.75", 0);
+    start();
+    main->acTorgSborExecute();
+    EXPECT_EQ(rows(*main->TorgLayout->gridModel),
+              (QStringList{"1 квартал|||", "01.03.2024|1 квартал||500", "2 квартал|||",
+                           "01.06.2024,   12|2 квартал|*|700,75"}));
+    EXPECT_EQ(totals(*main->TorgLayout->itogModel), (QStringList{"", "Итоги:", "", money(1200.75)}));
+    EXPECT_EQ(main->TorgLayout->itogModel->data(main->TorgLayout->itogModel->index(0, 5), Qt::ForegroundRole)
+                  .value<QColor>(),
+              QColor(0xFF8B0000));
+
+    typeText(main->filterTorg, "2 КВ");
+    EXPECT_EQ(rows(*main->TorgLayout->gridModel),
+              (QStringList{"2 квартал|||", "01.06.2024,   12|2 квартал|*|700,75"}));
+    EXPECT_EQ(totals(*main->TorgLayout->itogModel), (QStringList{"", "Итоги:", "", money(700.75)}));
+
+    exec("DROP TABLE TORG");
+    main->grTorgUpdate(QString());
+    EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [grTorgUpdate/TORG]\r\nno such table: TORG"});
+    exec("DROP TABLE OSNMA");
+    main->grAktivUpdate(QString());
+    EXPECT_EQ(dialogs.messages.last(), "Ошибка БД [grAktivUpdate/OSNMA]\r\nno such table: OSNMA");
+}
+
+TEST_F(MainWindowTest, ContributionsPageShowsTheBooksRowsUnderQuarterHeadings) {
+    startWithBook();
+    start();
+    main->acVznosExecute();
+    EXPECT_TRUE(main->VznosLayout->isVisible());
+    EXPECT_FALSE(main->dohodVisible());
+    EXPECT_EQ(main->VznosLayout->model->rowCount(), 0);
+    EXPECT_EQ(main->VznosLayout->model->columnCount(), 11);
+
+    const int other = addBook(2023, false, "2023");
+    exec(QStringLiteral("INSERT INTO OPS(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, OPS, OMS, TYPE, UCHET) VALUES "
+                        "(%1, 3, '2024-07-25', '5', '2024', 1000, 250.5, '-', 1),"
+                        "(%1, 1, '2024-01-25', '', '2024', 300, NULL, '-', 0),"
+                        "(%2, 1, '2023-01-25', '', '2023', 1, 1, '-', 1)")
+             .arg(book)
+             .arg(other));
+    main->acVznosExecute();
+    EXPECT_EQ(program->DM->FDQ.sql(),
+              QStringLiteral("SELECT * FROM OPS WHERE YEAR_ID = %1 ORDER BY KV ASC, DATE ASC ").arg(book));
+    const StringGridModel& m = *main->VznosLayout->model;
+    EXPECT_EQ(rows(m),
+              (QStringList{"1 квартал||||||||", "25.01.2024|2024|*|ОПС||300|ОПС 300|-|0", "3 квартал||||||||",
+                           "25.07.2024,   5|2024||ОПС, ОМС||1250,5|ОПС 1000; ОМС 250,5|-|1"}));
+    EXPECT_EQ(m.data(m.index(2, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::HeadingRow);
+    EXPECT_EQ(m.data(m.index(3, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::RecordRow);
+
+    exec("DROP TABLE OPS");
+    main->grVznosUpdate();
+    EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [grVznosUpdate/OPS]\r\nno such table: OPS"});
+}

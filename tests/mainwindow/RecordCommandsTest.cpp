@@ -1,0 +1,205 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+#include "VznosView.h"
+
+namespace {
+
+int recordRows(const StringGridModel& m) {
+    int n = 0;
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (!m.cell(0, r).isEmpty()) ++n;
+    return n;
+}
+
+} // namespace
+
+class RecordCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        program->w.dohod = &dohodCard;
+        program->w.aktiv = &aktivCard;
+        program->w.torg = &torgCard;
+        startWithBook();
+        alpha = addKniga(1, "+", "2024-01-10", "100", "Альфа", "Услуги", "Договор 5", "17");
+        beta = addKniga(1, "-", "2024-01-20", "40", "Бета", "Аренда", "Счёт 9");
+        asset = addAktiv(2, "Станок", "2024-04-03", "", "90000", "0", "100", "90000");
+        fee = addTorg(3, "2024-07-05", "88", "3 квартал 2024", "1200");
+        start();
+    }
+    RecordingCard dohodCard, aktivCard, torgCard;
+    int alpha = 0, beta = 0, asset = 0, fee = 0;
+};
+
+TEST_F(RecordCommandsTest, NewOpensAnEmptyCardOfTheView) {
+    main->acDohodExecute();
+    main->findChild<QAction*>("acNewDohod")->trigger();
+    main->AktivLayout->btNew->click();
+    main->acNewTorgExecute(main);
+    ASSERT_EQ(dohodCard.calls.size(), 1);
+    EXPECT_EQ(dohodCard.calls[0].row, 0);
+    EXPECT_EQ(dohodCard.calls[0].act, "Copy");
+    EXPECT_EQ(dohodCard.calls[0].sender, main->findChild<QAction*>("acNewDohod"));
+    ASSERT_EQ(aktivCard.calls.size(), 1);
+    EXPECT_EQ(aktivCard.calls[0].row, 0);
+    ASSERT_EQ(torgCard.calls.size(), 1);
+    EXPECT_EQ(torgCard.calls[0].sender, main);
+}
+
+TEST_F(RecordCommandsTest, EditCopyAndDeleteWaitForTheFirstSelection) {
+    main->acDohodExecute();
+    RegisterView* v = main->DohodLayout;
+    EXPECT_FALSE(v->btEdit->isEnabled());
+    EXPECT_FALSE(v->btDel->isEnabled());
+    EXPECT_FALSE(v->btCopy->isEnabled());
+    main->acEditDohodExecute(main);
+    main->acCopyDohodExecute(main);
+    main->acDelDohodExecute();
+    EXPECT_TRUE(dohodCard.calls.isEmpty());
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    // On a record row, a disabled button still stops its command.
+    selectRow(v, 1);
+    v->btEdit->setEnabled(false);
+    main->acEditDohodExecute(main);
+    EXPECT_TRUE(dohodCard.calls.isEmpty());
+    main->acEditAktivExecute(main);
+    EXPECT_TRUE(aktivCard.calls.isEmpty());
+
+    // The trade-fee toolbar is ready from the start.
+    EXPECT_TRUE(main->TorgLayout->btEdit->isEnabled());
+    EXPECT_TRUE(main->TorgLayout->btDel->isEnabled());
+    EXPECT_TRUE(main->TorgLayout->btCopy->isEnabled());
+    EXPECT_FALSE(main->AktivLayout->btEdit->isEnabled());
+
+    // A double click first selects the row, then edits its record.
+    main->grDohod->scrollToTop();
+    QApplication::processEvents();
+    const QRect cell = main->grDohod->visualRect(v->gridModel->index(2, 3));
+    QTest::mouseClick(main->grDohod->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(main->grDohod->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(v->btEdit->isEnabled());
+    EXPECT_TRUE(v->btCopy->isEnabled());
+    ASSERT_FALSE(dohodCard.calls.isEmpty());
+    EXPECT_EQ(dohodCard.calls.last().row, beta);
+    EXPECT_EQ(dohodCard.calls.last().act, "");
+    EXPECT_EQ(dohodCard.calls.last().sender, main);
+}
+
+TEST_F(RecordCommandsTest, CommandsOnAHeadingRowDoNothing) {
+    struct Case {
+        RegisterView* view;
+        RecordingCard* card;
+    };
+    main->acDohodExecute();
+    main->grAktivUpdate(QString());
+    main->grTorgUpdate(QString());
+    for (const Case& c : {Case{main->DohodLayout, &dohodCard}, Case{main->AktivLayout, &aktivCard},
+                          Case{main->TorgLayout, &torgCard}}) {
+        selectRow(c.view, 0);
+        ASSERT_TRUE(c.view->gridModel->cell(0, 0).isEmpty()) << "row 0 is a heading";
+        ASSERT_TRUE(c.view->btEdit->isEnabled());
+        c.view->btEdit->click();
+        c.view->btCopy->click();
+        c.view->btDel->click();
+        EXPECT_TRUE(c.card->calls.isEmpty()) << c.view->objectName().toStdString();
+    }
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA"), "2");
+}
+
+TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
+    main->acDohodExecute();
+    selectRow(main->DohodLayout, 1);
+    dialogs.answers = {false, true};
+    main->DohodLayout->btCopy->click();
+    EXPECT_TRUE(dohodCard.calls.isEmpty());
+    main->DohodLayout->btCopy->click();
+    EXPECT_EQ(dialogs.questions, QStringList(2, "Создать новую запись на основе выделенной?"));
+    ASSERT_EQ(dohodCard.calls.size(), 1);
+    EXPECT_EQ(dohodCard.calls[0].row, alpha);
+    EXPECT_EQ(dohodCard.calls[0].act, "Copy");
+
+    main->acAktivExecute();
+    selectRow(main->AktivLayout, 1);
+    dialogs.answers = {true};
+    main->AktivLayout->btEdit->click();
+    main->AktivLayout->btCopy->click();
+    ASSERT_EQ(aktivCard.calls.size(), 2);
+    EXPECT_EQ(aktivCard.calls[0].row, asset);
+    EXPECT_EQ(aktivCard.calls[0].act, "");
+    EXPECT_EQ(aktivCard.calls[1].act, "Copy");
+}
+
+TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordButReloadsWithoutTheFilter) {
+    main->acDohodExecute();
+    typeText(main->filterDohod, "альф");
+    ASSERT_EQ(recordRows(*main->DohodLayout->gridModel), 1);
+    selectRow(main->DohodLayout, 1);
+    dialogs.answers = {false};
+    main->DohodLayout->btDel->click();
+    EXPECT_EQ(dialogs.questions,
+              QStringList{"Удалить выделенные данные?\r\n10.01.2024,   17\r\nАльфа\r\nУслуги\r\nДоговор 5"});
+    EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA"), "2");
+    EXPECT_EQ(recordRows(*main->DohodLayout->gridModel), 2);
+    EXPECT_EQ(main->filterDohod->text(), "альф");
+}
+
+TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
+    main->acDohodExecute();
+    selectRow(main->DohodLayout, 2);
+    dialogs.answers = {true};
+    main->DohodLayout->btDel->click();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KNIGA WHERE ID=%1").arg(beta)), "0");
+    EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 2);
+
+    // The trade fee grid has no column 8: the question ends with an empty line.
+    main->acTorgSborExecute();
+    selectRow(main->TorgLayout, 1);
+    dialogs.answers = {true};
+    main->TorgLayout->btDel->click();
+    EXPECT_EQ(dialogs.questions.last(),
+              "Удалить выделенные данные?\r\n05.07.2024,   88\r\n3 квартал 2024\r\n\r\n");
+    EXPECT_EQ(scalar("SELECT count(*) FROM TORG"), "0");
+    // Its quarter heading went with it.
+    EXPECT_EQ(main->TorgLayout->gridModel->rowCount(), 0);
+
+    main->acAktivExecute();
+    selectRow(main->AktivLayout, 1);
+    dialogs.answers = {true};
+    main->AktivLayout->btDel->click();
+    EXPECT_EQ(dialogs.questions.last(), "Удалить выделенные данные?\r\nСтанок\r\n\r\n03.04.2024\r\n100");
+    EXPECT_EQ(scalar("SELECT count(*) FROM OSNMA"), "0");
+}
+
+TEST_F(RecordCommandsTest, ADeleteRefusedByTheDatabaseIsReportedAndTheViewReloaded) {
+    exec("CREATE TRIGGER keep BEFORE DELETE ON KNIGA BEGIN SELECT RAISE(ABORT, 'запись защищена'); END");
+    main->acDohodExecute();
+    selectRow(main->DohodLayout, 1);
+    dialogs.answers = {true};
+    main->DohodLayout->btDel->click();
+    EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [acDelDohodExecute]\r\nзапись защищена"});
+    EXPECT_EQ(recordRows(*main->DohodLayout->gridModel), 2);
+
+    exec("CREATE TRIGGER keepT BEFORE DELETE ON TORG BEGIN SELECT RAISE(ABORT, 'нельзя'); END");
+    main->acTorgSborExecute();
+    selectRow(main->TorgLayout, 1);
+    dialogs.answers = {true};
+    main->acDelTorgExecute();
+    EXPECT_EQ(dialogs.messages.last(), "Ошибка БД [acDelTorgExecute]\r\nнельзя");
+}
+
+TEST_F(RecordCommandsTest, TheContributionsToolbarRunsTheIncomeCommands) {
+    main->acDohodExecute();
+    selectRow(main->DohodLayout, 1);
+    main->acVznosExecute();
+    main->VznosLayout->btNewVznos->click();
+    main->VznosLayout->btEditVznos->click();
+    ASSERT_EQ(dohodCard.calls.size(), 2);
+    EXPECT_EQ(dohodCard.calls[0].row, 0);
+    EXPECT_EQ(dohodCard.calls[1].row, alpha);
+}

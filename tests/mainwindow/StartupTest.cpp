@@ -1,0 +1,245 @@
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+#include "VznosView.h"
+
+namespace {
+
+QStringList captions(const QList<QAction*>& actions) {
+    QStringList out;
+    for (QAction* a : actions) {
+        QString c = a->isSeparator() ? QStringLiteral("-") : a->text();
+        // A hidden action also reports itself disabled.
+        if (!a->isVisible())
+            c += QStringLiteral(" (hidden)");
+        else if (!a->isEnabled())
+            c += QStringLiteral(" (disabled)");
+        out << c;
+    }
+    return out;
+}
+
+bool anyViewVisible(TfMain* m) {
+    for (QWidget* v : {static_cast<QWidget*>(m->DohodLayout), static_cast<QWidget*>(m->VznosLayout),
+                       static_cast<QWidget*>(m->AktivLayout), static_cast<QWidget*>(m->TorgLayout)})
+        if (!v->isHidden()) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAsksForTheBookThenTheOrganisation) {
+    ModalCloser closer;
+    start();
+
+    const QString root = dir.path() + QLatin1Char('/');
+    EXPECT_TRUE(QDir(root + "db").exists());
+    EXPECT_TRUE(QDir(root + "files").exists());
+    EXPECT_TRUE(QFile::exists(root + "db/bukhton.db"));
+    EXPECT_EQ(
+        dialogs.messages,
+        (QStringList{"Отсутствует активная книга доходов.\r\nСоздайте активную книгу в справочнике \"Выбор "
+                     "книги\".",
+                     "Отсутствует запись об организации.\r\nСоздайте ее в справочнике \"Организация\"."}));
+    ASSERT_EQ(closer.closed.size(), 2);
+    EXPECT_EQ(closer.closed[0], program->w.sprav->widget());
+    EXPECT_EQ(program->w.sprav->spravType(), TSpravType::stBook);
+    EXPECT_EQ(closer.closed[1], program->w.org->widget());
+    EXPECT_EQ(main->windowTitle(), "Бухтон | ");
+    EXPECT_EQ(main->lblActiveBook->text(), "???");
+    EXPECT_EQ(main->idYEAR(), 0);
+    EXPECT_FALSE(anyViewVisible(main));
+}
+
+TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    start();
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(main->windowTitle(), "Бухтон | ИП Иванов Иван Иванович");
+    EXPECT_EQ(main->lblActiveBook->text(), "КУДИР 2024");
+    EXPECT_EQ(main->findChild<QLabel*>("Label1")->text(), "   Активная книга: ");
+    EXPECT_EQ(main->idYEAR(), book);
+    EXPECT_FALSE(anyViewVisible(main));
+    EXPECT_FALSE(main->dohodVisible());
+    // Choosing "Все" at start-up already loaded the hidden income register.
+    EXPECT_EQ(main->filterDR->currentText(), "Все");
+    EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 2);
+
+    EXPECT_EQ(
+        captions(main->menuBar()->actions()),
+        (QStringList{"Доходы и расходы", "Страховые взносы (hidden)", "Средства и активы", "Торговые сборы",
+                     "Печать", "Справочники", "Настройки (disabled)", "О программе"}));
+    EXPECT_EQ(captions(main->findChild<QMenu*>("miPrint")->actions()),
+              (QStringList{"Книга УСН Доходы", "Книга УСН Доходы - расходы", "Книга УСН ЕСХН",
+                           "Книга УСН Патент"}));
+    EXPECT_EQ(captions(main->findChild<QMenu*>("miSprav")->actions()),
+              (QStringList{"Клиенты", "Операции", "Основания", "-", "Организация", "-", "Выбор книги"}));
+
+    // The hints written on the income toolbar reappear on the other two.
+    for (RegisterView* v : {main->AktivLayout, main->TorgLayout}) {
+        EXPECT_EQ(v->btNew->toolTip(), "Создать запись");
+        EXPECT_EQ(v->btEdit->toolTip(), "Редактировать запись");
+        EXPECT_EQ(v->btDel->toolTip(), "Удалить запись");
+        EXPECT_EQ(v->btCopy->toolTip(), "Скопировать запись и создать новую");
+        EXPECT_EQ(v->btPrint->toolTip(), "Печать таблицы");
+        EXPECT_TRUE(v->btFilter->isHidden());
+        EXPECT_TRUE(v->btCalc->isHidden());
+    }
+    EXPECT_EQ(main->DohodLayout->btImport->toolTip(), "Импорт банковской выписки");
+    EXPECT_EQ(main->filterDohod->placeholderText(), "фильтр таблицы");
+    EXPECT_EQ(main->DohodLayout->btClearFilter->text(), "╳");
+    EXPECT_EQ(main->DohodLayout->btClearFilter->toolTip(), "Очистить фильтр");
+    EXPECT_EQ(main->DohodLayout->toolBar->height(), 40);
+    EXPECT_EQ(main->grDohodItog->height(), 26);
+}
+
+TEST_F(MainWindowTest, ADatabaseThatCannotBeOpenedLeavesTheProgramUpWithTheConnectionClosed) {
+    // A folder where the database file should be: neither created nor opened.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/db/bukhton.db"));
+    ModalCloser closer;
+    start();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.first(), "База данных не доступна.\r\nУкажите путь к ней в настройках.");
+    ASSERT_FALSE(closer.closed.isEmpty());
+    EXPECT_EQ(closer.closed.first(), program->w.sprav->widget());
+    EXPECT_FALSE(program->DM->connected());
+    EXPECT_EQ(main->lblActiveBook->text(), "");
+    EXPECT_EQ(main->windowTitle(), "Бухтон | ");
+
+    dialogs.reset();
+    main->acDohodExecute();
+    EXPECT_EQ(dialogs.messages, QStringList{"База данных не доступна"});
+}
+
+TEST_F(MainWindowTest, MenuCommandsOpenTheirWindows) {
+    startWithBook();
+    start();
+    struct Case {
+        const char* action;
+        QWidget* window;
+        int mode; // the reference list's mode, -1 when another window opens
+    };
+    const Case cases[] = {
+        {"acClientsOpen", program->w.sprav->widget(), int(TSpravType::stClient)},
+        {"acOperOpen", program->w.sprav->widget(), int(TSpravType::stOper)},
+        {"acOsnovOpen", program->w.sprav->widget(), int(TSpravType::stOsnov)},
+        {"acBookOpen", program->w.sprav->widget(), int(TSpravType::stBook)},
+        {"acOrgOpen", program->w.org->widget(), -1},
+        {"acAbout", program->w.about->widget(), -1},
+    };
+    for (const Case& c : cases) {
+        ModalCloser closer;
+        QAction* a = main->findChild<QAction*>(c.action);
+        ASSERT_TRUE(a) << c.action;
+        a->trigger();
+        ASSERT_EQ(closer.closed.size(), 1) << c.action;
+        EXPECT_EQ(closer.closed[0], c.window) << c.action;
+        if (c.mode >= 0) EXPECT_EQ(int(program->w.sprav->spravType()), c.mode) << c.action;
+    }
+    // The settings item cannot be chosen; the command itself still opens the window.
+    ModalCloser closer;
+    main->findChild<QAction*>("acOptions")->trigger();
+    EXPECT_TRUE(closer.closed.isEmpty());
+    main->acOptionsExecute();
+    ASSERT_EQ(closer.closed.size(), 1);
+    EXPECT_EQ(closer.closed[0], program->w.options->widget());
+}
+
+TEST_F(MainWindowTest, AtMostOneViewIsVisibleAndClosingReleasesTheDatabase) {
+    startWithBook();
+    start();
+    struct Case {
+        const char* action;
+        QWidget* page;
+    };
+    const Case cases[] = {{"acDohod", main->DohodLayout},
+                          {"acAktiv", main->AktivLayout},
+                          {"acTorgSbor", main->TorgLayout},
+                          {"acVznos", main->VznosLayout},
+                          {"acDohod", main->DohodLayout}};
+    for (const Case& c : cases) {
+        main->findChild<QAction*>(c.action)->trigger();
+        for (QWidget* page :
+             {static_cast<QWidget*>(main->DohodLayout), static_cast<QWidget*>(main->VznosLayout),
+              static_cast<QWidget*>(main->AktivLayout), static_cast<QWidget*>(main->TorgLayout)})
+            EXPECT_EQ(page->isVisible(), page == c.page)
+                << c.action << " " << page->objectName().toStdString();
+    }
+    EXPECT_TRUE(main->dohodVisible());
+    EXPECT_TRUE(main->filterDohod->hasFocus() || QApplication::focusWidget() == nullptr);
+    main->close();
+    EXPECT_FALSE(program->DM->connected());
+}
+
+TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
+    startWithBook();
+    start();
+    main->acDohodExecute();
+    struct Grid {
+        RegisterView* view;
+        int flex;
+    };
+    const Grid grids[] = {{main->DohodLayout, 8}, {main->AktivLayout, 2}, {main->TorgLayout, 3}};
+    auto widths = [](QTableView* t) {
+        QList<int> w;
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            w << t->columnWidth(c);
+        return w;
+    };
+    auto checkTotalsFollow = [&](const Grid& g) {
+        for (int c = 2; c < g.view->desc().totalsCopied; ++c)
+            EXPECT_EQ(g.view->itog->columnWidth(c), g.view->grid->columnWidth(c))
+                << g.view->objectName().toStdString() << " column " << c;
+    };
+    // Each page is fitted to its own content width when it is shown.
+    for (const Grid& g : grids) {
+        main->ContentLayout->setCurrentWidget(g.view);
+        QApplication::processEvents();
+        int others = 0;
+        for (int c = 2; c < g.view->gridModel->columnCount(); ++c)
+            if (c != g.flex) others += g.view->grid->columnWidth(c);
+        EXPECT_EQ(g.view->grid->columnWidth(g.flex), g.view->grid->viewport()->width() - others - 10)
+            << g.view->objectName().toStdString();
+        checkTotalsFollow(g);
+    }
+
+    QList<QList<int>> before;
+    for (const Grid& g : grids)
+        before << widths(g.view->grid);
+    main->resize(main->width() + 120, main->height());
+    QApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        const Grid& g = grids[i];
+        main->ContentLayout->setCurrentWidget(g.view);
+        QApplication::processEvents();
+        const QList<int> after = widths(g.view->grid);
+        for (int c = 0; c < after.size(); ++c) {
+            if (c == g.flex)
+                EXPECT_EQ(after[c], before[i][c] + 120) << i;
+            else
+                EXPECT_EQ(after[c], before[i][c]) << i << " column " << c;
+        }
+        checkTotalsFollow(g);
+    }
+
+    // A column widened by hand: the totals column under it follows, the flexible one gives way.
+    main->ContentLayout->setCurrentWidget(main->DohodLayout);
+    QApplication::processEvents();
+    const int flexBefore = main->grDohod->columnWidth(8);
+    main->grDohod->horizontalHeader()->resizeSection(6, main->grDohod->columnWidth(6) + 30);
+    EXPECT_EQ(main->grDohodItog->columnWidth(6), main->grDohod->columnWidth(6));
+    EXPECT_EQ(main->grDohod->columnWidth(8), flexBefore - 30);
+}

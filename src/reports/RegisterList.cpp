@@ -163,6 +163,11 @@ void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractIt
         }
     }
 
+    // Wide columns would print several pages across with the headings cut between them: the list
+    // prints one landscape page wide, its header row repeated on every page.
+    sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
+    sheet.setPrintTitleRows(5, 5);
+
     const QString path = env.programDir + u"files/docs.xlsx"_s;
     wb.save(path);
     env.shell.open(path);

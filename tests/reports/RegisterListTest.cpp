@@ -113,6 +113,14 @@ TEST(RegisterList, PrintsTheIncomeRegisterAsShown) {
         EXPECT_NEAR(out.width(0, c), mmToWidth(mm), 0.02) << c;
     for (const char* c : {"B", "C", "D", "E", "F", "G", "H"})
         EXPECT_TRUE(out.sheet(0).value("autofit").toArray().contains(c)) << c;
+
+    // On paper: one landscape page wide, the header row on every page, numbered pages.
+    const QJsonObject print = out.sheet(0).value("print").toObject();
+    EXPECT_EQ(print.value("orientation").toString(), "landscape");
+    EXPECT_TRUE(print.value("fitToPage").toBool());
+    EXPECT_EQ(print.value("fitToWidth").toInt(), 1);
+    EXPECT_EQ(print.value("titleRows").toString(), "$5:$5");
+    EXPECT_EQ(print.value("footer").toString(), "Страница &P из &N");
 }
 
 TEST(RegisterList, EmptyRegisterKeepsItsHeadingAndTotals) {

@@ -86,6 +86,11 @@ def dump(path, styles):
             "autofit": [get_column_letter(i) for v in ws.column_dimensions.values() if v.bestFit
                         for i in range(v.min or 1, (v.max or v.min or 1) + 1)],
             "styles": st,
+            "print": {"orientation": ws.page_setup.orientation,
+                      "fitToWidth": ws.page_setup.fitToWidth,
+                      "fitToPage": bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+                      "titleRows": ws.print_title_rows,
+                      "footer": ws.oddFooter.center.text},
         })
     json.dump({"sheets": out}, sys.stdout, ensure_ascii=False, default=str)
 

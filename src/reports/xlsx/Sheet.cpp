@@ -234,3 +234,46 @@ void Sheet::setCellBold(int col, int row, bool bold) {
 }
 
 } // namespace xlsx
+
+namespace xlsx {
+
+void Sheet::setPageSetup(bool landscape, const QString& footer) {
+    pugi::xml_node root = d->frame.document_element();
+    pugi::xml_node pr = childInOrder(root, "sheetPr", detail::kSheetOrder);
+    pugi::xml_node fit = pr.child("pageSetUpPr");
+    if (!fit) fit = pr.append_child("pageSetUpPr");
+    (fit.attribute("fitToPage") ? fit.attribute("fitToPage") : fit.append_attribute("fitToPage")).set_value("1");
+    pugi::xml_node margins = childInOrder(root, "pageMargins", detail::kSheetOrder);
+    const std::pair<const char*, const char*> m[] = {{"left", "0.5"},   {"right", "0.5"}, {"top", "0.6"},
+                                                     {"bottom", "0.6"}, {"header", "0.3"}, {"footer", "0.3"}};
+    for (const auto& [name, value] : m)
+        (margins.attribute(name) ? margins.attribute(name) : margins.append_attribute(name)).set_value(value);
+    pugi::xml_node setup = childInOrder(root, "pageSetup", detail::kSheetOrder);
+    setup.remove_attributes();
+    setup.append_attribute("paperSize").set_value("9");
+    setup.append_attribute("orientation").set_value(landscape ? "landscape" : "portrait");
+    setup.append_attribute("fitToWidth").set_value("1");
+    setup.append_attribute("fitToHeight").set_value("0");
+    if (!footer.isEmpty()) {
+        pugi::xml_node hf = childInOrder(root, "headerFooter", detail::kSheetOrder);
+        hf.remove_children();
+        hf.append_child("oddFooter").text().set(footer.toUtf8().constData());
+    }
+}
+
+void Sheet::setPrintTitleRows(int firstRow, int lastRow) {
+    const QByteArray name("_xlnm.Print_Titles");
+    auto& names = d->names;
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const detail::DefinedName& n) {
+                                   const QByteArray* v = detail::findAttr(n.attrs, "name");
+                                   return v && *v == name;
+                               }),
+                names.end());
+    detail::DefinedName n;
+    n.attrs.emplace_back(QByteArray("name"), name);
+    n.formula = QString(detail::kOwnTitle) + QStringLiteral("!$%1:$%2").arg(firstRow).arg(lastRow);
+    names.push_back(std::move(n));
+}
+
+} // namespace xlsx

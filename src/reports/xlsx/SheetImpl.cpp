@@ -11,7 +11,7 @@ namespace xlsx {
 
 using namespace detail;
 
-namespace {
+namespace detail {
 
 // clang-format off
 const char* const kSheetOrder[] = {
@@ -23,6 +23,10 @@ const char* const kSheetOrder[] = {
     "legacyDrawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst",
     nullptr};
 // clang-format on
+
+} // namespace detail
+
+namespace {
 
 const char kEmptySheet[] =
     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"

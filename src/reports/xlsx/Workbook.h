@@ -78,6 +78,12 @@ public:
     // Stores a text of digits and a decimal point as a numeric cell.
     void markAsNumber(int col, int row);
 
+    // Page set-up for a sheet made from nothing: A4 in the given orientation, one page wide,
+    // as many pages high as it takes, page numbers in the footer.
+    void setPageSetup(bool landscape, const QString& footer = QString());
+    // Rows repeated at the top of every printed page (the print titles).
+    void setPrintTitleRows(int firstRow, int lastRow);
+
     // Changes one property of a cell's formatting, reusing or adding a style.
     void setCellHAlign(int col, int row, HAlign a);
     void setCellBold(int col, int row, bool bold);

@@ -47,6 +47,9 @@ struct MergeRange {
     bool live = true;
 };
 
+// The children of <worksheet> in the order the schema demands.
+extern const char* const kSheetOrder[];
+
 double storedWidthForPx(double px);
 double pxForStoredWidth(double width);
 

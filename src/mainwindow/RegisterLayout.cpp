@@ -235,12 +235,12 @@ const RegisterDesc& dohodRegister() {
         r.fillRow = fillDohod;
         r.columns = {{QString(), 10, kLeft},
                      {QString(), 10, kLeft},
-                     {QStringLiteral("Дата, документ"), 105, kLeft},
-                     {QStringLiteral("Клиент"), 110, kLeft},
+                     {QStringLiteral("Дата, документ"), 135, kLeft},
+                     {QStringLiteral("Клиент"), 120, kLeft},
                      {QStringLiteral("Операция"), 100, kLeft},
                      {QStringLiteral("НБ"), 30, kCenter},
-                     {QStringLiteral("Доход"), 90, kRight},
-                     {QStringLiteral("Расход"), 90, kRight},
+                     {QStringLiteral("Доход"), 110, kRight},
+                     {QStringLiteral("Расход"), 110, kRight},
                      {QStringLiteral("Основание"), 150, kLeft}};
         r.flexColumn = 8;
         r.totalsCopied = 8;
@@ -274,12 +274,12 @@ const RegisterDesc& aktivRegister() {
                      {QString(), 10, kLeft},
                      {QStringLiteral("Наименование"), 150, kLeft},
                      {QStringLiteral("НБ"), 30, kCenter},
-                     {QStringLiteral("Оплата"), 80, kLeft},
-                     {QStringLiteral("Ввод"), 80, kLeft},
+                     {QStringLiteral("Оплата"), 85, kLeft},
+                     {QStringLiteral("Ввод"), 85, kLeft},
                      {QStringLiteral("Перв. стоимость"), 110, kRight},
                      {QStringLiteral("Ост. стоимость"), 110, kRight},
                      {QStringLiteral("% за кв."), 70, kLeft},
-                     {QStringLiteral("Расход"), 100, kRight}};
+                     {QStringLiteral("Расход"), 110, kRight}};
         r.flexColumn = 2;
         r.totalsCopied = 10;
         r.totalsLabelColumn = 5;
@@ -308,10 +308,10 @@ const RegisterDesc& torgRegister() {
         r.fillRow = fillTorg;
         r.columns = {{QString(), 10, kLeft},
                      {QString(), 10, kLeft},
-                     {QStringLiteral("Дата, документ"), 105, kLeft},
+                     {QStringLiteral("Дата, документ"), 135, kLeft},
                      {QStringLiteral("Период"), 200, kLeft},
                      {QStringLiteral("НБ"), 30, kCenter},
-                     {QStringLiteral("Уплачено"), 110, kRight}};
+                     {QStringLiteral("Уплачено"), 120, kRight}};
         r.flexColumn = 3;
         r.totalsCopied = 6;
         r.totalsLabelColumn = 3;
@@ -389,12 +389,12 @@ const char16_t* const kVznosKinds[] = {u"ОПС", u"ВНиМ", u"ОМС", u"НС
 std::vector<RegisterColumn> vznosColumns() {
     return {{QString(), 10, kLeft},
             {QString(), 10, kLeft},
-            {QStringLiteral("Дата, документ"), 105, kLeft},
+            {QStringLiteral("Дата, документ"), 135, kLeft},
             {QStringLiteral("Период"), 90, kLeft},
             {QStringLiteral("НБ"), 30, kCenter},
             {QStringLiteral("Операция"), 130, kLeft},
-            {QStringLiteral("Доход"), 90, kRight},
-            {QStringLiteral("Расход"), 90, kRight},
+            {QStringLiteral("Доход"), 110, kRight},
+            {QStringLiteral("Расход"), 110, kRight},
             {QStringLiteral("Основание"), 200, kLeft},
             {QString(), 10, kLeft},
             {QString(), 10, kLeft}};

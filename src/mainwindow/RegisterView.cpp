@@ -51,8 +51,12 @@ void setUpRegisterGrid(QTableView* grid, StringGridModel* model, const std::vect
     h->setStretchLastSection(false);
     h->setMinimumSectionSize(20);
     h->setFixedHeight(26);
+    // A caption never hides behind its own column: the bold header text decides the least width.
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
     for (size_t c = 0; c < columns.size(); ++c)
-        grid->setColumnWidth(int(c), columns[c].width);
+        grid->setColumnWidth(int(c), qMax(columns[c].width, fm.horizontalAdvance(columns[c].header) + 14));
     // The record ID and the book ID: carried by every row, shown by none.
     grid->setColumnHidden(0, true);
     grid->setColumnHidden(1, true);
@@ -76,7 +80,6 @@ void RegisterView::buildToolBar() {
     toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBar") + n);
     toolBar->setFixedHeight(kToolBarHeight);
-    toolBar->setAutoFillBackground(true);
     auto* row = new QHBoxLayout(toolBar);
     row->setContentsMargins(4, 2, 6, 2);
     row->setSpacing(2);
@@ -172,7 +175,7 @@ void RegisterView::buildGrids() {
     itog->setFixedHeight(kItogHeight);
     itog->setStyleSheet(QStringLiteral("QTableView { border: none; border-top: 1px solid #A0A0A0; }"));
     for (size_t c = 0; c < desc_.columns.size(); ++c)
-        itog->setColumnWidth(int(c), desc_.columns[c].width);
+        itog->setColumnWidth(int(c), grid->columnWidth(int(c)));
     itog->setColumnHidden(0, true);
     itog->setColumnHidden(1, true);
     // The totals stand under the columns they sum also when the register scrolls sideways.

@@ -1,6 +1,7 @@
 #include "VznosView.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +45,7 @@ VznosView::VznosView(AppContext& ctx, Windows& w, QWidget* parent) : QWidget(par
     // The two columns without a header carry the raw type and tax-base flag, not something to read.
     grVznos->setColumnHidden(9, true);
     grVznos->setColumnHidden(10, true);
+    grVznos->horizontalHeader()->setStretchLastSection(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

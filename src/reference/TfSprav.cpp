@@ -151,6 +151,8 @@ void TfSprav::open(TSpravType mode, QWidget* owner) {
     fSpravType = mode;
     pickMode_ = w_.dohodPick && owner && owner == w_.dohodPick->widget();
     if (owner && parentWidget() != owner) setParent(owner, windowFlags());
+    // A row chosen in the last list must not stay chosen in the next one.
+    grSprav->selectionModel()->clear();
     exec();
     // Closing always hands the window back to the main window.
     pickMode_ = false;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -31,6 +32,7 @@ TfMain::TfMain(AppContext& ctx, Windows& w, QWidget* parent) : QMainWindow(paren
 void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
     resize(739, 524);
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     QDir().mkpath(ctx_.filesDir());
 
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);

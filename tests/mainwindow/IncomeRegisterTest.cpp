@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, ImportReloadsTheRegisterOnlyWhenAFileIsChosen) {
     int shown = 0;
     for (int r = 0; r < main->DohodLayout->gridModel->rowCount(); ++r)
         if (!main->DohodLayout->gridModel->cell(0, r).isEmpty()) ++shown;
-    EXPECT_GE(records, 1);
+    EXPECT_GT(records, 1) << "the statement added no record";
     EXPECT_EQ(shown, records);
 }
 

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -234,4 +236,58 @@ TEST_F(MainWindowTest, ALargeRegisterKeepsEveryRecordInItsRow) {
     EXPECT_EQ(records, 6000);
     EXPECT_EQ(main->DohodLayout->itogModel->cell(6, 0), Money::fromUnits(income * 100).toCurrencyString());
     EXPECT_EQ(main->DohodLayout->itogModel->cell(7, 0), Money::fromUnits(expense * 100).toCurrencyString());
+}
+
+namespace {
+
+// Whether some pixel of `area` has about the colour `c` (anti-aliased text reaches it in its middle).
+bool hasColour(const QImage& img, const QRect& area, QColor c) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (qAbs(p.red() - c.red()) < 40 && qAbs(p.green() - c.green()) < 40 &&
+                qAbs(p.blue() - c.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, HeadersHeadingRowsAndTotalsArePaintedInTheirColours) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "1500", "Альфа");
+    addKniga(1, "-", "2024-01-11", "200.5", "Бета");
+    start();
+    main->acDohodExecute();
+    QApplication::processEvents();
+
+    const QImage grid = main->grDohod->grab().toImage();
+    QHeaderView* header = main->grDohod->horizontalHeader();
+    const QPoint h0 = header->mapTo(main->grDohod, QPoint(0, 0));
+    const QPoint v0 = main->grDohod->viewport()->mapTo(main->grDohod, QPoint(0, 0));
+    const int hh = header->height();
+    const int x3 = h0.x() + header->sectionViewportPosition(3);
+    const int w3 = header->sectionSize(3);
+    // The header cell: a white-smoke face with a dim grey line at its right and bottom.
+    EXPECT_EQ(grid.pixelColor(x3 + 3, h0.y() + 3), QColor(0xFFF5F5F5));
+    EXPECT_EQ(grid.pixelColor(x3 + w3 - 1, h0.y() + hh / 2), QColor(0xFF696969));
+    EXPECT_EQ(grid.pixelColor(x3 + w3 / 2, h0.y() + hh - 1), QColor(0xFF696969));
+    // The quarter heading row: its own fill, its text in dark blue; a record row keeps the view's own.
+    auto rect = [&](int row, int col) {
+        return main->grDohod->visualRect(main->DohodLayout->gridModel->index(row, col)).translated(v0);
+    };
+    EXPECT_EQ(grid.pixelColor(rect(0, 4).center()), QColor(0xFFF0FBFF));
+    EXPECT_TRUE(hasColour(grid, rect(0, 2), QColor(0xFF00008B)));
+    EXPECT_NE(grid.pixelColor(rect(1, 4).center()), QColor(0xFFF0FBFF));
+
+    const QImage totals = main->grDohodItog->grab().toImage();
+    auto cell = [&](int c) {
+        return main->grDohodItog->visualRect(main->DohodLayout->itogModel->index(0, c));
+    };
+    EXPECT_EQ(totals.pixelColor(cell(5).center()), QColor(Qt::white));
+    EXPECT_TRUE(hasColour(totals, cell(6), QColor(0xFF006400)));
+    EXPECT_FALSE(hasColour(totals, cell(6), QColor(0xFF8B0000)));
+    EXPECT_TRUE(hasColour(totals, cell(7), QColor(0xFF8B0000)));
+    EXPECT_TRUE(hasColour(totals, cell(4), QColor(Qt::black)));
 }

@@ -64,6 +64,12 @@ void StringGridModel::setCell(int col, int row, const QString& text) {
     if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
 }
 
+void StringGridModel::setCell(int col, int row, QString&& text) {
+    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
+    cells_[size_t(row) * cols_ + col] = std::move(text);
+    if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
+}
+
 void StringGridModel::clearCells() {
     for (QString& s : cells_) s.clear();
     changed();

@@ -28,6 +28,7 @@ public:
     void setRowCount(int rows);
     const QString& cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
+    void setCell(int col, int row, QString&& text);
     void clearCells();
     // Removes one row; the rows below move up by one.
     void deleteRow(int row);

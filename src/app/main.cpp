@@ -35,7 +35,6 @@ public:
 int main(int argc, char** argv) {
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bukhton"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Бухтон"));
 
     // The program speaks Russian; a system without a locale of its own gets the Russian one.
     QLocale locale = QLocale::system();

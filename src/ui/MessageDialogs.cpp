@@ -11,13 +11,13 @@ QWidget* parentWindow() {
 } // namespace
 
 void MessageDialogs::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Бухтон"), text, QMessageBox::Ok,
                     parentWindow());
     box.exec();
 }
 
 bool MessageDialogs::confirm(const QString& text) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Бухтон"), text,
                     QMessageBox::Yes | QMessageBox::No, parentWindow());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

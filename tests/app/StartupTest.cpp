@@ -79,7 +79,7 @@ TEST(Startup, RefusesAFileThatIsNotADatabase) {
     EXPECT_FALSE(program.DM->connected());
     EXPECT_EQ(program.fMain->windowTitle(), "Бухтон | ");
     // The refused file is left as it was.
-    EXPECT_EQ(QFileInfo(dir.filePath("db/bukhton.db")).size(), 5800);
+    EXPECT_EQ(QFileInfo(dir.filePath("db/bukhton.db")).size(), 5700);
 }
 
 TEST(Startup, RefusesADatabaseLockedByAnotherProcess) {

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "CardFrame.h"
 #include "CardWidgets.h"
 #include "DataM.h"
 #include "DbError.h"
@@ -149,23 +150,8 @@ void TfBook::FormCreate() {
     fields->addWidget(fDEFAULT);
     fields->addStretch(1);
 
-    auto* toolBar = new QFrame(this);
-    toolBar->setFrameShape(QFrame::StyledPanel);
-    btnSave = new QPushButton(QStringLiteral("Сохранить"), toolBar);
-    // No key saves a card: Enter must not press this button.
-    btnSave->setAutoDefault(false);
-    btnSave->setDefault(false);
+    btnSave = layOutCard(this, fields);
     connect(btnSave, &QPushButton::clicked, this, &TfBook::btnSaveClick);
-    auto* bar = new QHBoxLayout(toolBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    bar->addWidget(btnSave);
-    bar->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(fields, 1);
-    layout->addWidget(toolBar);
     resize(499, 426);
 }
 

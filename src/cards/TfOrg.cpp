@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "CardFrame.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "Dialogs.h"
@@ -101,23 +102,8 @@ void TfOrg::FormCreate() {
     fields->setRowStretch(3, 2);
     fields->setRowStretch(4, 3);
 
-    auto* toolBar = new QFrame(this);
-    toolBar->setFrameShape(QFrame::StyledPanel);
-    btnSave = new QPushButton(QStringLiteral("Сохранить"), toolBar);
-    // No key saves a card: Enter must not press this button.
-    btnSave->setAutoDefault(false);
-    btnSave->setDefault(false);
+    btnSave = layOutCard(this, fields);
     connect(btnSave, &QPushButton::clicked, this, &TfOrg::btnSaveClick);
-    auto* bar = new QHBoxLayout(toolBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    bar->addWidget(btnSave);
-    bar->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(fields, 1);
-    layout->addWidget(toolBar);
     OrgTypeBoxChange();
     resize(499, 292);
 }

@@ -15,7 +15,7 @@
 #include "Dialogs.h"
 #include "GridPainting.h"
 #include "StringGridModel.h"
-#include "ViewToolIcons.h"
+#include "ToolIcons.h"
 
 namespace {
 constexpr int kToolBarHeight = 40;

@@ -11,7 +11,7 @@
 #include "RegisterLayout.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
-#include "ViewToolIcons.h"
+#include "ToolIcons.h"
 
 VznosView::VznosView(AppContext& ctx, Windows& w, QWidget* parent) : QWidget(parent), ctx_(ctx), w_(w) {
     setObjectName(QStringLiteral("VznosLayout"));

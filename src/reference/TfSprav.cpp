@@ -15,7 +15,7 @@
 #include "DataM.h"
 #include "DbError.h"
 #include "Dialogs.h"
-#include "SpravHeaderView.h"
+#include "GridPainting.h"
 #include "StringGridModel.h"
 #include "ToolIcons.h"
 
@@ -45,11 +45,11 @@ void TfSprav::FormCreate() {
     setWindowTitle(QStringLiteral("Справочник"));
     resize(250, 444);
 
-    acNewRow = new QAction(ToolIcons::plus(), QStringLiteral("Создать"), this);
+    acNewRow = new QAction(toolIcon(ToolIcon::New), QStringLiteral("Создать"), this);
     acNewRow->setToolTip(QStringLiteral("Создать (Ins)"));
-    acEditRow = new QAction(ToolIcons::pencil(), QStringLiteral("Изменить"), this);
+    acEditRow = new QAction(toolIcon(ToolIcon::Edit), QStringLiteral("Изменить"), this);
     acEditRow->setToolTip(QStringLiteral("Изменить (Enter)"));
-    acDelRow = new QAction(ToolIcons::cross(), QStringLiteral("Удалить"), this);
+    acDelRow = new QAction(toolIcon(ToolIcon::Delete), QStringLiteral("Удалить"), this);
     acDelRow->setToolTip(QStringLiteral("Удалить (Del)"));
     acEditRow->setEnabled(false);
     acDelRow->setEnabled(false);
@@ -92,7 +92,7 @@ void TfSprav::FormCreate() {
     grid->setAlignment(StringColumn3, Qt::AlignCenter);
     grSprav = new QTableView(this);
     grSprav->setObjectName(QStringLiteral("grSprav"));
-    grSprav->setHorizontalHeader(new SpravHeaderView(grSprav));
+    grSprav->setHorizontalHeader(new GridHeaderView(grSprav));
     grSprav->setModel(grid);
     grSprav->setSelectionBehavior(QAbstractItemView::SelectRows);
     grSprav->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -96,9 +96,9 @@ QWidget* TfOptions::makeTextPane() {
     title->setFont(big);
     title->setWordWrap(true);
 
-    btNew = toolButton(ToolIcons::plus(), QStringLiteral("Создать"), pane);
-    btEdit = toolButton(ToolIcons::pencil(), QStringLiteral("Изменить"), pane);
-    btDel = toolButton(ToolIcons::cross(), QStringLiteral("Удалить"), pane);
+    btNew = toolButton(toolIcon(ToolIcon::New), QStringLiteral("Создать"), pane);
+    btEdit = toolButton(toolIcon(ToolIcon::Edit), QStringLiteral("Изменить"), pane);
+    btDel = toolButton(toolIcon(ToolIcon::Delete), QStringLiteral("Удалить"), pane);
     btEdit->setEnabled(false);
     btDel->setEnabled(false);
     filterTR = new QLineEdit(pane);

@@ -31,6 +31,17 @@ QString table(const char* name, std::initializer_list<const char*> cols, bool wi
            lines.join(QStringLiteral(",\n")) + QStringLiteral("\n);\n");
 }
 
+// The first lines of both income and expense report queries: the active book's records that count
+// towards the tax base, with the full names of their client and operation.
+void addKnigaSelect(Query& q) {
+    q.clear();
+    q.add(QStringLiteral("SELECT k.*, c.NAME as ClientName, o.NAME as OperName, y.YEAR FROM KNIGA as k"));
+    q.add(QStringLiteral("left join S_CLIENT AS c ON c.NIK=k.client"));
+    q.add(QStringLiteral("left join S_OPER AS o ON o.NIK=k.oper"));
+    q.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID "));
+    q.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+}
+
 } // namespace
 
 QString periodLine(int KV, const QString& column) {
@@ -175,12 +186,7 @@ Query& TDM::getDbKnigaToQuery(int KV) {
         notConnected();
         return FDQ;
     }
-    FDQ.clear();
-    FDQ.add(QStringLiteral("SELECT k.*, c.NAME as ClientName, o.NAME as OperName, y.YEAR FROM KNIGA as k"));
-    FDQ.add(QStringLiteral("left join S_CLIENT AS c ON c.NIK=k.client"));
-    FDQ.add(QStringLiteral("left join S_OPER AS o ON o.NIK=k.oper"));
-    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID "));
-    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    addKnigaSelect(FDQ);
     if (const QString p = periodLine(KV); !p.isEmpty()) FDQ.add(p);
     FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
     FDQ.open();
@@ -192,12 +198,7 @@ Query& TDM::getDbKnigaAndTorgToQuery(int KV) {
         notConnected();
         return FDQ;
     }
-    FDQ.clear();
-    FDQ.add(QStringLiteral("SELECT k.*, c.NAME as ClientName, o.NAME as OperName, y.YEAR FROM KNIGA as k"));
-    FDQ.add(QStringLiteral("left join S_CLIENT AS c ON c.NIK=k.client"));
-    FDQ.add(QStringLiteral("left join S_OPER AS o ON o.NIK=k.oper"));
-    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID "));
-    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    addKnigaSelect(FDQ);
     if (KV > 0) FDQ.add(QStringLiteral("AND k.KV = %1").arg(KV));
     FDQ.add(QStringLiteral("UNION"));
     FDQ.add(QStringLiteral("SELECT t.ID, t.YEAR_ID, t.KV, t.TYPE,"));

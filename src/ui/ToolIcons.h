@@ -2,10 +2,14 @@
 
 #include <QIcon>
 
-// The tool bar pictures of the list windows, drawn rather than shipped as image files so that they
-// follow the screen's pixel ratio and need no resource bundle.
-namespace ToolIcons {
-QIcon plus();
-QIcon pencil();
-QIcon cross();
-} // namespace ToolIcons
+// The toolbar pictures of the views and list windows, drawn rather than shipped as files so that the
+// program folder stays the executable and its templates.
+enum class ToolIcon { New = 0, Edit = 1, Delete = 2, Copy = 3, Print = 4, Sum = 5, Filter = 6, Import = 7 };
+
+QIcon toolIcon(ToolIcon kind);
+
+class QToolButton;
+class QWidget;
+
+// A picture button of a view toolbar (40 pixels high), named after its control.
+QToolButton* makeToolButton(QWidget* parent, ToolIcon kind, const QString& objectName);

@@ -1,9 +1,12 @@
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
@@ -290,4 +293,30 @@ TEST_F(MainWindowTest, HeadersHeadingRowsAndTotalsArePaintedInTheirColours) {
     EXPECT_FALSE(hasColour(totals, cell(6), QColor(0xFF8B0000)));
     EXPECT_TRUE(hasColour(totals, cell(7), QColor(0xFF8B0000)));
     EXPECT_TRUE(hasColour(totals, cell(4), QColor(Qt::black)));
+}
+
+TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
+    startWithBook();
+    start();
+    main->acDohodExecute();
+    const QString file = fixturePath("samples/1c_vtb-2024_statement_cp1251_crlf.txt");
+    QString title;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr) << "no file dialog";
+        title = dlg->windowTitle();
+        filters = dlg->nameFilters();
+        dlg->selectFile(file);
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    main->DohodLayout->btImport->click();
+    EXPECT_EQ(title, "Выбор файла банковской выписки");
+    EXPECT_EQ(filters, (QStringList{"Текстовые файлы (банк) (*.txt)", "CSV файлы (юмани) (*.csv)", "Все файлы (*)"}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA WHERE TYPE = '-'"), "3");
+    EXPECT_EQ(dialogs.messages, QStringList());
+    int shown = 0;
+    for (int r = 0; r < main->DohodLayout->gridModel->rowCount(); ++r)
+        if (!main->DohodLayout->gridModel->cell(0, r).isEmpty()) ++shown;
+    EXPECT_EQ(shown, 3);
 }

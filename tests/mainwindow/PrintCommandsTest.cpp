@@ -1,0 +1,43 @@
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+
+// The print menu and the views' print buttons produce their workbooks from the real templates and
+// hand them to the shell, with nothing to say on the way.
+TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
+    startWithBook();
+    QDir().mkpath(dir.filePath("templates"));
+    for (const char* name : {"kudir2024usn.bhtmp", "kudir2024esn.bhtmp", "kudir2024psn.bhtmp"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + name, dir.filePath("templates/") + name));
+    addKniga(1, "+", "2024-01-10", "1500", "Альфа");
+    addKniga(2, "-", "2024-04-10", "200.5", "Бета");
+    start();
+    dialogs.reset();
+    const QString kudir = dir.filePath("files/kudir.xlsx");
+    const QString docs = dir.filePath("files/docs.xlsx");
+    for (const char* name : {"acPrintBookDohod", "acPrintBookRashod", "acPrintBookESN", "acPrintBookPSN"}) {
+        QFile::remove(kudir);
+        shell.opened.clear();
+        auto* action = main->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        EXPECT_EQ(dialogs.messages, QStringList()) << name;
+        EXPECT_GT(QFileInfo(kudir).size(), 0) << name;
+        EXPECT_EQ(shell.opened, QStringList{kudir}) << name;
+    }
+    main->acDohodExecute();
+    main->acAktivExecute();
+    main->acTorgSborExecute();
+    for (RegisterView* view : {main->DohodLayout, main->AktivLayout, main->TorgLayout}) {
+        QFile::remove(docs);
+        shell.opened.clear();
+        view->btPrint->click();
+        EXPECT_EQ(dialogs.messages, QStringList());
+        EXPECT_GT(QFileInfo(docs).size(), 0);
+        EXPECT_EQ(shell.opened, QStringList{docs});
+    }
+}

@@ -70,13 +70,13 @@ def col(i):
     return get_column_letter(i)
 
 
-def widths(ws, spec):
-    for letters, width in spec.items():
+def widths(ws, sizes):
+    for letters, width in sizes.items():
         ws.column_dimensions[letters].width = width
 
 
-def heights(ws, spec, scale=1.0):
-    for row, height in spec.items():
+def heights(ws, sizes, scale=1.0):
+    for row, height in sizes.items():
         ws.row_dimensions[row].height = round(height * scale, 2)
 
 
@@ -596,9 +596,9 @@ DATA_ROWS = {
 def check(name, wb):
     """A written cell hidden inside a merged range, or a first data row without its frame, would
     print wrong without any error: refuse to save such a template."""
-    spec = WRITTEN[name]
-    assert wb.sheetnames == spec["titles"], wb.sheetnames
-    for index, cells in spec.items():
+    written = WRITTEN[name]
+    assert wb.sheetnames == written["titles"], wb.sheetnames
+    for index, cells in written.items():
         if index == "titles":
             continue
         ws = wb.worksheets[index]

@@ -1,10 +1,12 @@
-// Bank import speed: statements of 1 000 and 10 000 documents into registers of 1 000 and
-// 100 000 records, end to end through BankExchange (read, decode, parse, two duplicate checks per
-// document, one transaction), against bare SQLite inserting the same rows in one transaction.
-// Prints medians; fails nothing.
+// Bank import speed: statements of 1 000 and 10 000 documents into registers of 1 000, 10 000 and
+// 100 000 records (or the sizes given on the command line), end to end through BankExchange (read, decode,
+// parse, two duplicate checks per document, one transaction), against bare SQLite inserting the same rows in
+// one transaction. Prints medians; fails nothing.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -249,31 +251,36 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString work = dir.filePath(QStringLiteral("work.db"));
-    const int registers[] = {1000, 100000};
+    // Register sizes may be given on the command line; the statements are always these two.
+    std::vector<int> registers;
+    for (int i = 1; i < argc; ++i)
+        registers.push_back(std::atoi(argv[i]));
+    if (registers.empty()) registers = {1000, 10000, 100000};
     const int statements[] = {1000, 10000};
-    double perDoc[2][2] = {};
+    std::vector<std::array<double, 2>> perDoc(registers.size());
 
     std::printf("bank import, median of %d runs (ms; us per document)\n", kRuns);
-    for (int r = 0; r < 2; ++r) {
+    for (size_t r = 0; r < registers.size(); ++r) {
         const QString reg = dir.filePath(QStringLiteral("register%1.db").arg(registers[r]));
         makeRegister(reg, registers[r]);
-        if (r == 1) printPlan(reg, work);
+        if (r + 1 == registers.size()) printPlan(reg, work);
         for (int d = 0; d < 2; ++d) {
             const QString statement = dir.filePath(QStringLiteral("statement%1.txt").arg(statements[d]));
             if (r == 0) makeStatement(statement, statements[d]);
             const Figures f = measure(reg, registers[r], statement, work);
-            perDoc[r][d] = f.import * 1000 / statements[d];
+            perDoc[r][size_t(d)] = f.import * 1000 / statements[d];
             std::printf(
                 "register %6d, statement %5d: import %7.1f ms = %5.1f us/doc (read+parse %5.1f, checks "
-                "%6.1f, write %6.1f; bare SQLite insert %6.1f, write/bare %.2f); again, all duplicates: "
-                "%5.1f us/doc; %d rows written\n",
-                registers[r], statements[d], f.import, perDoc[r][d], f.parse, f.checks, f.write, f.bare,
-                f.write / f.bare, f.reimport * 1000 / statements[d], f.written);
+                "%6.1f, write %6.1f; bare SQLite insert %6.1f, import/bare %.2f, write/bare %.2f); again, "
+                "all duplicates: %5.1f us/doc; %d rows written\n",
+                registers[r], statements[d], f.import, perDoc[r][size_t(d)], f.parse, f.checks, f.write,
+                f.bare, f.import / f.bare, f.write / f.bare, f.reimport * 1000 / statements[d], f.written);
             std::fflush(stdout);
         }
     }
     for (int d = 0; d < 2; ++d)
-        std::printf("statement %5d: us/doc into 100 000 records / into 1 000 records = %.2f\n", statements[d],
-                    perDoc[1][d] / perDoc[0][d]);
+        std::printf("statement %5d: us/doc into %d records / into %d records = %.2f\n", statements[d],
+                    registers.back(), registers.front(),
+                    perDoc.back()[size_t(d)] / perDoc.front()[size_t(d)]);
     return 0;
 }

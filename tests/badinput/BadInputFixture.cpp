@@ -1,0 +1,211 @@
+#include "BadInputFixture.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include "DataM.h"
+#include "StringGridModel.h"
+#include "TfMain.h"
+
+void keyText(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(w, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+namespace {
+
+QWidget* editOf(QWidget* w) {
+    if (qobject_cast<QAbstractSpinBox*>(w))
+        if (auto* le = w->findChild<QLineEdit*>()) return le;
+    return w;
+}
+
+} // namespace
+
+const QStringList& sqlLookingTexts() {
+    static const QStringList texts = {"'; DROP TABLE KNIGA; --", "O'Brien", "%", "_", "\""};
+    return texts;
+}
+
+void BadInputTest::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    AppContext ctx;
+    ctx.programDir = dir.path() + QLatin1Char('/');
+    ctx.dialogs = &dialogs;
+    ctx.shell = &shell;
+    // Nothing listens there: the start-up version check fails at once.
+    ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
+    ctx.updateTimeoutMs = 300;
+
+    QDir().mkpath(ctx.templatesDir());
+    for (const char* name : {"kudir2024usn.bhtmp", "kudir2024esn.bhtmp", "kudir2024psn.bhtmp"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + name, ctx.templatesDir() + name));
+
+    prog = std::make_unique<Program>(ctx);
+    dm().createDB(ctx.dbDir(), QStringLiteral("bukhton.db"));
+    dm().connect(ctx.dbDir() + QStringLiteral("bukhton.db"));
+    exec("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES('КУДИР УСН', 2024, '01.01.2024', '*')");
+    bookId = scalar("SELECT max(ID) FROM S_YEAR").toInt();
+    exec("INSERT INTO S_ORG(TYPE, NAME, INN) VALUES('ip', 'Иванов Иван Иванович', '500100732259')");
+    // The first show runs the start-up: it opens the file again and reads the active book.
+    main().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(dm().connected());
+    ASSERT_EQ(main().idYEAR(), bookId);
+    dialogs.reset();
+}
+
+void BadInputTest::TearDown() {
+    EXPECT_EQ(pending, 0) << "a step for a modal window never ran";
+    prog.reset();
+}
+
+TDM& BadInputTest::dm() {
+    return *prog->DM;
+}
+
+TfMain& BadInputTest::main() {
+    return *prog->fMain;
+}
+
+void BadInputTest::exec(const QString& sql) {
+    dm().FDConn.exec(sql);
+}
+
+QString BadInputTest::scalar(const QString& sql) {
+    Query q(dm().FDConn);
+    q.setSql(sql);
+    q.open();
+    if (q.eof()) return QStringLiteral("<no row>");
+    return q.field(0).isNull() ? QStringLiteral("<null>") : q.field(0).asString();
+}
+
+int BadInputTest::count(const QString& table) {
+    return scalar("SELECT count(*) FROM " + table).toInt();
+}
+
+void BadInputTest::expectTablesIntact() {
+    EXPECT_EQ(scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
+                     "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name)"),
+              "KNIGA,OPS,OSNMA,S_CLIENT,S_OPER,S_ORG,S_OSNOV,S_YEAR,TORG");
+    EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
+}
+
+QString BadInputTest::filesDir() const {
+    return prog->ctx.filesDir();
+}
+
+QString BadInputTest::templatePath(const QString& name) const {
+    return prog->ctx.templatesDir() + name;
+}
+
+void BadInputTest::whenModal(QWidget* target, std::function<void()> step) {
+    ++pending;
+    QPointer<QWidget> t(target);
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [this, t, timer, clock, step] {
+        QWidget* active = QApplication::activeModalWidget();
+        if (t && active == t) {
+            timer->stop();
+            timer->deleteLater();
+            --pending;
+            step();
+            if (t && t->isVisible()) t->close();
+            return;
+        }
+        if (clock->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected modal window did not come; active: "
+                          << (active ? active->metaObject()->className() : "none");
+            while (QWidget* m = QApplication::activeModalWidget())
+                m->close();
+        }
+    });
+    timer->start();
+}
+
+void BadInputTest::click(QAbstractButton* b) {
+    ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+void BadInputTest::typeInto(QWidget* w, const QString& text) {
+    QWidget* target = editOf(w);
+    target->setFocus();
+    QTest::keySequence(target, QKeySequence::SelectAll);
+    if (text.isEmpty()) QTest::keyClick(target, Qt::Key_Delete);
+    keyText(target, text);
+    QTest::keyClick(target, Qt::Key_Tab);
+}
+
+void BadInputTest::pasteInto(QWidget* w, const QString& text) {
+    QWidget* target = editOf(w);
+    target->setFocus();
+    QApplication::clipboard()->setText(text);
+    QTest::keySequence(target, QKeySequence::SelectAll);
+    QTest::keySequence(target, QKeySequence::Paste);
+    QTest::keyClick(target, Qt::Key_Tab);
+}
+
+QStringList BadInputTest::recordColumn(const StringGridModel& m, int col) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (!m.cell(0, r).isEmpty()) out << m.cell(col, r);
+    return out;
+}
+
+QStringList workbookCells(const QString& path) {
+    static const char* script = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = []
+for ws in wb.worksheets:
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is not None and c.value != "":
+                out.append("%s!%s=%s" % (ws.title, c.coordinate, c.value if isinstance(c.value, str) else repr(c.value)))
+sys.stdout.write(json.dumps(out))
+)";
+    QProcess py;
+    py.start(QStringLiteral(BUKHTON_PYTHON), {"-c", script, path});
+    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": "
+                      << py.readAllStandardError().toStdString();
+        return {};
+    }
+    QStringList out;
+    for (const QJsonValue v : QJsonDocument::fromJson(py.readAllStandardOutput()).array())
+        out << v.toString();
+    return out;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot read>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}

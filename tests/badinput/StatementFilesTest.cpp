@@ -1,0 +1,152 @@
+// Statement files that are no statement: junk, nothing, or lines far longer than any bank writes.
+
+#include <QRandomGenerator>
+
+#include "BadInputFixture.h"
+#include "DataM.h"
+#include "RegisterView.h"
+#include "StringGridModel.h"
+#include "TfMain.h"
+
+namespace {
+
+QByteArray junk(int size, quint32 seed) {
+    QRandomGenerator gen(seed);
+    QByteArray b(size, Qt::Uninitialized);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+const QByteArray kWalletHeader = "Список операций по счету № 4100111222333444\r\n"
+                                 "Период: 01.01.2024 - 31.03.2024\r\n"
+                                 "Владелец: Иванов Иван Иванович\r\n"
+                                 "Валюта: RUB\r\n"
+                                 "Тип;Дата и время;Сумма;Комиссия;Номер;Описание\r\n";
+
+// A client-bank exchange file of one incoming payment with the given values.
+QByteArray exchange(const QByteArray& date, const QByteArray& summ, const QByteArray& purpose,
+                    const QByteArray& number = "101") {
+    return "1CClientBankExchange\r\n"
+           "ВерсияФормата=1.03\r\n"
+           "РасчСчет=40702810900000000001\r\n"
+           "КонецРасчСчет\r\n"
+           "СекцияДокумент=Платежное поручение\r\n"
+           "Номер=" +
+           number +
+           "\r\n"
+           "Дата=" +
+           date +
+           "\r\n"
+           "Сумма=" +
+           summ +
+           "\r\n"
+           "ПлательщикСчет=40702810100000000111\r\n"
+           "ДатаСписано=\r\n"
+           "ПлательщикИНН=7701000001\r\n"
+           "Плательщик1=ООО \"Клиент\"\r\n"
+           "ПолучательСчет=40702810900000000001\r\n"
+           "ПолучательИНН=500100732259\r\n"
+           "Получатель1=ИП Иванов Иван Иванович\r\n"
+           "НазначениеПлатежа=" +
+           purpose +
+           "\r\n"
+           "КонецДокумента\r\n"
+           "КонецФайла\r\n";
+}
+
+} // namespace
+
+class StatementFilesTest : public BadInputTest {
+protected:
+    void SetUp() override {
+        BadInputTest::SetUp();
+        exec("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, OSNOV) VALUES(" +
+             QString::number(bookId) + ", 1, '+', 'Ромашка', '2024-01-10', '1', 1500.5, 'Договор')");
+        main().acDohodExecute();
+    }
+    // Imports `bytes` saved under `name` through the income page's import command.
+    void import(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        main().chooseStatementFile = [path] { return path; };
+        main().acImportDohodExecute();
+    }
+};
+
+TEST_F(StatementFilesTest, JunkEmptyAndHugeFilesImportNothingAndSaySoBriefly) {
+    const QString wrongFormat = "Формат файла не корректен.";
+    const QByteArray hugeLine(16 * 1024 * 1024, 'A');
+    const QByteArray hugeAmount = QByteArray(4 * 1024 * 1024, '9') + "x";
+    struct Case {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+        // The message's beginning; empty when the import says nothing.
+        QString message;
+    };
+    const Case cases[] = {
+        {"junk as exchange text", "junk.txt", junk(65536, 1), wrongFormat},
+        {"junk as wallet list", "junk.csv", junk(65536, 2), wrongFormat},
+        {"empty exchange text", "empty.txt", {}, wrongFormat},
+        {"empty wallet list", "empty.csv", {}, wrongFormat},
+        {"blank lines only", "blank.txt", "\r\n  \r\n\t\r\n", wrongFormat},
+        {"one huge line", "huge.txt", hugeLine, wrongFormat},
+        {"huge line as wallet list", "huge.csv", hugeLine, wrongFormat},
+        // Files of another extension are read by their first line: junk is taken for a wallet
+        // list whose lines have too few fields, nothing for a list without operations.
+        {"junk of another kind", "junk.dat", junk(65536, 3), "Строка 6: ожидалось не меньше шести полей"},
+        {"empty file of another kind", "empty.dat", {}, {}},
+        {"huge wallet line", "wallet.csv", kWalletHeader + hugeLine,
+         "Строка 6: ожидалось не меньше шести полей через «;», в строке 1."},
+        {"huge wallet amount", "amount.csv",
+         kWalletHeader + "+;01.02.2024 10:00;" + hugeAmount + ";0;1;Покупка",
+         "Строка 6: не удалось прочитать сумму «9999"},
+        {"huge wallet date", "date.csv", kWalletHeader + "+;" + hugeAmount + ";1,00;0;1;Покупка",
+         "Строка 6: не удалось прочитать дату «9999999999»."},
+        {"huge exchange amount", "amount.txt", exchange("01.02.2024", hugeAmount, "Оплата"),
+         "Документ № 101: не удалось прочитать сумму «9999"},
+        {"huge exchange date", "date.txt", exchange(hugeAmount, "10.00", "Оплата"),
+         "Документ № 101: не удалось прочитать дату «9999"},
+        {"huge document number", "number.txt", exchange("31.02.2024", "10.00", "Оплата", hugeAmount),
+         "Документ № 9999999999999999999999999999999999999999…: не удалось прочитать дату «31.02.2024»."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.reset();
+        import(c.name, c.bytes);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(dialogs.messages, QStringList());
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").left(300).toStdString();
+            EXPECT_TRUE(dialogs.messages[0].startsWith(c.message))
+                << dialogs.messages[0].left(300).toStdString();
+            if (c.message != wrongFormat)
+                EXPECT_TRUE(dialogs.messages[0].endsWith("\r\nФайл не загружен."))
+                    << dialogs.messages[0].left(300).toStdString();
+            // A message box has to fit on a screen, whatever the file holds.
+            EXPECT_LT(dialogs.messages[0].size(), 300) << dialogs.messages[0].left(300).toStdString();
+        }
+        EXPECT_EQ(count("KNIGA"), 1);
+        EXPECT_EQ(recordColumn(*main().DohodLayout->gridModel, 0).size(), 1);
+    }
+    expectTablesIntact();
+}
+
+// A purpose of payment far longer than any bank writes is still a purpose: stored and shown whole.
+TEST_F(StatementFilesTest, AHugePurposeIsImportedWhole) {
+    QByteArray purpose;
+    while (purpose.size() < 1024 * 1024)
+        purpose += "Оплата по счёту 'A-1'; \"поставка\" % _ ";
+    import("long.txt", exchange("01.02.2024", "10.00", purpose));
+    EXPECT_EQ(dialogs.messages, QStringList());
+    ASSERT_EQ(count("KNIGA"), 2);
+    // Every line of the file is trimmed, the purpose's line too.
+    const QString expected = QString::fromUtf8(purpose).trimmed();
+    EXPECT_EQ(scalar("SELECT OSNOV FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), expected);
+    EXPECT_TRUE(recordColumn(*main().DohodLayout->gridModel, 8).contains(expected));
+    // The same file again adds nothing.
+    import("long.txt", exchange("01.02.2024", "10.00", purpose));
+    EXPECT_EQ(count("KNIGA"), 2);
+    expectTablesIntact();
+}

@@ -64,7 +64,7 @@ Fields readFields(const QList<QStringView>& lines, qsizetype from, qsizetype to)
 
 QString documentName(const Fields& f, int ordinal) {
     const QString num = f.text(Number).trimmed();
-    if (!num.isEmpty()) return QStringLiteral("Документ № ") + num;
+    if (!num.isEmpty()) return QStringLiteral("Документ № ") + messageValue(num);
     return QStringLiteral("Документ без номера (%1-й в файле)").arg(ordinal);
 }
 
@@ -108,13 +108,14 @@ BankStatement parseClientBankExchange(const QList<QStringView>& lines) {
             return BankStatement::failure(BankStatement::Status::Unreadable,
                                           unreadableMessage(documentName(f, ordinal) +
                                                             QStringLiteral(": не удалось прочитать дату «") +
-                                                            dateText + QStringLiteral("».")));
+                                                            messageValue(dateText) + QStringLiteral("».")));
         const QString summ = f.text(Summ).trimmed();
         if (!isPlainAmount(summ))
             return BankStatement::failure(BankStatement::Status::Unreadable,
                                           unreadableMessage(documentName(f, ordinal) +
                                                             QStringLiteral(": не удалось прочитать сумму «") +
-                                                            f.text(Summ) + QStringLiteral("».")));
+                                                            messageValue(f.value[Summ]) +
+                                                            QStringLiteral("».")));
 
         // The statement's own accounts tell the side for sure; banks fill both dates on some
         // incoming bank orders, so "ДатаСписано" decides only when the accounts do not.

@@ -54,6 +54,12 @@ QString unreadableMessage(const QString& what) {
     return what + QStringLiteral("\r\nФайл не загружен.");
 }
 
+QString messageValue(QStringView value) {
+    constexpr qsizetype kMaxChars = 40;
+    if (value.size() <= kMaxChars) return value.toString();
+    return value.first(kMaxChars).toString() + QChar(0x2026);
+}
+
 bool isPlainAmount(QStringView summ) {
     qsizetype i = 0;
     const qsizetype n = summ.size();

@@ -19,6 +19,10 @@ QList<QStringView> statementLines(QStringView text, int* firstLineNo = nullptr);
 // "Файл не загружен." closes every message about a file the import refused to read.
 QString unreadableMessage(const QString& what);
 
+// A value from the file as a message quotes it: cut after 40 characters and marked with "…", so
+// that a line of any length still fits a message box.
+QString messageValue(QStringView value);
+
 // Whether an amount is a plain decimal number with a point ("1500", "1500.5", "-12.00"), the only
 // form the register's SUMM column turns into a number.
 bool isPlainAmount(QStringView summ);

@@ -36,10 +36,10 @@ BankStatement parseWalletCsv(const QList<QStringView>& lines, int firstLineNo) {
         QString summ = fields.at(2).trimmed().toString();
         summ.replace(QLatin1Char(','), QLatin1Char('.'));
         if (!isPlainAmount(summ))
-            return BankStatement::failure(BankStatement::Status::Unreadable,
-                                          unreadableMessage(lineName +
-                                                            QStringLiteral(": не удалось прочитать сумму «") +
-                                                            fields.at(2).toString() + QStringLiteral("».")));
+            return BankStatement::failure(
+                BankStatement::Status::Unreadable,
+                unreadableMessage(lineName + QStringLiteral(": не удалось прочитать сумму «") +
+                                  messageValue(fields.at(2)) + QStringLiteral("».")));
 
         StatementEntry e;
         e.type = fields.at(0).trimmed().toString();

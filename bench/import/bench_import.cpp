@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    for (int d = 0; d < 2; ++d)
+    for (int d = 0; d < 2 && registers.size() > 1; ++d)
         std::printf("statement %5d: us/doc into %d records / into %d records = %.2f\n", statements[d],
                     registers.back(), registers.front(),
                     perDoc.back()[size_t(d)] / perDoc.front()[size_t(d)]);

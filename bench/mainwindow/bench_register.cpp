@@ -116,7 +116,8 @@ void fill(TDM& dm, int n) {
 }
 
 // The reference: the same statement prepared and stepped on the same connection, every column read.
-int bareStep(TDM& dm, const QString& sqlText) {
+// `bytes` gets the size of the result itself: the text of every cell, eight bytes a number.
+int bareStep(TDM& dm, const QString& sqlText, size_t* bytes = nullptr) {
     sqlite3* db = dm.FDConn.handle();
     const QByteArray sql = sqlText.toUtf8();
     sqlite3_stmt* st = nullptr;
@@ -124,17 +125,21 @@ int bareStep(TDM& dm, const QString& sqlText) {
     const int cols = sqlite3_column_count(st);
     int rows = 0;
     volatile size_t sink = 0;
+    size_t size = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < cols; ++c) {
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER:
                 sink = sink + size_t(sqlite3_column_int64(st, c));
+                size += 8;
                 break;
             case SQLITE_FLOAT:
                 sink = sink + size_t(sqlite3_column_double(st, c));
+                size += 8;
                 break;
             case SQLITE_TEXT:
                 sink = sink + size_t(sqlite3_column_bytes(st, c)) + size_t(*sqlite3_column_text(st, c));
+                size += size_t(sqlite3_column_bytes(st, c));
                 break;
             default:
                 break;
@@ -143,6 +148,7 @@ int bareStep(TDM& dm, const QString& sqlText) {
         ++rows;
     }
     sqlite3_finalize(st);
+    if (bytes) *bytes = size;
     return rows;
 }
 
@@ -169,8 +175,10 @@ int main(int argc, char** argv) {
     std::printf("baseline peak memory before any register: %.1f MB\n\n", peakMb());
     std::printf("refresh: grDohodUpdate; bare: the same statement stepped on the same connection, every\n"
                 "column read; paint: the event loop's repaint of the visible rows afterwards\n\n");
-    std::printf("%8s  %-10s %10s %10s %7s %10s %9s  %s\n", "records", "filter", "refresh", "bare", "ratio",
-                "paint", "grid rows", "peak MB");
+    std::printf("peak MB: the process's ru_maxrss after the refreshes; data MB: the size of the statement's\n"
+                "result itself (cell texts, eight bytes a number)\n\n");
+    std::printf("%8s  %-10s %10s %10s %7s %10s %9s  %8s %8s\n", "records", "filter", "refresh", "bare",
+                "ratio", "paint", "grid rows", "peak MB", "data MB");
 
     // The sizes to run, smallest first; by default 1 000, 10 000 and 100 000 records.
     std::vector<int> sizes;
@@ -202,15 +210,17 @@ int main(int argc, char** argv) {
             const QString sql = registerStatement(dohodRegister(), filter, 0).join(QLatin1Char('\n'));
             std::vector<double> refresh, paint, bare;
             int bareRows = 0;
+            size_t dataBytes = 0;
             for (int i = 0; i < reps; ++i) {
                 refresh.push_back(timeMs([&] { main.grDohodUpdate(filter); }, 1));
                 paint.push_back(timeMs([&] { QApplication::processEvents(); }, 1));
-                bare.push_back(timeMs([&] { bareRows = bareStep(dm, sql); }, 1));
+                bare.push_back(timeMs([&] { bareRows = bareStep(dm, sql, &dataBytes); }, 1));
             }
             const int shownRows = main.DohodLayout->gridModel->rowCount();
             const double r = median(refresh), b = median(bare);
-            std::printf("%8d  %-10s %10.1f %10.1f %7.2f %10.1f %9d  %.1f\n", n,
-                        filter.isEmpty() ? "none" : "\"а\"", r, b, r / b, median(paint), shownRows, peakMb());
+            std::printf("%8d  %-10s %10.1f %10.1f %7.2f %10.1f %9d  %8.1f %8.1f\n", n,
+                        filter.isEmpty() ? "none" : "\"а\"", r, b, r / b, median(paint), shownRows, peakMb(),
+                        double(dataBytes) / (1024.0 * 1024.0));
             std::fflush(stdout);
             // Every record plus at most four quarter headings.
             if (shownRows < bareRows || shownRows > bareRows + 4)

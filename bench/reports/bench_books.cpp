@@ -171,11 +171,12 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %12s %16s %8s %14s\n", "records", "book, ms", "libxlsxwriter, ms", "ratio",
-                "book µs/record");
+    std::printf("%-8s %12s %16s %8s %14s %12s\n", "records", "book, ms", "libxlsxwriter, ms", "ratio",
+                "book µs/record", "queries, ms");
     // Sizes may be given on the command line (for profiling one of them).
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 10000, 100000};
     for (const int records : sizes) {
         QTemporaryDir dir;

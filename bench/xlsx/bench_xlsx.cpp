@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <QCoreApplication>
@@ -36,10 +37,11 @@ std::vector<Record> makeRecords(int n) {
                      .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
                      .arg(i)
                      .toUtf8();
-        r.description = QStringLiteral("Поставка товара / Договор поставки № %1 от 01.01.2024 / ООО «Клиент %2»")
-                            .arg(i)
-                            .arg(i % 50)
-                            .toUtf8();
+        r.description =
+            QStringLiteral("Поставка товара / Договор поставки № %1 от 01.01.2024 / ООО «Клиент %2»")
+                .arg(i)
+                .arg(i % 50)
+                .toUtf8();
         r.income = (i % 997) * 10 + 0.25;
         r.expense = i % 3 == 0 ? (i % 501) * 3.5 : 0;
         records.push_back(std::move(r));
@@ -59,7 +61,8 @@ xlsx::Workbook makeTemplate() {
     def.thinBorders = true;
     def.wrap = true;
     const int xf = wb.addStyle(def);
-    for (int c = 0; c < 5; ++c) s.setStyle(c, 5, xf);
+    for (int c = 0; c < 5; ++c)
+        s.setStyle(c, 5, xf);
     return wb;
 }
 
@@ -80,7 +83,8 @@ double ours(const xlsx::Workbook& tpl, const std::vector<Record>& records, const
         s.setNumber(3, row, r.income);
         s.setNumber(4, row, r.expense);
         if (row != first)
-            for (int c = 0; c < 5; ++c) s.copyCellStyle(c, first, c, row);
+            for (int c = 0; c < 5; ++c)
+                s.copyCellStyle(c, first, c, row);
     }
     out.save(path);
     return double(t.nsecsElapsed()) / 1e6;
@@ -124,8 +128,14 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     try {
         const xlsx::Workbook tpl = makeTemplate();
-        std::printf("%8s %12s %16s %8s %12s\n", "rows", "ours, ms", "libxlsxwriter, ms", "ratio", "ours, us/row");
-        for (int n : {1000, 10000, 100000}) {
+        std::printf("%8s %12s %16s %8s %12s\n", "rows", "ours, ms", "libxlsxwriter, ms", "ratio",
+                    "ours, us/row");
+        // Sizes may be given on the command line; by default 1 000, 10 000 and 100 000 rows.
+        std::vector<int> sizes;
+        for (int i = 1; i < argc; ++i)
+            sizes.push_back(std::atoi(argv[i]));
+        if (sizes.empty()) sizes = {1000, 10000, 100000};
+        for (const int n : sizes) {
             const std::vector<Record> records = makeRecords(n);
             const int runs = n >= 100000 ? 5 : n >= 10000 ? 9 : 21;
             std::vector<double> a, b;

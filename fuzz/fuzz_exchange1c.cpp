@@ -10,8 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        const BankStatement s = readBankStatement(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-                                                  QStringLiteral("statement.txt"));
+        const BankStatement s =
+            readBankStatement(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
+                              QStringLiteral("statement.txt"));
         for (const StatementEntry& e : s.entries)
             if (s.status == BankStatement::Status::Ok && !e.date.isValid()) __builtin_trap();
     } catch (const AppError&) {

@@ -11,9 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        const xlsx::Workbook tpl =
-            xlsx::Workbook::fromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
-                                      QStringLiteral("fuzz.bhtmp"));
+        const xlsx::Workbook tpl = xlsx::Workbook::fromBytes(
+            QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), QStringLiteral("fuzz.bhtmp"));
         xlsx::Workbook out;
         out.copyStylesFrom(tpl);
         for (int i = 0; i < tpl.sheetCount() && i < 8; ++i) {

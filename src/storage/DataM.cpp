@@ -24,7 +24,8 @@ void ruLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
 QString table(const char* name, std::initializer_list<const char*> cols, bool withId, bool withYear) {
     QStringList lines;
     if (withId) lines << QStringLiteral("\t\"ID\"\tINTEGER");
-    for (const char* c : cols) lines << QStringLiteral("\t") + QString::fromUtf8(c);
+    for (const char* c : cols)
+        lines << QStringLiteral("\t") + QString::fromUtf8(c);
     if (withYear) lines << QStringLiteral("\tFOREIGN KEY(\"YEAR_ID\") REFERENCES \"S_YEAR\"(\"ID\")");
     if (withId) lines << QStringLiteral("\tPRIMARY KEY(\"ID\" AUTOINCREMENT)");
     return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\n").arg(QString::fromUtf8(name)) +
@@ -53,9 +54,13 @@ QString periodLine(int KV, const QString& column) {
 
 TDM::TDM(Dialogs& dialogs) : dialogs_(dialogs) {}
 
-TDM::~TDM() { disconnect(); }
+TDM::~TDM() {
+    disconnect();
+}
 
-void TDM::notConnected() { dialogs_.showMessage(QStringLiteral("База данных не доступна")); }
+void TDM::notConnected() {
+    dialogs_.showMessage(QStringLiteral("База данных не доступна"));
+}
 
 void TDM::reportDbError(const QString& tag, const std::exception& e) {
     dialogs_.showMessage(QStringLiteral("Ошибка БД [") + tag + QStringLiteral("]\r\n") + errorText(e));
@@ -81,16 +86,16 @@ void TDM::disconnect() {
 QString TDM::creationScript() {
     QString s = QStringLiteral("BEGIN TRANSACTION;\n");
     s += table("OSNMA",
-               {"\"YEAR_ID\"\tINTEGER DEFAULT NULL", "\"KV\"\ttinyint(1) DEFAULT NULL",
-                "\"NAME\"\tvarchar(255) DEFAULT NULL", "\"DATE_PAY\"\tvarchar(10) DEFAULT NULL",
-                "\"DATE_REG\"\tvarchar(10) DEFAULT NULL", "\"DATE_USE\"\tvarchar(10) DEFAULT NULL",
-                "\"STOIM\"\tdecimal(9, 2) DEFAULT NULL", "\"SROK\"\ttinyint(4) DEFAULT NULL",
-                "\"OSTAT\"\tdecimal(9, 2) DEFAULT NULL", "\"KVA\"\ttinyint(1) DEFAULT NULL",
-                "\"DOL_PER\"\tdecimal(3, 2) DEFAULT NULL", "\"DOL_KVA\"\tdecimal(3, 2) DEFAULT NULL",
-                "\"SUM_KVA\"\tdecimal(9, 2) DEFAULT NULL", "\"SUM_PER\"\tdecimal(9, 2) DEFAULT NULL",
+               {"\"YEAR_ID\"\tINTEGER DEFAULT NULL",        "\"KV\"\ttinyint(1) DEFAULT NULL",
+                "\"NAME\"\tvarchar(255) DEFAULT NULL",      "\"DATE_PAY\"\tvarchar(10) DEFAULT NULL",
+                "\"DATE_REG\"\tvarchar(10) DEFAULT NULL",   "\"DATE_USE\"\tvarchar(10) DEFAULT NULL",
+                "\"STOIM\"\tdecimal(9, 2) DEFAULT NULL",    "\"SROK\"\ttinyint(4) DEFAULT NULL",
+                "\"OSTAT\"\tdecimal(9, 2) DEFAULT NULL",    "\"KVA\"\ttinyint(1) DEFAULT NULL",
+                "\"DOL_PER\"\tdecimal(3, 2) DEFAULT NULL",  "\"DOL_KVA\"\tdecimal(3, 2) DEFAULT NULL",
+                "\"SUM_KVA\"\tdecimal(9, 2) DEFAULT NULL",  "\"SUM_PER\"\tdecimal(9, 2) DEFAULT NULL",
                 "\"SUM_PRED\"\tdecimal(9, 2) DEFAULT NULL", "\"SUM_POSL\"\tdecimal(9, 2) DEFAULT NULL",
-                "\"DATE_REA\"\tvarchar(10) DEFAULT NULL", "\"RASCHET\"\tvarchar(1) DEFAULT NULL",
-                "\"TYPE\"\tvarchar(1) DEFAULT NULL", "\"UCHET\"\ttinyint(1) DEFAULT 1"},
+                "\"DATE_REA\"\tvarchar(10) DEFAULT NULL",   "\"RASCHET\"\tvarchar(1) DEFAULT NULL",
+                "\"TYPE\"\tvarchar(1) DEFAULT NULL",        "\"UCHET\"\ttinyint(1) DEFAULT 1"},
                true, true);
     s += table("S_ORG",
                {"\"TYPE\"\tvarchar(2) DEFAULT 'ip'", "\"NAME\"\tvarchar(255) NOT NULL",
@@ -149,7 +154,8 @@ QString TDM::creationScript() {
          << QStringLiteral("\"DEFLT\"\tvarchar(1) DEFAULT NULL")
          << QStringLiteral("\"PATENT\"\tvarchar(25) DEFAULT NULL");
     QStringList lines{QStringLiteral("\t\"ID\"\tINTEGER")};
-    for (const QString& l : year) lines << QStringLiteral("\t") + l;
+    for (const QString& l : year)
+        lines << QStringLiteral("\t") + l;
     lines << QStringLiteral("\tPRIMARY KEY(\"ID\" AUTOINCREMENT)");
     s += QStringLiteral("CREATE TABLE IF NOT EXISTS \"S_YEAR\" (\n") + lines.join(QStringLiteral(",\n")) +
          QStringLiteral("\n);\n");
@@ -169,8 +175,8 @@ bool TDM::createDB(const QString& dbPath, const QString& dbName) {
 void TDM::CreateFunc() {
     funcRegistered_ = true;
     if (!connected()) return;
-    if (sqlite3_create_function_v2(FDConn.handle(), "ru_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   ruLower, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(FDConn.handle(), "ru_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, ruLower, nullptr, nullptr, nullptr) != SQLITE_OK)
         FDConn.fail();
 }
 
@@ -204,7 +210,8 @@ Query& TDM::getDbKnigaAndTorgToQuery(int KV) {
     FDQ.add(QStringLiteral("SELECT t.ID, t.YEAR_ID, t.KV, t.TYPE,"));
     FDQ.add(QStringLiteral("NULL as Client, ") + sqlQuote(QStringLiteral("Торговый сбор")) +
             QStringLiteral(" as OPER, t.DATE, t.DOC_NUM, t.SUMM,"));
-    FDQ.add(QStringLiteral("t.PERIOD as OSNOV, t.UCHET, NULL as ClientName, NULL as OperName, y.YEAR FROM TORG as t"));
+    FDQ.add(QStringLiteral(
+        "t.PERIOD as OSNOV, t.UCHET, NULL as ClientName, NULL as OperName, y.YEAR FROM TORG as t"));
     FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=t.YEAR_ID"));
     FDQ.add(kActive + QStringLiteral(" AND t.UCHET = 1"));
     if (KV > 0) FDQ.add(QStringLiteral("AND t.KV = %1").arg(KV));
@@ -267,7 +274,8 @@ Dict TDM::getDbToDict(const QString& TBL) {
     }
     FDQ.clear();
     QString sql = QStringLiteral("SELECT * FROM ") + TBL;
-    if (TBL == QLatin1String("S_YEAR")) sql += QStringLiteral(" WHERE DEFLT=") + sqlQuote(QStringLiteral("*"));
+    if (TBL == QLatin1String("S_YEAR"))
+        sql += QStringLiteral(" WHERE DEFLT=") + sqlQuote(QStringLiteral("*"));
     FDQ.add(sql);
     FDQ.open();
     const QLocale locale;
@@ -377,7 +385,8 @@ QString TDM::getClientByINN(const QString& INN, bool getName) {
     if (!connected()) return QString();
     try {
         FDQ.clear();
-        FDQ.add(QStringLiteral("SELECT NAME, NIK, count(NIK) as count FROM S_CLIENT WHERE INN=") + sqlQuote(INN));
+        FDQ.add(QStringLiteral("SELECT NAME, NIK, count(NIK) as count FROM S_CLIENT WHERE INN=") +
+                sqlQuote(INN));
         FDQ.open();
         if (FDQ.field(QStringLiteral("count")).asInteger() > 0)
             return FDQ.field(getName ? QStringLiteral("NAME") : QStringLiteral("NIK")).asString();

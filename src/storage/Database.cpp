@@ -4,7 +4,9 @@
 
 #include "DbError.h"
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const QString& path) {
     close();
@@ -57,7 +59,9 @@ void Database::exec(const QString& script) {
     }
 }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec(QStringLiteral("BEGIN IMMEDIATE;")); }
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+}
 
 Transaction::~Transaction() {
     if (done_) return;

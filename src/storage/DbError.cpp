@@ -6,7 +6,9 @@ bool DbError::isUniqueViolation() const {
     return code_ == SQLITE_CONSTRAINT_UNIQUE || code_ == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
 
-bool DbError::isForeignKeyViolation() const { return code_ == SQLITE_CONSTRAINT_FOREIGNKEY; }
+bool DbError::isForeignKeyViolation() const {
+    return code_ == SQLITE_CONSTRAINT_FOREIGNKEY;
+}
 
 QString errorText(const std::exception& e) {
     if (auto* db = dynamic_cast<const DbError*>(&e)) return db->text();

@@ -2,20 +2,33 @@
 
 #include <QByteArray>
 
-QDate zeroDate() { return QDate(1899, 12, 30); }
+QDate zeroDate() {
+    return QDate(1899, 12, 30);
+}
 
-QString encodeBase64(const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
+QString encodeBase64(const QString& text) {
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
 
-int iif(bool flag, int a, int b) { return flag ? a : b; }
-bool iif(bool flag, bool a, bool b) { return flag ? a : b; }
+int iif(bool flag, int a, int b) {
+    return flag ? a : b;
+}
+bool iif(bool flag, bool a, bool b) {
+    return flag ? a : b;
+}
 
 int getDatePart(int selector, const QDate& date) {
     switch (selector) {
-    case 1: return date.year();
-    case 2: return date.month();
-    case 3: return date.day();
-    case 4: return (date.month() - 1) / 3 + 1;
-    default: return 0;
+    case 1:
+        return date.year();
+    case 2:
+        return date.month();
+    case 3:
+        return date.day();
+    case 4:
+        return (date.month() - 1) / 3 + 1;
+    default:
+        return 0;
     }
 }
 
@@ -27,17 +40,23 @@ QDate strToDateFmt(const QString& format, const QString& text) {
         const QChar fc = format.at(f).toUpper();
         if (fc == QLatin1Char('D') || fc == QLatin1Char('M') || fc == QLatin1Char('Y')) {
             qsizetype width = 0;
-            while (f < format.size() && format.at(f).toUpper() == fc) ++f, ++width;
-            while (t < n && text.at(t) == QLatin1Char(' ')) ++t;
+            while (f < format.size() && format.at(f).toUpper() == fc)
+                ++f, ++width;
+            while (t < n && text.at(t) == QLatin1Char(' '))
+                ++t;
             // A field takes its digits up to the next non-digit; a four-letter year up to four.
             const qsizetype maxDigits = fc == QLatin1Char('Y') ? 4 : 2;
             qsizetype start = t;
-            while (t < n && t - start < maxDigits && text.at(t).isDigit() && text.at(t).unicode() < 128) ++t;
+            while (t < n && t - start < maxDigits && text.at(t).isDigit() && text.at(t).unicode() < 128)
+                ++t;
             if (t == start) return zeroDate();
             const int value = text.mid(start, t - start).toInt();
-            if (fc == QLatin1Char('D')) day = value;
-            else if (fc == QLatin1Char('M')) month = value;
-            else year = (t - start <= 2 && width <= 2) ? 2000 + value : value;
+            if (fc == QLatin1Char('D'))
+                day = value;
+            else if (fc == QLatin1Char('M'))
+                month = value;
+            else
+                year = (t - start <= 2 && width <= 2) ? 2000 + value : value;
         } else {
             if (t >= n || text.at(t) != format.at(f)) return zeroDate();
             ++t;
@@ -49,7 +68,9 @@ QDate strToDateFmt(const QString& format, const QString& text) {
     return d.isValid() ? d : zeroDate();
 }
 
-QDate isoToDate(const QString& text) { return strToDateFmt(QStringLiteral("YYYY-MM-DD"), text); }
+QDate isoToDate(const QString& text) {
+    return strToDateFmt(QStringLiteral("YYYY-MM-DD"), text);
+}
 
 QString isoToDisplayDate(const QString& text) {
     return isoToDate(text).toString(QStringLiteral("dd.MM.yyyy"));

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-Money Money::fromDouble(double value) { return Money(qint64(std::llround(value * 10000.0))); }
+Money Money::fromDouble(double value) {
+    return Money(qint64(std::llround(value * 10000.0)));
+}
 
 bool Money::parse(const QString& text, Money* out) {
     QString t = text.trimmed();
@@ -24,7 +26,8 @@ QString Money::toPlainString(const QLocale& locale) const {
     qint64 frac = a % 10000;
     if (frac) {
         QString f = QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
-        while (f.endsWith(QLatin1Char('0'))) f.chop(1);
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
         s += locale.decimalPoint() + f;
     }
     return units_ < 0 ? QStringLiteral("-") + s : s;

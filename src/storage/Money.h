@@ -21,8 +21,14 @@ public:
     // The shortest decimal text with the locale's separator and no grouping: grid cells.
     QString toPlainString(const QLocale& locale = QLocale()) const;
 
-    Money& operator+=(Money o) { units_ += o.units_; return *this; }
-    Money& operator-=(Money o) { units_ -= o.units_; return *this; }
+    Money& operator+=(Money o) {
+        units_ += o.units_;
+        return *this;
+    }
+    Money& operator-=(Money o) {
+        units_ -= o.units_;
+        return *this;
+    }
     friend Money operator+(Money a, Money b) { return Money(a.units_ + b.units_); }
     friend Money operator-(Money a, Money b) { return Money(a.units_ - b.units_); }
     friend constexpr bool operator==(Money a, Money b) { return a.units_ == b.units_; }

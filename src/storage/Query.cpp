@@ -93,7 +93,9 @@ QString realText(double d) {
 
 } // namespace
 
-bool Field::isNull() const { return std::holds_alternative<std::monostate>(*v_); }
+bool Field::isNull() const {
+    return std::holds_alternative<std::monostate>(*v_);
+}
 
 QString Field::asString() const {
     if (auto* s = std::get_if<QString>(v_)) return *s;
@@ -144,14 +146,18 @@ void Query::clear() {
     params_.clear();
 }
 
-void Query::add(const QString& line) { lines_ << line; }
+void Query::add(const QString& line) {
+    lines_ << line;
+}
 
 void Query::setSql(const QString& sql) {
     clear();
     lines_ << sql;
 }
 
-void Query::setParam(const QString& name, const QVariant& value) { params_.insert(name, value); }
+void Query::setParam(const QString& name, const QVariant& value) {
+    params_.insert(name, value);
+}
 
 void Query::close() {
     active_ = false;
@@ -239,7 +245,9 @@ qint64 Query::execute() {
     return changes;
 }
 
-bool Query::hasField(const QString& name) const { return index_.contains(name.toUpper()); }
+bool Query::hasField(const QString& name) const {
+    return index_.contains(name.toUpper());
+}
 
 Field Query::field(const QString& name) const {
     auto it = index_.constFind(name.toUpper());

@@ -3,8 +3,12 @@
 StringGridModel::StringGridModel(int columns, QObject* parent)
     : QAbstractTableModel(parent), cols_(columns), align_(columns, Qt::AlignLeft | Qt::AlignVCenter) {}
 
-int StringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-int StringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+int StringGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+int StringGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
@@ -71,7 +75,8 @@ void StringGridModel::setCell(int col, int row, QString&& text) {
 }
 
 void StringGridModel::clearCells() {
-    for (QString& s : cells_) s.clear();
+    for (QString& s : cells_)
+        s.clear();
     changed();
 }
 

@@ -242,9 +242,10 @@ void Sheet::setPageSetup(bool landscape, const QString& footer) {
     pugi::xml_node pr = childInOrder(root, "sheetPr", detail::kSheetOrder);
     pugi::xml_node fit = pr.child("pageSetUpPr");
     if (!fit) fit = pr.append_child("pageSetUpPr");
-    (fit.attribute("fitToPage") ? fit.attribute("fitToPage") : fit.append_attribute("fitToPage")).set_value("1");
+    (fit.attribute("fitToPage") ? fit.attribute("fitToPage") : fit.append_attribute("fitToPage"))
+        .set_value("1");
     pugi::xml_node margins = childInOrder(root, "pageMargins", detail::kSheetOrder);
-    const std::pair<const char*, const char*> m[] = {{"left", "0.5"},   {"right", "0.5"}, {"top", "0.6"},
+    const std::pair<const char*, const char*> m[] = {{"left", "0.5"},   {"right", "0.5"},  {"top", "0.6"},
                                                      {"bottom", "0.6"}, {"header", "0.3"}, {"footer", "0.3"}};
     for (const auto& [name, value] : m)
         (margins.attribute(name) ? margins.attribute(name) : margins.append_attribute(name)).set_value(value);

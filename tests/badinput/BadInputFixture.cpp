@@ -1,32 +1,18 @@
 #include "BadInputFixture.h"
 
-#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProcess>
 #include <QTest>
-#include <QTimer>
 
-#include "DataM.h"
 #include "StringGridModel.h"
 #include "TfMain.h"
-
-void keyText(QWidget* w, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(w, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
 
 namespace {
 
@@ -45,23 +31,14 @@ const QStringList& sqlLookingTexts() {
 
 void BadInputTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    AppContext ctx;
-    ctx.programDir = dir.path() + QLatin1Char('/');
-    ctx.dialogs = &dialogs;
-    ctx.shell = &shell;
-    // Nothing listens there: the start-up version check fails at once.
-    ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
-    ctx.updateTimeoutMs = 300;
-
+    const AppContext ctx = context();
     QDir().mkpath(ctx.templatesDir());
     for (const char* name : {"kudir2024usn.bhtmp", "kudir2024esn.bhtmp", "kudir2024psn.bhtmp"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + name, ctx.templatesDir() + name));
 
-    prog = std::make_unique<Program>(ctx);
-    dm().createDB(ctx.dbDir(), QStringLiteral("bukhton.db"));
-    dm().connect(ctx.dbDir() + QStringLiteral("bukhton.db"));
-    exec("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES('КУДИР УСН', 2024, '01.01.2024', '*')");
-    bookId = scalar("SELECT max(ID) FROM S_YEAR").toInt();
+    startProgram();
+    createDb();
+    bookId = addBook(2024, true);
     exec("INSERT INTO S_ORG(TYPE, NAME, INN) VALUES('ip', 'Иванов Иван Иванович', '500100732259')");
     // The first show runs the start-up: it opens the file again and reads the active book.
     main().show();
@@ -71,33 +48,8 @@ void BadInputTest::SetUp() {
     dialogs.reset();
 }
 
-void BadInputTest::TearDown() {
-    EXPECT_EQ(pending, 0) << "a step for a modal window never ran";
-    prog.reset();
-}
-
-TDM& BadInputTest::dm() {
-    return *prog->DM;
-}
-
 TfMain& BadInputTest::main() {
-    return *prog->fMain;
-}
-
-void BadInputTest::exec(const QString& sql) {
-    dm().FDConn.exec(sql);
-}
-
-QString BadInputTest::scalar(const QString& sql) {
-    Query q(dm().FDConn);
-    q.setSql(sql);
-    q.open();
-    if (q.eof()) return QStringLiteral("<no row>");
-    return q.field(0).isNull() ? QStringLiteral("<null>") : q.field(0).asString();
-}
-
-int BadInputTest::count(const QString& table) {
-    return scalar("SELECT count(*) FROM " + table).toInt();
+    return *program->fMain;
 }
 
 void BadInputTest::expectTablesIntact() {
@@ -108,45 +60,11 @@ void BadInputTest::expectTablesIntact() {
 }
 
 QString BadInputTest::filesDir() const {
-    return prog->ctx.filesDir();
+    return program->ctx.filesDir();
 }
 
 QString BadInputTest::templatePath(const QString& name) const {
-    return prog->ctx.templatesDir() + name;
-}
-
-void BadInputTest::whenModal(QWidget* target, std::function<void()> step) {
-    ++pending;
-    QPointer<QWidget> t(target);
-    auto* timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [this, t, timer, clock, step] {
-        QWidget* active = QApplication::activeModalWidget();
-        if (t && active == t) {
-            timer->stop();
-            timer->deleteLater();
-            --pending;
-            step();
-            if (t && t->isVisible()) t->close();
-            return;
-        }
-        if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected modal window did not come; active: "
-                          << (active ? active->metaObject()->className() : "none");
-            while (QWidget* m = QApplication::activeModalWidget())
-                m->close();
-        }
-    });
-    timer->start();
-}
-
-void BadInputTest::click(QAbstractButton* b) {
-    ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
-    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return program->ctx.templatesDir() + name;
 }
 
 void BadInputTest::typeInto(QWidget* w, const QString& text) {

@@ -1,16 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <ostream>
 
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include "Program.h"
-#include "TestSupport.h"
+#include "ProgramFixture.h"
 
 class QAbstractButton;
 class QWidget;
@@ -28,17 +23,11 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 
 // The whole program started in a temporary folder, as a user finds it: the templates beside it, a
 // database with one active book of 2024 and a sole trader, the main window shown.
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public ProgramTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    TDM& dm();
     TfMain& main();
-    void exec(const QString& sql);
-    // First column of the first row; "<no row>" or "<null>" when there is no value.
-    QString scalar(const QString& sql);
-    int count(const QString& table);
     // Every table of the schema is still there and the file passes its integrity check.
     void expectTablesIntact();
 
@@ -46,9 +35,10 @@ protected:
     QString templatePath(const QString& name) const;
 
     // Runs `step` once `target` is the active modal window, then closes it if the step left it
-    // open. A window that never comes fails the test and closes whatever is modal.
-    void whenModal(QWidget* target, std::function<void()> step);
-    void click(QAbstractButton* b);
+    // open.
+    void whenModal(QWidget* target, std::function<void()> step) {
+        ProgramTest::whenModal(target, std::move(step), true);
+    }
     // Types `text` as a user does: select all, then the keys, then Tab to leave the field.
     void typeInto(QWidget* w, const QString& text);
     // Pastes `text` over the field's content through the clipboard, as a user brings a long text.
@@ -57,17 +47,8 @@ protected:
     // The texts of one column of a register grid, record rows only (heading rows carry no ID).
     static QStringList recordColumn(const StringGridModel& m, int col);
 
-    QTemporaryDir dir;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<Program> prog;
     int bookId = 0;
-    int pending = 0;
 };
-
-// Types `text` key by key into the widget that has it; letters outside ASCII arrive as key events
-// carrying their text, as a keyboard layout delivers them.
-void keyText(QWidget* w, const QString& text);
 
 // Texts that look like SQL or carry the characters that a statement, a LIKE pattern or a quoted
 // literal treat specially.

@@ -44,7 +44,7 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
     exec("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV) VALUES(" +
          QString::number(bookId) + ", 1, '+', 'Ромашка', 'Оплата', '2024-01-10', '1', 10, 'Договор')");
     const int seed = scalar("SELECT max(ID) FROM KNIGA").toInt();
-    TfDohod* dohod = prog->fDohod.get();
+    TfDohod* dohod = program->fDohod.get();
 
     whenModal(dohod, [&] {
         pasteInto(dohod->fOSNOV, basis);
@@ -89,9 +89,9 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
     exec("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV) VALUES(" +
          QString::number(bookId) + ", 1, '+', 'Ромашка', 'Оплата', '2024-01-10', '1', 0, 'Договор')");
     const int seed = scalar("SELECT max(ID) FROM KNIGA").toInt();
-    TfDohod* dohod = prog->fDohod.get();
-    TfAktiv* aktiv = prog->fAktiv.get();
-    TfTorg* torg = prog->fTorg.get();
+    TfDohod* dohod = program->fDohod.get();
+    TfAktiv* aktiv = program->fAktiv.get();
+    TfTorg* torg = program->fTorg.get();
     const QLocale locale;
     Money sum;
 

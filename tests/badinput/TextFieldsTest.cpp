@@ -37,9 +37,9 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
          "VALUES(" +
          QString::number(bookId) + ", 1, '+', 'Ромашка', 'Оплата', '2024-01-10', '1', 10, 'Договор')");
     const int seed = scalar("SELECT max(ID) FROM KNIGA").toInt();
-    TfDohod* dohod = prog->fDohod.get();
-    TfAktiv* aktiv = prog->fAktiv.get();
-    TfTorg* torg = prog->fTorg.get();
+    TfDohod* dohod = program->fDohod.get();
+    TfAktiv* aktiv = program->fAktiv.get();
+    TfTorg* torg = program->fTorg.get();
 
     for (const QString& t : sqlLookingTexts()) {
         SCOPED_TRACE(t.toStdString());
@@ -166,7 +166,7 @@ TEST_F(BadInputTest, FilterBoxesFindQuotedTexts) {
     }
 
     // The reference list filters clients by both names and books by their name.
-    TfSprav& sprav = *prog->fSprav;
+    TfSprav& sprav = *program->fSprav;
     for (TSpravType mode : {TSpravType::stClient, TSpravType::stBook}) {
         bool listRan = false;
         whenModal(&sprav, [&] {
@@ -192,8 +192,8 @@ TEST_F(BadInputTest, FilterBoxesFindQuotedTexts) {
 
 // The reference card stores its names trimmed and takes only digits into the INN.
 TEST_F(BadInputTest, ReferenceCardStoresQuotedNamesAndOnlyDigitsOfTheInn) {
-    TfSprav& sprav = *prog->fSprav;
-    TfSpravCard& card = *prog->fSpravCard;
+    TfSprav& sprav = *program->fSprav;
+    TfSpravCard& card = *program->fSpravCard;
     const QStringList& texts = sqlLookingTexts();
     for (int i = 0; i < texts.size(); ++i) {
         const QString& t = texts[i];
@@ -223,8 +223,8 @@ TEST_F(BadInputTest, ReferenceCardStoresQuotedNamesAndOnlyDigitsOfTheInn) {
 }
 
 TEST_F(BadInputTest, BookAndOrganisationCardsStoreQuotedTexts) {
-    TfBook& book = *prog->fBook;
-    TfOrg& org = *prog->fOrg;
+    TfBook& book = *program->fBook;
+    TfOrg& org = *program->fOrg;
     for (const QString& t : sqlLookingTexts()) {
         SCOPED_TRACE(t.toStdString());
         whenModal(&book, [&] {

@@ -54,7 +54,7 @@ TEST(AktivCalc, SpreadsTheCostOverTheChosenQuarters) {
 
 class AktivCardTest : public CardsTest {
 protected:
-    TfAktiv* card() { return prog->fAktiv.get(); }
+    TfAktiv* card() { return program->fAktiv.get(); }
 };
 
 TEST_F(AktivCardTest, ANewAssetIsCalculatedAndStoredUnrounded) {
@@ -142,7 +142,7 @@ TEST_F(AktivCardTest, EditShowsEmptyDatesAndNoAndWritesThemBackUnchanged) {
 
 TEST_F(AktivCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
     exec("UPDATE S_YEAR SET DEFLT=NULL");
-    whenModal(prog->w.sprav->widget(), [this] { prog->w.sprav->widget()->close(); });
+    whenModal(program->w.sprav->widget(), [this] { program->w.sprav->widget()->close(); });
     whenModal(card(), [this] {
         TfAktiv* c = card();
         c->fName->setPlainText(QStringLiteral("Ноутбук"));

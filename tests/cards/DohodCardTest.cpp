@@ -39,14 +39,14 @@ bool doubleClickRow(QWidget* list, const QString& text) {
 
 class DohodCardTest : public CardsTest {
 protected:
-    TfDohod* card() { return prog->fDohod.get(); }
-    QWidget* sprav() { return prog->w.sprav->widget(); }
+    TfDohod* card() { return program->fDohod.get(); }
+    QWidget* sprav() { return program->w.sprav->widget(); }
 
     std::vector<TSpravType> pickersSeen;
 
     // Picks `nik` in the reference list once the card opens it as the picker of `mode`.
     void pickInList(TSpravType mode, const QString& nik) {
-        whenModal([this, mode](QWidget* w) { return w == sprav() && prog->w.sprav->spravType() == mode; },
+        whenModal([this, mode](QWidget* w) { return w == sprav() && program->w.sprav->spravType() == mode; },
                   [this, mode, nik] {
                       pickersSeen.push_back(mode);
                       EXPECT_EQ(sprav()->parentWidget(), card()) << "the card must own its picker";
@@ -103,7 +103,7 @@ TEST_F(DohodCardTest, NewIncomeGoesThroughBothPickersToTheRegister) {
         typeInto(c->fDOC_NUM, QStringLiteral("15 "));
         typeInto(c->fSUMM, QStringLiteral("1500,5"));
         whenModal(sprav(), [this] {
-            EXPECT_EQ(prog->w.sprav->spravType(), TSpravType::stOsnov);
+            EXPECT_EQ(program->w.sprav->spravType(), TSpravType::stOsnov);
             if (doubleClickRow(sprav(), QStringLiteral("дог"))) return;
             card()->setPickedOsnov(QStringLiteral("Договор 15 от 01.05.2024"));
             sprav()->close();
@@ -256,7 +256,7 @@ TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
     exec("UPDATE S_YEAR SET DEFLT=NULL");
     // With no active book the program offers the book choice first.
     whenModal(sprav(), [this] {
-        EXPECT_EQ(prog->w.sprav->spravType(), TSpravType::stBook);
+        EXPECT_EQ(program->w.sprav->spravType(), TSpravType::stBook);
         sprav()->close();
     });
     whenModal(card(), [this] {

@@ -50,7 +50,7 @@ TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
         EXPECT_EQ(o.fOKPO->text(), "12");
         typeInto(o.fBank, "р/с 40802 в ПАО Банк");
         QTest::keyClick(o.fBank, Qt::Key_Return);
-        bookOrgKeyText(o.fBank, "р/с 40817 в АО Банк");
+        keyText(o.fBank, "р/с 40817 в АО Банк");
         save();
     });
     EXPECT_EQ(scalar("SELECT count(*) FROM S_ORG"), "1");

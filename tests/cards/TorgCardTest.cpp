@@ -11,7 +11,7 @@
 
 class TorgCardTest : public CardsTest {
 protected:
-    TfTorg* card() { return prog->fTorg.get(); }
+    TfTorg* card() { return program->fTorg.get(); }
     int addTorg(int yearId, int kv, const char* date, const char* summ, int uchet) {
         exec(QStringLiteral("INSERT INTO TORG(YEAR_ID, KV, TYPE, PERIOD, DATE, DOC_NUM, SUMM, UCHET) "
                             "VALUES(%1, %2, '-', '2 кв. 2023', '%3', '55', %4, %5)")
@@ -109,7 +109,7 @@ TEST_F(TorgCardTest, EveryQuarterThatDisagreesWithTheDateIsRed) {
 
 TEST_F(TorgCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
     exec("UPDATE S_YEAR SET DEFLT=NULL");
-    whenModal(prog->w.sprav->widget(), [this] { prog->w.sprav->widget()->close(); });
+    whenModal(program->w.sprav->widget(), [this] { program->w.sprav->widget()->close(); });
     whenModal(card(), [this] {
         TfTorg* c = card();
         typeInto(c->fPERIOD, QStringLiteral("3 кв."));

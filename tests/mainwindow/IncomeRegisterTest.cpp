@@ -90,22 +90,22 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
         return out;
     };
 
-    typeText(main->filterDohod, "АЛЬФ");
+    keyText(main->filterDohod, "АЛЬФ");
     EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "альфа-строй", "Бета"}));
     v->filter->clear();
-    typeText(main->filterDohod, "o'b");
+    keyText(main->filterDohod, "o'b");
     EXPECT_EQ(clients(), QStringList{"O'Brien"});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
     EXPECT_TRUE(program->DM->FDQ.sql().contains("LIKE '%o''b%'"));
 
     // Blanks only: everything.
     v->filter->clear();
-    typeText(main->filterDohod, "   ");
+    keyText(main->filterDohod, "   ");
     EXPECT_EQ(clients().size(), 4);
 
     // Expenses only, and of them those that match the text.
     v->filter->clear();
-    typeText(main->filterDohod, "Альф");
+    keyText(main->filterDohod, "Альф");
     main->filterDR->setCurrentIndex(2);
     EXPECT_EQ(clients(), (QStringList{"альфа-строй", "Бета"}));
     EXPECT_EQ(program->DM->FDQ.sql(),
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
     EXPECT_EQ(clients().size(), 4);
 
     // The clear button does the same as Backspace.
-    typeText(main->filterDohod, "бета");
+    keyText(main->filterDohod, "бета");
     EXPECT_EQ(clients(), QStringList{"Бета"});
     v->btClearFilter->click();
     EXPECT_EQ(main->filterDohod->text(), "");
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, ShowingTheViewReloadsWithoutTheFilterButKeepsItsText) {
     addKniga(1, "+", "2024-01-11", "200", "Бета");
     start();
     main->acDohodExecute();
-    typeText(main->filterDohod, "бет");
+    keyText(main->filterDohod, "бет");
     EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
     main->acDohodExecute();
     EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 3);

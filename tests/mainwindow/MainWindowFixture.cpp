@@ -1,17 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include <QKeyEvent>
 #include <QTableView>
-
-void typeText(QWidget* w, const QString& text) {
-    for (QChar ch : text) {
-        const int key = ch == QLatin1Char(' ') ? int(Qt::Key_Space) : int(ch.toUpper().unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 ModalCloser::ModalCloser() {
     timer_.setInterval(5);
@@ -26,26 +15,8 @@ ModalCloser::ModalCloser() {
 
 void MainWindowTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    AppContext ctx;
-    ctx.programDir = dir.path() + QLatin1Char('/');
-    ctx.dialogs = &dialogs;
-    ctx.shell = &shell;
-    // Nothing listens there: the start-up version check fails at once.
-    ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
-    ctx.updateTimeoutMs = 300;
-    program = std::make_unique<Program>(ctx);
+    startProgram();
     main = program->fMain.get();
-}
-
-void MainWindowTest::TearDown() {
-    program.reset();
-}
-
-void MainWindowTest::createDb() {
-    TDM& dm = *program->DM;
-    dm.createDB(program->ctx.dbDir(), QStringLiteral("bukhton.db"));
-    dm.connect(program->ctx.dbDir() + QStringLiteral("bukhton.db"));
-    dm.CreateFunc();
 }
 
 void MainWindowTest::startWithBook() {
@@ -57,21 +28,6 @@ void MainWindowTest::startWithBook() {
 void MainWindowTest::start() {
     main->show();
     QApplication::processEvents();
-}
-
-QString MainWindowTest::scalar(const QString& sql) {
-    Query& q = program->DM->FDQ;
-    q.setSql(sql);
-    q.open();
-    return q.field(0).asString();
-}
-
-int MainWindowTest::addBook(int year, bool active, const QString& name) {
-    exec(QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES(%1, %2, '01.01.%2', %3)")
-             .arg(sqlQuote(name))
-             .arg(year)
-             .arg(active ? QStringLiteral("'*'") : QStringLiteral("NULL")));
-    return scalar(QStringLiteral("SELECT max(ID) FROM S_YEAR")).toInt();
 }
 
 void MainWindowTest::addOrg(const QString& type, const QString& name) {

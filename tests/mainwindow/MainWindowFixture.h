@@ -4,26 +4,18 @@
 #include <ostream>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include "DataM.h"
-#include "Program.h"
+#include "ProgramFixture.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
-#include "TestSupport.h"
 #include "TfMain.h"
 
 // Failures print texts as text.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
-
-// Types `text` into a widget key by key, a press and a release for each character, as a keyboard
-// does; QTest::keyClicks only knows Latin letters.
-void typeText(QWidget* w, const QString& text);
 
 // Stands in for a record card: remembers how the command opened it.
 class RecordingCard : public IRecordCard {
@@ -51,21 +43,15 @@ private:
 };
 
 // The whole program in a temporary folder, as main() builds it, with recording dialogs.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ProgramTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    // Creates the database before the program starts, so that a test can fill it.
-    void createDb();
     // An active book of 2024 and an "ip" organisation, then the start-up.
     void startWithBook();
     // Shows the main window: its first show runs the start-up steps.
     void start();
 
-    void exec(const QString& sql) { program->DM->FDConn.exec(sql); }
-    QString scalar(const QString& sql);
-    int addBook(int year, bool active, const QString& name);
     void addOrg(const QString& type, const QString& name);
     int addKniga(int kv, const QString& type, const QString& date, const QString& summ,
                  const QString& client = {}, const QString& oper = {}, const QString& osnov = {},
@@ -82,10 +68,6 @@ protected:
     // Makes row `row` of a register grid the current one, as a click on it would.
     static void selectRow(RegisterView* v, int row);
 
-    QTemporaryDir dir;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<Program> program;
     TfMain* main = nullptr;
     int book = 0;
 };

@@ -32,7 +32,7 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(t.data(t.index(0, 9), Qt::ForegroundRole).value<QColor>(), QColor(0xFF8B0000));
 
     // Digits find assets by the text SQLite gives their numbers.
-    typeText(main->filterAktiv, "100");
+    keyText(main->filterAktiv, "100");
     EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 4);
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 1), "Станок");
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 3), "Сервер");
@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
                   .value<QColor>(),
               QColor(0xFF8B0000));
 
-    typeText(main->filterTorg, "2 КВ");
+    keyText(main->filterTorg, "2 КВ");
     EXPECT_EQ(rows(*main->TorgLayout->gridModel),
               (QStringList{"2 квартал|||", "01.06.2024,   12|2 квартал|*|700,75"}));
     EXPECT_EQ(totals(*main->TorgLayout->itogModel), (QStringList{"", "Итоги:", "", money(700.75)}));

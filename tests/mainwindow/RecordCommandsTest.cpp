@@ -137,7 +137,7 @@ TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
 
 TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordButReloadsWithoutTheFilter) {
     main->acDohodExecute();
-    typeText(main->filterDohod, "альф");
+    keyText(main->filterDohod, "альф");
     ASSERT_EQ(recordRows(*main->DohodLayout->gridModel), 1);
     selectRow(main->DohodLayout, 1);
     dialogs.answers = {false};

@@ -8,24 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "Program.h"
-#include "TestSupport.h"
+#include "ProgramFixture.h"
 #include "TfOptions.h"
 
 namespace {
 
 // The whole program in a temporary folder; the settings window needs no database.
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public ProgramTest {
 protected:
-    void SetUp() override {
-        AppContext ctx;
-        ctx.programDir = dir.path() + QLatin1Char('/');
-        ctx.dialogs = &dialogs;
-        ctx.shell = &shell;
-        ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
-        ctx.updateTimeoutMs = 300;
-        program = std::make_unique<Program>(ctx);
-    }
+    void SetUp() override { startProgram(); }
 
     TfOptions& options() { return *program->fOptions; }
 
@@ -54,11 +45,6 @@ protected:
         QTreeWidget* tree = options().TreeView1;
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
     }
-
-    QTemporaryDir dir;
-    RecordingDialogs dialogs;
-    RecordingShell shell;
-    std::unique_ptr<Program> program;
 };
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "ProgramFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include "DataM.h"
+
+void keyText(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(w, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void closeModalWindows() {
+    while (QWidget* m = QApplication::activeModalWidget())
+        m->close();
+}
+
+void ProgramTest::TearDown() {
+    EXPECT_EQ(pending, 0) << "a step for a modal window never ran";
+    watchers_.reset();
+    program.reset();
+}
+
+AppContext ProgramTest::context() {
+    AppContext ctx;
+    ctx.programDir = dir.path() + QLatin1Char('/');
+    ctx.dialogs = &dialogs;
+    ctx.shell = &shell;
+    ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
+    ctx.updateTimeoutMs = 300;
+    return ctx;
+}
+
+void ProgramTest::startProgram() {
+    program = std::make_unique<Program>(context());
+}
+
+void ProgramTest::createDb() {
+    const QString dbDir = program->ctx.dbDir();
+    dm().createDB(dbDir, QStringLiteral("bukhton.db"));
+    dm().connect(dbDir + QStringLiteral("bukhton.db"));
+    dm().CreateFunc();
+}
+
+void ProgramTest::exec(const QString& sql) {
+    dm().FDConn.exec(sql);
+}
+
+QString ProgramTest::scalar(const QString& sql, const QString& nullText) {
+    Query q(dm().FDConn);
+    q.setSql(sql);
+    q.open();
+    if (q.eof()) return QStringLiteral("<no row>");
+    return q.field(0).isNull() ? nullText : q.field(0).asString();
+}
+
+int ProgramTest::count(const QString& table) {
+    return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+}
+
+int ProgramTest::addBook(int year, bool active, const QString& name) {
+    exec(QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES(%1, %2, '01.01.%2', %3)")
+             .arg(sqlQuote(name))
+             .arg(year)
+             .arg(active ? QStringLiteral("'*'") : QStringLiteral("NULL")));
+    return scalar(QStringLiteral("SELECT max(ID) FROM S_YEAR")).toInt();
+}
+
+QTimer* ProgramTest::whenModal(std::function<bool(QWidget*)> match, std::function<void()> step,
+                               QWidget* closeAfter) {
+    ++pending;
+    QPointer<QWidget> close(closeAfter);
+    auto* timer = new QTimer(watchers_.get());
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, clock, match, step, close] {
+        QWidget* active = QApplication::activeModalWidget();
+        if (match(active)) {
+            timer->stop();
+            timer->deleteLater();
+            --pending;
+            step();
+            if (close && close->isVisible()) close->close();
+            return;
+        }
+        if (clock->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected modal window did not come; active: "
+                          << (active ? active->metaObject()->className() : "none");
+            closeModalWindows();
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+QTimer* ProgramTest::whenModal(QWidget* target, std::function<void()> step, bool closeAfter) {
+    QPointer<QWidget> t(target);
+    return whenModal([t](QWidget* w) { return w && w == t; }, std::move(step), closeAfter ? target : nullptr);
+}
+
+void ProgramTest::withModal(QWidget* window, const std::function<void()>& open,
+                            const std::function<void()>& inside) {
+    bool ran = false;
+    QPointer<QTimer> watch = whenModal(
+        window,
+        [&] {
+            ran = true;
+            inside();
+        },
+        true);
+    open();
+    if (!ran) {
+        // The step must not outlive `ran`.
+        delete watch.data();
+        --pending;
+    }
+    EXPECT_TRUE(ran) << "the window did not come up modally";
+}
+
+void ProgramTest::click(QAbstractButton* b) {
+    ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}

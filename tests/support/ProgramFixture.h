@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "AppContext.h"
+#include "Program.h"
+#include "TestSupport.h"
+
+class QAbstractButton;
+class QTimer;
+class QWidget;
+class TDM;
+
+// Types `text` key by key; letters outside ASCII arrive as key events carrying their text, as a
+// keyboard layout delivers them (QTest::keyClicks knows Latin letters only).
+void keyText(QWidget* w, const QString& text);
+
+// Closes every modal window, so that whatever waits on one returns.
+void closeModalWindows();
+
+// The whole program, as main() builds it, in a temporary folder: recording dialogs and shell, and an
+// update server address where nothing listens, so the start-up version check fails at once.
+class ProgramTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    // The context the program is built with.
+    AppContext context();
+    void startProgram();
+    // Creates the database file, connects to it and registers ru_lower.
+    void createDb();
+
+    TDM& dm() { return *program->DM; }
+    void exec(const QString& sql);
+    // First column of the first row; "<no row>" when there is none, `nullText` for NULL.
+    QString scalar(const QString& sql, const QString& nullText = QStringLiteral("<null>"));
+    int count(const QString& table);
+    int addBook(int year, bool active, const QString& name = QStringLiteral("КУДИР УСН"));
+
+    // Runs `step` as soon as the active modal window passes `match`; the step may schedule further
+    // steps for windows it opens. With `closeAfter`, the window is closed if the step left it open.
+    // A window that never comes fails the test and closes whatever is modal, so nothing hangs.
+    // Returns the watching timer: deleting it cancels the step.
+    QTimer* whenModal(std::function<bool(QWidget*)> match, std::function<void()> step,
+                      QWidget* closeAfter = nullptr);
+    QTimer* whenModal(QWidget* target, std::function<void()> step, bool closeAfter);
+    // Opens `window` modally through `open` and runs `inside` while it is up; closes it afterwards
+    // when it is still open.
+    void withModal(QWidget* window, const std::function<void()>& open, const std::function<void()>& inside);
+
+    void click(QAbstractButton* b);
+
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    RecordingShell shell;
+    std::unique_ptr<Program> program;
+    // Steps scheduled for modal windows that have not run yet.
+    int pending = 0;
+
+private:
+    // Owns the watching timers, so none outlives the test.
+    std::unique_ptr<QObject> watchers_ = std::make_unique<QObject>();
+};

@@ -8,6 +8,8 @@ BoundedRequest::BoundedRequest(QNetworkReply* reply, int timeoutMs) : reply_(rep
     if (!reply_->isFinished()) {
         QEventLoop loop;
         QTimer timer;
+        // A coarse timer may fire 5 % late: the limit is a promise to the user waiting for start-up.
+        timer.setTimerType(Qt::PreciseTimer);
         timer.setSingleShot(true);
         QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(&timer, &QTimer::timeout, &loop, [this, &loop] {

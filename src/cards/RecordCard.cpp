@@ -73,7 +73,7 @@ QWidget* RecordCard::makeTaxBaseRow(const QString& yesCaption) {
     return row;
 }
 
-QPushButton* RecordCard::makeSaveButton() {
+void RecordCard::addSaveRow(QBoxLayout* root) {
     btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     // No key saves: Enter must not reach a default button.
@@ -81,7 +81,10 @@ QPushButton* RecordCard::makeSaveButton() {
     btnSave->setDefault(false);
     btnSave->setMinimumWidth(110);
     connect(btnSave, &QPushButton::clicked, this, &RecordCard::btnSaveClick);
-    return btnSave;
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btnSave);
+    root->addLayout(bottom);
 }
 
 QRadioButton* RecordCard::quarterButton(int q) const {

@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "Interfaces.h"
 
+class QBoxLayout;
 class QAbstractButton;
 class QButtonGroup;
 class QGroupBox;
@@ -50,7 +51,8 @@ protected:
     QGroupBox* makeQuarterPanel();
     // "При исчислении НБ учитывать?" with the two choices; `yesCaption` differs between cards.
     QWidget* makeTaxBaseRow(const QString& yesCaption);
-    QPushButton* makeSaveButton();
+    // The last row of the card: "Сохранить" at its right end.
+    void addSaveRow(QBoxLayout* root);
 
     // The date that proposes the quarter.
     virtual QDate quarterDate() const = 0;

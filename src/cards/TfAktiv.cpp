@@ -141,10 +141,7 @@ void TfAktiv::FormCreate() {
 
     root->addWidget(makeTaxBaseRow(QStringLiteral("Да   /")));
     root->addStretch(1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(makeSaveButton());
-    root->addLayout(bottom);
+    addSaveRow(root);
 
     connect(fDATE_PAY, &QDateEdit::dateChanged, this, [this] { fDATEChange(); });
     fDOL_PER->setExact(100);

@@ -133,10 +133,7 @@ void TfDohod::FormCreate() {
     main->addWidget(makeTaxBaseRow(QStringLiteral("Да  /")));
     root->addWidget(MainLayout, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(makeSaveButton());
-    root->addLayout(bottom);
+    addSaveRow(root);
 
     connect(fDATE, &QDateEdit::dateChanged, this, [this] { fDATEChange(); });
     connect(btGetClient, &QToolButton::clicked, this, &TfDohod::btGetClientClick);

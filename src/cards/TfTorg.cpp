@@ -55,10 +55,7 @@ void TfTorg::FormCreate() {
 
     root->addWidget(makeTaxBaseRow(QStringLiteral("Да  /")));
     root->addStretch(1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(makeSaveButton());
-    root->addLayout(bottom);
+    addSaveRow(root);
 
     connect(fDATE, &QDateEdit::dateChanged, this, [this] { fDATEChange(); });
     resize(540, 250);

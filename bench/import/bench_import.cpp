@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "BankExchange.h"
+#include "BenchSupport.h"
 #include "DataM.h"
 #include "Dialogs.h"
 #include "PreparedStatement.h"
@@ -28,16 +29,6 @@
 namespace {
 
 constexpr int kRuns = 5;
-
-class CountingDialogs : public Dialogs {
-public:
-    int shown = 0;
-    void showMessage(const QString& text) override {
-        ++shown;
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    bool confirm(const QString&) override { return false; }
-};
 
 QString isoDay(int dayOfYear, int year) {
     return QDate(year, 1, 1).addDays(dayOfYear % 365).toString(Qt::ISODate);
@@ -49,7 +40,7 @@ QString inn(int i) {
 
 // A database with one book, 200 clients with INNs and `records` register rows spread over two years.
 void makeRegister(const QString& path, int records) {
-    CountingDialogs dialogs;
+    PrintingDialogs dialogs;
     TDM dm(dialogs);
     const int slash = int(path.lastIndexOf(QLatin1Char('/')));
     dm.createDB(path.left(slash + 1), path.mid(slash + 1));
@@ -120,11 +111,6 @@ void makeStatement(const QString& path, int documents) {
     f.write(enc(s));
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The same rows written by the SQLite C API alone: one prepared INSERT in one transaction.
 double bareInsertMs(const QString& registerPath, const QString& work, const QList<KnigaRow>& rows) {
     QFile::remove(work);
@@ -168,7 +154,7 @@ double bareInsertMs(const QString& registerPath, const QString& work, const QLis
 void printPlan(const QString& registerPath, const QString& work) {
     QFile::remove(work);
     QFile::copy(registerPath, work);
-    CountingDialogs dialogs;
+    PrintingDialogs dialogs;
     TDM dm(dialogs);
     dm.connect(work);
     // The duplicate check's statement, with and without the document number.
@@ -198,7 +184,7 @@ Figures measure(const QString& reg, int records, const QString& statement, const
             // End to end, as the main window calls it, then the same file again: all duplicates.
             QFile::remove(work);
             QFile::copy(reg, work);
-            CountingDialogs dialogs;
+            PrintingDialogs dialogs;
             TDM dm(dialogs);
             dm.connect(work);
             QElapsedTimer t;
@@ -217,7 +203,7 @@ Figures measure(const QString& reg, int records, const QString& statement, const
             // The same import phase by phase on another fresh copy.
             QFile::remove(work);
             QFile::copy(reg, work);
-            CountingDialogs dialogs;
+            PrintingDialogs dialogs;
             TDM dm(dialogs);
             dm.connect(work);
             QElapsedTimer t;

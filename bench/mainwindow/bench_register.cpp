@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include "BenchSupport.h"
 #include "DataM.h"
 #include "Dialogs.h"
 #include "RegisterLayout.h"
@@ -29,23 +30,10 @@
 
 namespace {
 
-class PrintingDialogs : public Dialogs {
-public:
-    void showMessage(const QString& text) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    bool confirm(const QString&) override { return false; }
-};
-
 double peakMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // CPU time of this thread: on a machine shared with builds, wall time would measure the neighbours.

@@ -17,6 +17,7 @@
 
 #include <xlsxwriter.h>
 
+#include "BenchSupport.h"
 #include "DataM.h"
 #include "Dialogs.h"
 #include "Functions.h"
@@ -24,16 +25,6 @@
 #include "Shell.h"
 
 namespace {
-
-class PrintingDialogs : public Dialogs {
-public:
-    int shown = 0;
-    void showMessage(const QString& text) override {
-        ++shown;
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    bool confirm(const QString&) override { return false; }
-};
 
 class NoShell : public Shell {
 public:
@@ -159,11 +150,6 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
         }
     }
     if (workbook_close(wb) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "BenchSupport.h"
 #include "DataM.h"
 #include "Dialogs.h"
 #include "Program.h"
@@ -32,28 +33,13 @@
 
 namespace {
 
-class CountingDialogs : public Dialogs {
-public:
-    int shown = 0;
-    void showMessage(const QString& text) override {
-        ++shown;
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    bool confirm(const QString&) override { return false; }
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 int child(int argc, char** argv) {
     QElapsedTimer sinceMain;
     sinceMain.start();
     if (argc < 5) return 2;
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    CountingDialogs dialogs;
+    PrintingDialogs dialogs;
     AppContext ctx;
     ctx.programDir = QString::fromLocal8Bit(argv[2]);
     ctx.dialogs = &dialogs;
@@ -76,7 +62,7 @@ int child(int argc, char** argv) {
 // A program folder with the database the start-up opens: one active book, one organisation and
 // `records` register rows spread over the year.
 void makeProgramFolder(const QString& programDir, int records) {
-    CountingDialogs dialogs;
+    PrintingDialogs dialogs;
     TDM dm(dialogs);
     dm.createDB(programDir + QStringLiteral("db/"), QStringLiteral("bukhton.db"));
     dm.connect(programDir + QStringLiteral("db/bukhton.db"));

@@ -15,6 +15,7 @@
 
 #include <xlsxwriter.h>
 
+#include "BenchSupport.h"
 #include "DbError.h"
 #include "Workbook.h"
 
@@ -114,11 +115,6 @@ double libxlsxwriter(const std::vector<Record>& records, const QString& path) {
     }
     if (workbook_close(wb) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include <QVariant>
+
 #include <sqlite3.h>
 
 #include "DbError.h"
@@ -46,6 +48,32 @@ void Database::close() {
 void Database::fail() const {
     if (!db_) throw DbError(QStringLiteral("База данных не доступна"), SQLITE_MISUSE);
     throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+}
+
+void Database::bind(sqlite3_stmt* st, int i, const QVariant& value) const {
+    int rc;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(st, i);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(st, i, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, i, value.toDouble());
+            break;
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK) fail();
 }
 
 void Database::exec(const QString& script) {

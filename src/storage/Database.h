@@ -3,6 +3,8 @@
 #include <QString>
 
 struct sqlite3;
+struct sqlite3_stmt;
+class QVariant;
 
 // The one SQLite connection of the program. Opening applies the connection settings every run
 // relies on: foreign keys enforced, exclusive locking, a 10000-page cache, the delete journal and
@@ -23,6 +25,10 @@ public:
 
     // Runs a script of one or more statements without parameters; throws DbError.
     void exec(const QString& script);
+
+    // Binds one parameter of a statement of this connection: integers as integers, doubles as reals,
+    // a null QVariant as NULL, everything else as text. Throws DbError.
+    void bind(sqlite3_stmt* st, int index, const QVariant& value) const;
 
     // Throws DbError built from the connection's last error.
     [[noreturn]] void fail() const;

@@ -21,29 +21,7 @@ void PreparedStatement::bind(const QString& name, const QVariant& value) {
     const QByteArray key = QByteArray(":") + name.toUtf8();
     const int i = sqlite3_bind_parameter_index(st_, key.constData());
     if (i == 0) throw AppError(QStringLiteral("Parameter '%1' not found").arg(name));
-    int rc;
-    if (value.isNull()) {
-        rc = sqlite3_bind_null(st_, i);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(st_, i, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(st_, i, value.toDouble());
-            break;
-        default: {
-            const QByteArray t = value.toString().toUtf8();
-            rc = sqlite3_bind_text(st_, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        }
-        }
-    }
-    if (rc != SQLITE_OK) db_.fail();
+    db_.bind(st_, i, value);
 }
 
 qint64 PreparedStatement::execute() {

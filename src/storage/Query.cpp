@@ -24,30 +24,7 @@ void bindAll(Database& db, sqlite3_stmt* st, const QHash<QString, QVariant>& par
         const QString name = QString::fromUtf8(raw + 1);
         auto it = params.constFind(name);
         if (it == params.constEnd()) throw AppError(QStringLiteral("Parameter '%1' not found").arg(name));
-        const QVariant& v = *it;
-        int rc;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(st, i);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(st, i, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(st, i, v.toDouble());
-                break;
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-            }
-        }
-        if (rc != SQLITE_OK) db.fail();
+        db.bind(st, i, *it);
     }
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+// What every benchmark driver needs: the median of its runs, and a dialog service that prints any
+// message instead of blocking on a box (a benchmark that shows a message has gone wrong).
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QString>
+
+#include "Dialogs.h"
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+class PrintingDialogs : public Dialogs {
+public:
+    int shown = 0;
+    void showMessage(const QString& text) override {
+        ++shown;
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool confirm(const QString&) override { return false; }
+};

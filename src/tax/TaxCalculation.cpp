@@ -34,7 +34,7 @@ void taxIncomeLessExpenses(const TaxInput& in, int p, TaxPeriodRow& row) {
     row.tax = percentOf(row.base, row.rate, kRouble);
     row.due = row.tax;
     if (year) {
-        row.minimumTax = percentOf(row.income, kMinimumTaxRate, kRouble);
+        row.minimumTax = percentOf(std::max(row.income, Money()), kMinimumTaxRate, kRouble);
         row.due = std::max(row.tax, row.minimumTax);
     }
 }
@@ -75,7 +75,8 @@ TaxResult calculateTax(const TaxInput& in) {
         row.income = roundedTo(in.income[p], kRouble);
         row.rate = in.settings.rate;
         if (in.settings.object == TaxObject::Income) {
-            row.base = row.income;
+            // Refunds may outweigh a quarter's income; a base is never negative.
+            row.base = std::max(row.income, Money());
             row.tax = percentOf(row.base, row.rate, kRouble);
             reduceIncomeTax(in, rules, p, row);
         } else {

@@ -105,6 +105,20 @@ std::vector<Case> cases() {
         list.push_back(c);
     }
     {
+        // 6 %: refunds outweigh the first quarter's income. Base and tax 0, nothing to reduce; then
+        // 100 000, 200 000, 300 000 × 6 % = 6 000, 12 000, 18 000, less the 5 000 paid in Q1.
+        Case c{"refunds outweigh the first quarter"};
+        c.input.year = 2025;
+        c.input.settings = settings(TaxObject::Income, 600);
+        c.input.income = amounts(-10000, 100000, 200000, 300000);
+        c.input.contributions = amounts(5000, 5000, 5000, 5000);
+        c.rows = {{{0, 0, 0, 0, 0, 0, 0},
+                   {100000, 6000, 5000, 0, 1000, 1000, 0},
+                   {200000, 12000, 5000, 0, 7000, 6000, 0},
+                   {300000, 18000, 5000, 0, 13000, 6000, 0}}};
+        list.push_back(c);
+    }
+    {
         // 15 %, a company with a loss at 9 months and at the year.
         // Q1 and H1: base 100 000 → 15 000; 9M: expenses exceed income, base 0, the 15 000 to set off.
         // Y: income 2 000 049,60 → 2 000 050 on the declaration; base 0; minimum tax 1 % = 20 000,50 →

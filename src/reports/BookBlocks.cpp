@@ -246,15 +246,14 @@ void SectionWriter::writeTotal(const QString& label, Money d, const Money* e, in
     sheet.setStyle(3, row, dStyle);
     sheet.setText(0, row, label);
     sheet.setNumber(3, row, d.toDouble());
-    if (e) {
-        sheet.setStyle(4, row, eStyle);
-        sheet.setNumber(4, row, e->toDouble());
-    }
+    if (e || eStyle) sheet.setStyle(4, row, eStyle);
+    if (e) sheet.setNumber(4, row, e->toDouble());
     ++row;
 }
 
 void SectionWriter::writeTotal(const QString& label, Money d, const Money* e) {
-    writeTotal(label, d, e, styles_[2], styles_[3], e ? styles_[4] : 0);
+    // A sheet with an expense column keeps its frame on the total row even where it stays empty.
+    writeTotal(label, d, e, styles_[2], styles_[3], styles_.size() > 4 ? styles_[4] : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,7 +305,7 @@ void writeIfPositive(xlsx::Sheet& sheet, int c, int row, Money m) {
 
 } // namespace
 
-void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number) {
+void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool stored) {
     std::vector<int> styles;
     styles.reserve(kAssetColumns);
     for (int c = 0; c < kAssetColumns; ++c)
@@ -319,16 +318,20 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number) {
               fStoim = ix(u"STOIM"), fSrok = ix(u"SROK"), fOstat = ix(u"OSTAT"), fKva = ix(u"KVA"),
               fDolPer = ix(u"DOL_PER"), fDolKva = ix(u"DOL_KVA"), fSumKva = ix(u"SUM_KVA"),
               fSumPer = ix(u"SUM_PER"), fSumPred = ix(u"SUM_PRED"), fSumPosl = ix(u"SUM_POSL"),
-              fRea = ix(u"DATE_REA");
+              fRea = ix(u"DATE_REA"), fKv = ix(u"KV");
 
+    qint64 number = 0;
     Money stoim, ostat, sumKva, sumPer, sumPred, sumPosl;
     int row = kAssetFirstRow;
-    for (q.first(); !q.eof(); q.next(), ++row) {
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 kva = q.field(fKva).asInteger();
+        const int quarters = quartersOfUse(q.field(fKv).asInteger(), kva, period);
+        if (quarters == 0) continue;
         if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);
         const Money mStoim = q.field(fStoim).asMoney();
         const Money mOstat = q.field(fOstat).asMoney();
         const Money mSumKva = q.field(fSumKva).asMoney();
-        const Money mSumPer = q.field(fSumPer).asMoney();
+        const Money mSumPer = stored ? q.field(fSumPer).asMoney() : mSumKva * quarters;
         const Money mSumPred = q.field(fSumPred).asMoney();
         const Money mSumPosl = q.field(fSumPosl).asMoney();
         sheet.setInteger(col(pNum), row, ++number);
@@ -341,7 +344,7 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number) {
         writeIfPositive(sheet, col(pStoim), row, mStoim);
         sheet.setInteger(col(pSrok), row, q.field(fSrok).asInteger());
         writeIfPositive(sheet, col(pOstat), row, mOstat);
-        sheet.setInteger(col(pKva), row, q.field(fKva).asInteger());
+        sheet.setInteger(col(pKva), row, stored ? kva : quarters);
         sheet.setNumber(col(pDolPer), row, q.field(fDolPer).asFloat());
         sheet.setNumber(col(pDolKva), row, q.field(fDolKva).asFloat());
         writeIfPositive(sheet, col(pSumKva), row, mSumKva);
@@ -355,6 +358,7 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number) {
         sumPer += mSumPer;
         sumPred += mSumPred;
         sumPosl += mSumPosl;
+        ++row;
     }
 
     if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);

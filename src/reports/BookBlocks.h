@@ -113,7 +113,8 @@ public:
     // A: number; B, C: texts; the amount into D (income) or E (expense).
     void writeRecord(qint64 number, const QString& dateDoc, const QString& description, Money amount,
                      bool income);
-    // A:C merged with the label; D the first amount; E the second when given.
+    // A:C merged with the label; D the first amount; E the second when given (styled with
+    // `eStyle` when that is not 0, even without an amount).
     void writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle, int eStyle);
     void writeTotal(const QString& label, Money d, const Money* e);
 
@@ -123,9 +124,11 @@ private:
     int charsB_, charsC_;
 };
 
-// Section II of an asset book: the period's asset rows from row 7 and the section total row.
-// `number` runs on across the section's copies.
-void writeAssetSection(xlsx::Sheet sheet, Query& q, qint64& number);
+// Section II of an asset book for the quarters `period`, from row 7, then the section total row:
+// every asset of `q` (the year's assets) in use in the period, numbered from 1. Column 9 holds the
+// count of the asset's quarters of use within the period and column 13 its quarter share times that
+// count; with `stored` (the year's copy) both hold the stored values.
+void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool stored);
 
 // The caption of a section II copy into A3, styled like A2.
 void writeSectionCaption(xlsx::Sheet& sheet, const QString& caption);

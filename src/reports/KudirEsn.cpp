@@ -60,11 +60,12 @@ void writeSection1(BookRun& run) {
 
 void writeSection2(BookRun& run) {
     const QString year = run.bookValue(u"YEAR"_s);
-    qint64 number = 0;
     for (int h = 1; h <= 2; ++h) {
         xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, h);
         writeSectionCaption(sheet, u"за "_s + kHalfName[h] + u" полугодие "_s + year + u" года"_s);
-        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(halfYearKV(h)), number);
+        // Each half-year lists the assets in use in it with their shares of that half-year, the
+        // amounts section I counts for it.
+        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(0), periodQuarters(halfYearKV(h)), false);
     }
 }
 

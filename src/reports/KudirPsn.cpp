@@ -12,7 +12,30 @@ namespace {
 
 enum TemplateSheet { shTitle, shSection1 };
 
-void writeTitlePage(BookRun& run) {
+// The patent's term: its first and last day, each null when the book leaves it empty or unreadable.
+struct Term {
+    QDate from, to;
+};
+
+Term readTerm(const BookRun& run) {
+    const auto day = [&run](const QString& key) {
+        const QDate d = strToDateFmt(u"DD.MM.YYYY"_s, run.bookValue(key).trimmed());
+        return d == zeroDate() ? QDate() : d;
+    };
+    return {day(u"DATE_S"_s), day(u"DATE_E"_s)};
+}
+
+// "c 1 февраля 2024 г. по 31 декабря 2024 г.", or the part that is known.
+QString termText(const Term& t) {
+    const auto words = [](const QDate& d) { return dateInWords(d.toString(u"dd.MM.yyyy"_s)) + u" г."_s; };
+    // Latin "c": the term must read exactly as in the books printed in earlier years.
+    QStringList parts;
+    if (t.from.isValid()) parts << u"c "_s + words(t.from);
+    if (t.to.isValid()) parts << u"по "_s + words(t.to);
+    return parts.join(u' ');
+}
+
+void writeTitlePage(BookRun& run, const Term& term) {
     xlsx::Sheet sheet = run.appendSheetCopy(shTitle);
     TitleCells cells{u"H15"_s, u"BB15"_s, u"BG15"_s, u"BJ15"_s, u"U18"_s, u"BB16"_s};
     cells.innRow = 24;
@@ -20,12 +43,12 @@ void writeTitlePage(BookRun& run) {
     cells.bankRow = 39;
     run.writeTitleFields(sheet, cells);
     sheet.setText(u"Q27"_s, run.bookValue(u"PATENT"_s));
-    // Latin "c": the term must read exactly as in the books printed in earlier years.
-    sheet.setText(u"O32"_s, u"c "_s + dateInWords(run.bookValue(u"DATE_S"_s)) + u" г."_s + u" по "_s +
-                                dateInWords(run.bookValue(u"DATE_E"_s)) + u" г."_s);
+    if (const QString text = termText(term); !text.isEmpty()) sheet.setText(u"O32"_s, text);
 }
 
-void writeSection1(BookRun& run) {
+// The income of the patent's term: the book records the income of the patent activity, whose tax
+// period is the term. A side of the term the book leaves open does not limit it.
+void writeSection1(BookRun& run, const Term& term) {
     SectionWriter w(run.appendSheetCopy(shSection1), 5, 4);
     Query& rs = run.env.dm.getDbKnigaToQuery(0);
     const RecordFields f(rs);
@@ -34,6 +57,10 @@ void writeSection1(BookRun& run) {
     Money total;
     for (rs.first(); !rs.eof(); rs.next()) {
         if (rs.field(f.type).asString() != u"+") continue;
+        if (term.from.isValid() || term.to.isValid()) {
+            const QDate date = isoToDate(rs.field(f.date).asString());
+            if ((term.from.isValid() && date < term.from) || (term.to.isValid() && date > term.to)) continue;
+        }
         const Money summ = rs.field(f.summ).asMoney();
         w.writeRecord(++number,
                       recordDateDoc(rs.field(f.date).asString(), rs.field(f.docNum).asString(), u"\r\n"_s),
@@ -48,8 +75,9 @@ void writeSection1(BookRun& run) {
 void CreateKudirPsn(ReportEnv& env) {
     runReport(env, u"CreateKudirPsn"_s, [&] {
         BookRun run(env, u"kudir2024psn.bhtmp"_s);
-        writeTitlePage(run);
-        writeSection1(run);
+        const Term term = readTerm(run);
+        writeTitlePage(run, term);
+        writeSection1(run, term);
         run.finish();
     });
 }

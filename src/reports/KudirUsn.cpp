@@ -3,6 +3,7 @@
 // and expenses, with the reference to section I, section II and section III).
 
 #include <algorithm>
+#include <vector>
 
 #include "BookBlocks.h"
 #include "ReportFunctions.h"
@@ -18,6 +19,11 @@ const QString kQuarterName[] = {{}, u"I"_s, u"II"_s, u"III"_s, u"IV"_s};
 // The period that ends with the quarter: the cumulative totals and the section II captions.
 const QString kCumulativeName[] = {{}, {}, u"полугодие"_s, u"9 месяцев"_s, u"год"_s};
 const QString kQuarterEnd[] = {{}, u"31.03."_s, u"30.06."_s, u"30.09."_s, u"31.12."_s};
+
+// The caption of a sheet that covers the whole tax year: "за 2024 год".
+QString yearCaption(const QString& year) {
+    return u"за "_s + year + u" год"_s;
+}
 
 // "020" to "110": the lines of section III, each a year (G) and that year's loss (S).
 QString lossKey(int k) {
@@ -84,16 +90,19 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
                 recordDescription(rs, f, true), summ, income);
             (income ? a.inc[q] : a.exp[q]) += summ;
         }
-        const Money assets = run.env.dm.getDbAktivItogKVA(q);
-        if (assets > Money()) {
-            w.writeRecord(++number, kQuarterEnd[q] + year, u"Расходы на ОС и НМА"_s, assets, false);
-            a.exp[q] += assets;
+        // Under the object "Доходы" expenses do not exist: no asset line, nothing in column 5.
+        if (withExpenses) {
+            const Money assets = run.env.dm.getDbAktivItogKVA(q);
+            if (assets > Money()) {
+                w.writeRecord(++number, kQuarterEnd[q] + year, u"Расходы на ОС и НМА"_s, assets, false);
+                a.exp[q] += assets;
+            }
         }
-        w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, a.inc[q], &a.exp[q]);
-        if (q >= 2) {
-            const Money exp = a.expTo(q);
-            w.writeTotal(u"Итого за "_s + kCumulativeName[q], a.incTo(q), &exp);
-        }
+        const Money exp = a.expTo(q);
+        w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, a.inc[q],
+                     withExpenses ? &a.exp[q] : nullptr);
+        if (q >= 2)
+            w.writeTotal(u"Итого за "_s + kCumulativeName[q], a.incTo(q), withExpenses ? &exp : nullptr);
     }
 }
 
@@ -113,55 +122,82 @@ void writeReference(BookRun& run, Money inc, Money exp, Money r) {
     writeNumberOrDash(sheet, u"E8"_s, exp + r - inc);
 }
 
+// A copy of section II per reporting period (I квартал, полугодие, 9 месяцев) and one for the year,
+// each listing every asset in use by the period's end.
 void writeSection2(BookRun& run) {
     const QString year = run.bookValue(u"YEAR"_s);
-    qint64 number = 0;
     for (int q = 1; q <= 4; ++q) {
         xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, q);
         const QString period = q == 1 ? u"I квартал"_s : kCumulativeName[q];
-        writeSectionCaption(sheet, u"за "_s + period + u' ' + year + u" года"_s);
-        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(q), number);
+        writeSectionCaption(sheet, q == 4 ? yearCaption(year) : u"за "_s + period + u' ' + year + u" года"_s);
+        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(0), QuarterRange{1, q}, q == 4);
     }
 }
 
-// The earlier years' losses, two rows apart from `row`, for the lines 020 up to lossKey(lastK).
-Money listLosses(BookRun& run, xlsx::Sheet& sheet, const LossFigures& f, int row, int lastK) {
-    Money listed;
-    for (int k = 2; k <= lastK; ++k) {
-        if (!(f.s[k] > Money())) continue;
-        sheet.setNumber(4, row, f.s[k].toDouble());
-        sheet.setText(1, row, run.bookValue(u"G"_s + lossKey(k)));
-        listed += f.s[k];
+struct YearLoss {
+    QString year;
+    Money amount;
+};
+
+// What remains of the earlier losses once `used` of them reduced this year's base: the oldest are
+// used first, and a loss used in full is gone.
+std::vector<YearLoss> remainingLosses(std::vector<YearLoss> losses, Money used) {
+    // A year that does not read as a number counts as the oldest.
+    std::stable_sort(losses.begin(), losses.end(),
+                     [](const YearLoss& a, const YearLoss& b) { return a.year.toInt() < b.year.toInt(); });
+    std::vector<YearLoss> left;
+    for (const YearLoss& l : losses) {
+        const Money take = std::min(used, l.amount);
+        used -= take;
+        if (l.amount - take > Money()) left.push_back({l.year, l.amount - take});
+    }
+    return left;
+}
+
+// Year and amount pairs two rows apart from `row`, year in B, amount in E.
+void writeLosses(xlsx::Sheet& sheet, const std::vector<YearLoss>& losses, int row) {
+    for (const YearLoss& l : losses) {
+        sheet.setNumber(4, row, l.amount.toDouble());
+        sheet.setText(1, row, l.year);
         row += 2;
     }
-    return listed;
 }
 
 void writeSection3(BookRun& run, const LossFigures& f, Money base, Money loss) {
     xlsx::Sheet sheet = run.appendSheetCopy(shSection3);
     const QString year = run.bookValue(u"YEAR"_s);
-    sheet.setText(u"A1"_s, sheet.text(u"A1"_s) + u"\r\nза год "_s + year + u" года"_s);
-    const Money prevLosses = listLosses(run, sheet, f, 6, 11);
-    sheet.setNumber(u"E28"_s, 0);
-    int row = 31;
-    if (loss > Money()) {
-        sheet.setNumber(u"E31"_s, loss.toDouble());
-        sheet.setText(u"B31"_s, year);
-        sheet.setNumber(u"E28"_s, loss.toDouble());
-        row = 33;
+    sheet.setText(u"A1"_s, sheet.text(u"A1"_s) + u"\r\n"_s + yearCaption(year));
+
+    // Lines 020 to 110: the earlier losses in the book's order, packed one under another.
+    std::vector<YearLoss> earlier;
+    Money prevLosses;
+    for (int k = 2; k <= 11; ++k) {
+        if (!(f.s[k] > Money())) continue;
+        earlier.push_back({run.bookValue(u"G"_s + lossKey(k)), f.s[k]});
+        prevLosses += f.s[k];
     }
-    // The carried-forward list has room for ten lines, this year's loss included.
-    listLosses(run, sheet, f, row, loss > Money() ? 10 : 11);
-    if (base > Money()) {
-        sheet.setNumber(u"E26"_s, base.toDouble());
-        sheet.setNumber(u"E27"_s, std::min(base, prevLosses).toDouble());
-    }
+    writeLosses(sheet, earlier, 6);
+
+    const Money thisLoss = std::max(loss, Money());
+    const Money used = base > Money() ? std::min(base, prevLosses) : Money();
+    sheet.setNumber(u"E4"_s, prevLosses.toDouble());
+    if (base > Money()) sheet.setNumber(u"E26"_s, base.toDouble());
+    sheet.setNumber(u"E27"_s, used.toDouble());
+    sheet.setNumber(u"E28"_s, thisLoss.toDouble());
+    sheet.setNumber(u"E29"_s, (prevLosses - used + thisLoss).toDouble());
+
+    // Lines 160 to 250: what may be carried forward, this year's loss last. The form has ten
+    // lines; should eleven losses remain, the oldest, whose ten years end with this one, goes.
+    std::vector<YearLoss> carried = remainingLosses(earlier, used);
+    if (thisLoss > Money()) carried.push_back({year, thisLoss});
+    if (carried.size() > 10) carried.erase(carried.begin(), carried.end() - 10);
+    writeLosses(sheet, carried, 31);
 }
 
 void writeTradeFees(BookRun& run) {
     const int labelStyle = run.templateStyle(shSection1, 2, 5);
     xlsx::Sheet sheet = run.appendSheetCopy(shTradeFees);
-    sheet.setText(u"A1"_s, sheet.text(u"A1"_s) + u"\r\nза год "_s + run.bookValue(u"YEAR"_s) + u" года"_s);
+    sheet.setText(u"A1"_s, sheet.text(u"A1"_s) + u"\r\n"_s + yearCaption(run.bookValue(u"YEAR"_s)));
     SectionWriter w(sheet, 4, 4);
     const int sumStyle = w.firstRowStyle(3);
     qint64 number = 0;

@@ -1,5 +1,7 @@
 #include "DataM.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QLocale>
 
@@ -50,6 +52,21 @@ QString periodLine(int KV, const QString& column) {
     if (KV == 21) return QStringLiteral("AND (KV = 1 OR KV = 2)");
     if (KV == 22) return QStringLiteral("AND (KV = 3 OR KV = 4)");
     return QStringLiteral("AND %1 = %2").arg(column).arg(KV);
+}
+
+QuarterRange periodQuarters(int KV) {
+    if (KV == 21) return {1, 2};
+    if (KV == 22) return {3, 4};
+    if (KV >= 1 && KV <= 4) return {KV, KV};
+    return {1, 4};
+}
+
+int quartersOfUse(qint64 kv, qint64 kva, QuarterRange period) {
+    if (kv < 1 || kv > 4) return 0;
+    const qint64 first = kva >= 1 ? std::max(kv, 5 - std::min<qint64>(kva, 4)) : kv;
+    const qint64 last = kva >= 1 ? 4 : kv;
+    return int(
+        std::max<qint64>(0, std::min<qint64>(last, period.last) - std::max<qint64>(first, period.first) + 1));
 }
 
 TDM::TDM(Dialogs& dialogs) : dialogs_(dialogs) {}
@@ -255,15 +272,21 @@ Money TDM::getDbAktivItogKVA(int KV) {
         notConnected();
         return Money();
     }
+    // An asset of an earlier quarter may still be in use in this period, so every asset of the
+    // year is weighed by its quarters of use within the period.
     FDQ.clear();
-    FDQ.add(QStringLiteral("SELECT sum(k.SUM_KVA) as ITOG FROM OSNMA as k"));
+    FDQ.add(QStringLiteral("SELECT k.KV, k.KVA, k.SUM_KVA FROM OSNMA as k"));
     FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
     FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
-    if (const QString p = periodLine(KV); !p.isEmpty()) FDQ.add(p);
     FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
     FDQ.open();
-    const Field f = FDQ.field(QStringLiteral("ITOG"));
-    return f.isNull() ? Money() : f.asMoney();
+    const QuarterRange period = periodQuarters(KV);
+    Money total;
+    for (FDQ.first(); !FDQ.eof(); FDQ.next()) {
+        const int n = quartersOfUse(FDQ.field(0).asInteger(), FDQ.field(1).asInteger(), period);
+        if (n > 0) total += FDQ.field(2).asMoney() * n;
+    }
+    return total;
 }
 
 Dict TDM::getDbToDict(const QString& TBL) {

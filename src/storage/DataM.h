@@ -44,6 +44,8 @@ public:
     Query& getDbKnigaToQuery(int KV);
     Query& getDbAktivToQuery(int KV);
     Query& getDbTorgToQuery(int KV);
+    // The asset expenses of the period: each asset's quarter share (SUM_KVA) once for every quarter
+    // of the period in which it is in use.
     Money getDbAktivItogKVA(int KV);
     Dict getDbToDict(const QString& TBL);
 
@@ -67,3 +69,16 @@ private:
 
 // The period line of a report query: "" for the whole year, the half-year or quarter condition.
 QString periodLine(int KV, const QString& column = QStringLiteral("KV"));
+
+// The first and last quarter of a report period selector: 0 or less the year, 1 to 4 that quarter,
+// 21 and 22 the half-years.
+struct QuarterRange {
+    int first, last;
+};
+QuarterRange periodQuarters(int KV);
+
+// How many of the quarters first..last an asset's cost is an expense in. Within the tax period the
+// cost is spread in equal quarter shares over the asset's KVA quarters of use, which end with the
+// fourth and never begin before the asset's own quarter KV. An asset without a count of quarters
+// (KVA 0) is an expense of its own quarter only; an asset without a quarter (KV 0) of none.
+int quartersOfUse(qint64 kv, qint64 kva, QuarterRange period);

@@ -31,6 +31,7 @@ public:
     }
     friend Money operator+(Money a, Money b) { return Money(a.units_ + b.units_); }
     friend Money operator-(Money a, Money b) { return Money(a.units_ - b.units_); }
+    friend Money operator*(Money a, qint64 n) { return Money(a.units_ * n); }
     friend constexpr bool operator==(Money a, Money b) { return a.units_ == b.units_; }
     friend constexpr auto operator<=>(Money a, Money b) { return a.units_ <=> b.units_; }
 

@@ -39,6 +39,8 @@ TEST(KudirEsn, HalfYearsWithTheirTotalsAndAssets) {
     EXPECT_EQ(out.text(0, "A25") + out.text(0, "S25"), "78");
     EXPECT_EQ(out.text(0, "A33"), kBank2);
 
+    // The assets of quarter 2, in use for three quarters: one quarter share in the first half-year,
+    // two in the second.
     const double e1 = expenseOf({1, 2}, false), e2 = expenseOf({3, 4}, false);
     expectLines(
         out, 1, tmpl, 1,
@@ -46,37 +48,50 @@ TEST(KudirEsn, HalfYearsWithTheirTotalsAndAssets) {
          rec(5, 2, "10.02.2024", "Закупка / Счет 5 / ИП Петров", N, 300.25),
          rec(6, 3, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
          rec(7, 4, "20.05.2024\r\n7", "Торговый сбор (оплата) / Взнос / Городская администрация", N, 1200.1),
-         rec(8, 5, "30.06.2024", "Расходы на ОС и НМА", N, assetsOf({1, 2})),
+         rec(8, 5, "30.06.2024", "Расходы на ОС и НМА", N, 5000),
          tot(9, "Итого за I полугодие", incomeOf({1, 2}), e1)});
     expectLines(out, 2, tmpl, 1,
                 {rec(4, 6, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
                  rec(5, 7, "31.12.2024", "Закупка / Комиссия / Банк", N, 100),
-                 tot(6, "Итого за II полугодие", incomeOf({3, 4}), e2),
-                 tot(7, "Итого за год", incomeOf({1, 2, 3, 4}), e1 + e2)});
+                 rec(6, 8, "31.12.2024", "Расходы на ОС и НМА", N, 10000),
+                 tot(7, "Итого за II полугодие", incomeOf({3, 4}), e2),
+                 tot(8, "Итого за год", incomeOf({1, 2, 3, 4}), e1 + e2)});
+    EXPECT_DOUBLE_EQ(e1 + e2, 1600.35 + 15000);
     EXPECT_EQ(out.style(1, "C8"), tmpl.style(1, "C4"));
 
+    // Section II: each half-year lists both assets with their quarters of use in it and the amount
+    // section I counts for it.
     EXPECT_EQ(out.text(3, "A3"), "за I полугодие 2024 года");
     EXPECT_EQ(out.text(4, "A3"), "за II полугодие 2024 года");
     EXPECT_EQ(out.style(4, "A3"), tmpl.style(2, "A2"));
-    EXPECT_EQ(out.text(3, "C8"), "Программа");
-    EXPECT_EQ(out.text(3, "A9"), "Всего за отчетный (налоговый) период");
-    EXPECT_DOUBLE_EQ(out.number(3, "W9"), assetsOf({1, 2}));
-    EXPECT_DOUBLE_EQ(out.rowHeight(3, 9), 45.07);
-    EXPECT_EQ(out.text(4, "A7"), "Всего за отчетный (налоговый) период");
-    EXPECT_DOUBLE_EQ(out.number(4, "K7"), 0);
+    for (int h : {1, 2}) {
+        SCOPED_TRACE(h);
+        const int s = 2 + h;
+        EXPECT_EQ(out.text(s, "C7"), "Станок");
+        EXPECT_EQ(out.text(s, "C8"), "Программа");
+        EXPECT_EQ(out.value(s, "A8"), 2);
+        EXPECT_EQ(out.value(s, "Q7"), h);
+        EXPECT_EQ(out.value(s, "Y8"), 1000 * h);
+        EXPECT_EQ(out.text(s, "A9"), "Всего за отчетный (налоговый) период");
+        EXPECT_DOUBLE_EQ(out.number(s, "W9"), 5000);
+        EXPECT_DOUBLE_EQ(out.number(s, "Y9"), 5000 * h);
+        EXPECT_DOUBLE_EQ(out.rowHeight(s, 9), 45.07);
+    }
 }
 
 TEST(KudirEsn, EmptySecondHalfYearHoldsOnlyItsTotals) {
     ReportProgram p;
     addSmallYear(p);
     p.exec("DELETE FROM KNIGA WHERE KV > 2");
+    p.exec("DELETE FROM OSNMA");
     CreateKudirEsn(p.env);
     ASSERT_EQ(p.dialogs.messages, QStringList());
     const ReadBook out = ReadBook::read(p.kudirPath());
     const ReadBook tmpl = ReadBook::read(p.templatePath("kudir2024esn.bhtmp"));
-    expectLines(out, 2, tmpl, 1,
-                {tot(4, "Итого за II полугодие", 0, 0),
-                 tot(5, "Итого за год", incomeOf({1, 2}), expenseOf({1, 2}, false))});
+    expectLines(
+        out, 2, tmpl, 1,
+        {tot(4, "Итого за II полугодие", 0, 0),
+         tot(5, "Итого за год", incomeOf({1, 2}), expenseOf({1, 2}, false) - assetExpenseOf({1, 2}))});
 }
 
 TEST(KudirPsn, IncomeOnlyWithThePatentTerm) {
@@ -99,15 +114,55 @@ TEST(KudirPsn, IncomeOnlyWithThePatentTerm) {
     EXPECT_EQ(out.text(0, "A39"), kBank1 + ";");
     EXPECT_EQ(out.text(0, "A41"), kBank2);
 
+    // The income of 15 January came before the term (from 1 February) and is not patent income.
     expectLines(out, 1, tmpl, 1,
-                {rec(5, 1, "15.01.2024\r\n12", "Продажа товаров / Договор 1 / ООО «Ромашка»", 1000.5, N),
-                 rec(6, 2, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
-                 rec(7, 3, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
-                 tot(8, "Итого за налоговый период", incomeOf({1, 2, 3, 4}), N)});
+                {rec(5, 1, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
+                 rec(6, 2, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
+                 tot(7, "Итого за налоговый период", incomeOf({2, 4}), N)});
     for (const char* c : {"A", "B", "C", "D"})
-        EXPECT_EQ(out.style(1, QString(c) + "7"), tmpl.style(1, QString(c) + "5")) << c;
-    EXPECT_EQ(out.style(1, "A8"), tmpl.style(1, "C5"));
-    EXPECT_EQ(out.style(1, "D8"), tmpl.style(1, "D5"));
+        EXPECT_EQ(out.style(1, QString(c) + "6"), tmpl.style(1, QString(c) + "5")) << c;
+    EXPECT_EQ(out.style(1, "A7"), tmpl.style(1, "C5"));
+    EXPECT_EQ(out.style(1, "D7"), tmpl.style(1, "D5"));
+}
+
+// The term limits the income on the side it is given; an empty or unreadable side limits nothing
+// and prints nothing: never the zero date.
+TEST(KudirPsn, TheTermLimitsTheIncomeAndPrintsOnlyWhatIsKnown) {
+    struct Case {
+        QString from, to, text; // text empty: O32 keeps the template's content
+        std::vector<QString> dates;
+        double total;
+    };
+    const std::vector<Case> cases = {
+        {"", "", "", {"15.01.2024\r\n12", "05.04.2024", "10.10.2024\r\n15"}, incomeOf({1, 2, 4})},
+        {"01.04.2024", "", "c 1 апреля 2024 г.", {"05.04.2024", "10.10.2024\r\n15"}, incomeOf({2, 4})},
+        {"", "30.06.2024", "по 30 июня 2024 г.", {"15.01.2024\r\n12", "05.04.2024"}, incomeOf({1, 2})},
+        {"05.04.2024", "05.04.2024", "c 5 апреля 2024 г. по 5 апреля 2024 г.", {"05.04.2024"}, incomeOf({2})},
+        {"не дата",
+         "31.13.2024",
+         "",
+         {"15.01.2024\r\n12", "05.04.2024", "10.10.2024\r\n15"},
+         incomeOf({1, 2, 4})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.from + " - " + c.to).toStdString());
+        ReportProgram p;
+        addSmallYear(p, "ip");
+        p.setBook("DATE_S=" + sqlQuote(c.from) + ", DATE_E=" + sqlQuote(c.to));
+        CreateKudirPsn(p.env);
+        ASSERT_EQ(p.dialogs.messages, QStringList());
+        const ReadBook out = ReadBook::read(p.kudirPath());
+        const ReadBook tmpl = ReadBook::read(p.templatePath("kudir2024psn.bhtmp"));
+        if (c.text.isEmpty())
+            EXPECT_EQ(out.value(0, "O32"), tmpl.value(0, "O32"));
+        else
+            EXPECT_EQ(out.text(0, "O32"), c.text);
+        int row = 5;
+        for (const QString& date : c.dates)
+            EXPECT_EQ(out.text(1, "B" + QString::number(row++)), date);
+        EXPECT_EQ(out.text(1, "A" + QString::number(row)), "Итого за налоговый период");
+        EXPECT_DOUBLE_EQ(out.number(1, "D" + QString::number(row)), c.total);
+    }
 }
 
 TEST(KudirPsn, BookWithoutIncomeHoldsOnlyTheTotal) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "ReportTestSupport.h"
 
 namespace {
@@ -11,13 +13,14 @@ constexpr double N = NAN;
 
 enum OutSheet { oTitle, oQ1, oQ2, oQ3, oQ4, oReference, oS2q1, oS2q2, oS2q3, oS2q4, oS3 };
 
-// Section I, both variants: `exp` is false for "Доходы", which drops expenses (and trade fees) but
-// keeps the asset expense line.
+// Section I, both variants: `exp` is false for "Доходы", which has no expenses at all: no expense
+// record, no trade fee, no asset expense line and nothing in column 5. With expenses, the two assets
+// of quarter 2, in use for three quarters, are an expense of quarters 2, 3 and 4.
 std::vector<std::vector<Line>> section1(bool exp) {
-    const double e1 = exp ? expenseOf({1}, true) : 0, e2 = exp ? expenseOf({2}, true) : assetsOf({2}),
-                 e3 = exp ? expenseOf({3}, true) : 0, e4 = exp ? expenseOf({4}, true) : 0;
-    const double assets2 = assetsOf({2});
-    if (exp)
+    if (exp) {
+        const double e1 = expenseOf({1}, true), e2 = expenseOf({2}, true), e3 = expenseOf({3}, true),
+                     e4 = expenseOf({4}, true);
+        const double share = assetExpenseOf({2});
         return {
             {rec(5, 1, "15.01.2024\r\n12", "Продажа товаров / Договор 1 / ООО «Ромашка»", 1000.5, N),
              rec(6, 2, "10.02.2024", "Закупка / Счет 5 / ИП Петров", N, 300.25),
@@ -25,27 +28,28 @@ std::vector<std::vector<Line>> section1(bool exp) {
             {rec(5, 3, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
              rec(6, 4, "20.05.2024\r\n7", "Торговый сбор (оплата) / Взнос / Городская администрация", N,
                  1200.1),
-             rec(7, 5, "30.06.2024", "Расходы на ОС и НМА", N, assets2),
+             rec(7, 5, "30.06.2024", "Расходы на ОС и НМА", N, share),
              tot(8, "Итого за II квартал", incomeOf({2}), e2),
              tot(9, "Итого за полугодие", incomeOf({1, 2}), e1 + e2)},
             {rec(5, 6, "01.08.2024\r\n77", "Торговый сбор за III квартал 2024", N, 1500),
-             tot(6, "Итого за III квартал", incomeOf({3}), e3),
-             tot(7, "Итого за 9 месяцев", incomeOf({1, 2, 3}), e1 + e2 + e3)},
-            {rec(5, 7, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
-             rec(6, 8, "31.12.2024", "Закупка / Комиссия / Банк", N, 100),
-             tot(7, "Итого за IV квартал", incomeOf({4}), e4),
-             tot(8, "Итого за год", incomeOf({1, 2, 3, 4}), e1 + e2 + e3 + e4)},
+             rec(6, 7, "30.09.2024", "Расходы на ОС и НМА", N, share),
+             tot(7, "Итого за III квартал", incomeOf({3}), e3),
+             tot(8, "Итого за 9 месяцев", incomeOf({1, 2, 3}), e1 + e2 + e3)},
+            {rec(5, 8, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
+             rec(6, 9, "31.12.2024", "Закупка / Комиссия / Банк", N, 100),
+             rec(7, 10, "31.12.2024", "Расходы на ОС и НМА", N, share),
+             tot(8, "Итого за IV квартал", incomeOf({4}), e4),
+             tot(9, "Итого за год", incomeOf({1, 2, 3, 4}), e1 + e2 + e3 + e4)},
         };
+    }
     return {
         {rec(5, 1, "15.01.2024\r\n12", "Продажа товаров / Договор 1 / ООО «Ромашка»", 1000.5, N),
-         tot(6, "Итого за I квартал", incomeOf({1}), 0)},
+         tot(6, "Итого за I квартал", incomeOf({1}), N)},
         {rec(5, 2, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
-         rec(6, 3, "30.06.2024", "Расходы на ОС и НМА", N, assets2),
-         tot(7, "Итого за II квартал", incomeOf({2}), e2),
-         tot(8, "Итого за полугодие", incomeOf({1, 2}), e2)},
-        {tot(5, "Итого за III квартал", 0, 0), tot(6, "Итого за 9 месяцев", incomeOf({1, 2}), e2)},
-        {rec(5, 4, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
-         tot(6, "Итого за IV квартал", incomeOf({4}), 0), tot(7, "Итого за год", incomeOf({1, 2, 3, 4}), e2)},
+         tot(6, "Итого за II квартал", incomeOf({2}), N), tot(7, "Итого за полугодие", incomeOf({1, 2}), N)},
+        {tot(5, "Итого за III квартал", 0, N), tot(6, "Итого за 9 месяцев", incomeOf({1, 2}), N)},
+        {rec(5, 3, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
+         tot(6, "Итого за IV квартал", incomeOf({4}), N), tot(7, "Итого за год", incomeOf({1, 2, 3, 4}), N)},
     };
 }
 
@@ -103,42 +107,58 @@ TEST(KudirUsn, WithExpensesWritesEverySheetCellForCell) {
     EXPECT_EQ(out.style(oQ2, "B9"), tmpl.style(1, "C5"));
     EXPECT_EQ(out.style(oQ2, "D9"), tmpl.style(1, "D5"));
 
-    // Reference to section I: Inc, Exp, R and the base; no loss.
-    const double inc = incomeOf({1, 2, 3, 4}), exp = expenseOf({1, 2, 3, 4}, true), base = inc - exp - 250;
+    // Reference to section I: Inc, Exp, R; the three quarters of asset expenses make it a loss year.
+    const double inc = incomeOf({1, 2, 3, 4}), exp = expenseOf({1, 2, 3, 4}, true), loss = exp + 250 - inc;
+    ASSERT_GT(loss, 0);
     EXPECT_EQ(out.changedCells(oReference, tmpl, 2), (QStringList{"E2", "E3", "E4", "E5", "E8"}));
     EXPECT_DOUBLE_EQ(out.number(oReference, "E2"), inc);
     EXPECT_DOUBLE_EQ(out.number(oReference, "E3"), exp);
+    EXPECT_DOUBLE_EQ(out.number(oReference, "E3"), 3100.35 + 3 * 5000);
     EXPECT_DOUBLE_EQ(out.number(oReference, "E4"), 250);
-    EXPECT_NEAR(out.number(oReference, "E5"), base, 1e-9);
-    EXPECT_EQ(out.kind(oReference, "E5"), "n");
-    EXPECT_EQ(out.text(oReference, "E8"), "-");
+    EXPECT_EQ(out.text(oReference, "E5"), "-");
+    EXPECT_NEAR(out.number(oReference, "E8"), loss, 1e-9);
 
-    // Section II: captions by cumulative period; the assets of quarter 2 on its copy only.
+    // Section II, one copy per reporting period and one for the year, each listing every asset in
+    // use by the period's end: none in the first quarter, both assets of quarter 2 from the half-year
+    // on, with the quarters of use so far (column 9) and the amount included so far (column 13). The
+    // year's copy holds the stored values.
     const QStringList captions = {"за I квартал 2024 года", "за полугодие 2024 года",
-                                  "за 9 месяцев 2024 года", "за год 2024 года"};
+                                  "за 9 месяцев 2024 года", "за 2024 год"};
     for (int q = 0; q < 4; ++q) {
         EXPECT_EQ(out.text(oS2q1 + q, "A3"), captions[q]);
         EXPECT_EQ(out.style(oS2q1 + q, "A3"), tmpl.style(3, "A2"));
     }
     const QStringList xs = {"C", "E", "G", "I", "M", "Q", "S", "U", "AE"};
-    auto expectTotalRow = [&](int s, int row, std::initializer_list<int> kvs) {
+    auto expectTotalRow = [&](int s, int row, std::initializer_list<int> kvs, double included) {
         const QString r = QString::number(row);
         EXPECT_EQ(out.text(s, "A" + r), "Всего за отчетный (налоговый) период");
         for (const QString& c : xs)
             EXPECT_EQ(out.text(s, c + r), "X") << c.toStdString() << r.toStdString();
-        const std::pair<QString, int> sums[] = {{"K", 5},  {"O", 7},   {"W", 11},
-                                                {"Y", 12}, {"AA", 13}, {"AC", 14}};
-        for (const auto& [c, column] : sums) {
+        const std::pair<QString, double> sums[] = {{"K", assetsOf(kvs, 5)},   {"O", assetsOf(kvs, 7)},
+                                                   {"W", assetsOf(kvs, 11)},  {"Y", included},
+                                                   {"AA", assetsOf(kvs, 13)}, {"AC", assetsOf(kvs, 14)}};
+        for (const auto& [c, sum] : sums) {
             EXPECT_EQ(out.kind(s, c + r), "n") << c.toStdString();
-            EXPECT_DOUBLE_EQ(out.number(s, c + r), assetsOf(kvs, column)) << c.toStdString();
+            EXPECT_DOUBLE_EQ(out.number(s, c + r), sum) << c.toStdString() << r.toStdString();
         }
         EXPECT_DOUBLE_EQ(out.rowHeight(s, row), 45.07);
+        EXPECT_EQ(out.filledCells(s, row + 1, 200), QStringList());
     };
-    for (int s : {oS2q1, oS2q3, oS2q4}) {
-        expectTotalRow(s, 7, {});
-        EXPECT_EQ(out.filledCells(s, 8, 200), QStringList());
+    expectTotalRow(oS2q1, 7, {}, 0);
+    struct Period {
+        int sheet, quarters;
+    };
+    for (const Period& pd : {Period{oS2q2, 1}, Period{oS2q3, 2}, Period{oS2q4, 3}}) {
+        SCOPED_TRACE(pd.sheet);
+        EXPECT_EQ(out.value(pd.sheet, "A7"), 1);
+        EXPECT_EQ(out.value(pd.sheet, "A8"), 2);
+        EXPECT_EQ(out.value(pd.sheet, "Q7"), pd.quarters);
+        EXPECT_EQ(out.value(pd.sheet, "Q8"), pd.quarters);
+        EXPECT_EQ(out.value(pd.sheet, "Y7"), 4000 * pd.quarters);
+        EXPECT_EQ(out.value(pd.sheet, "Y8"), 1000 * pd.quarters);
+        expectTotalRow(pd.sheet, 9, {2}, 5000 * pd.quarters);
     }
-    expectTotalRow(oS2q2, 9, {2});
+    EXPECT_DOUBLE_EQ(out.number(oS2q4, "Y9"), assetsOf({2}, 12));
     using Cells = std::vector<std::pair<QString, QJsonValue>>;
     const Cells row7 = {
         {"A7", 1},     {"C7", "Станок"}, {"E7", "15.05.2024"}, {"G7", {}},  {"I7", "01.06.2024"},
@@ -163,9 +183,9 @@ TEST(KudirUsn, WithExpensesWritesEverySheetCellForCell) {
                         {"AE8", "01.12.2024"}};
     for (const Cells& rows : {row7, row8})
         for (const auto& [ref, v] : rows) {
-            EXPECT_EQ(out.value(oS2q2, ref), v) << ref.toStdString();
-            if (v.isString()) EXPECT_EQ(out.kind(oS2q2, ref), "s") << ref.toStdString();
-            if (v.isDouble()) EXPECT_EQ(out.kind(oS2q2, ref), "n") << ref.toStdString();
+            EXPECT_EQ(out.value(oS2q4, ref), v) << ref.toStdString();
+            if (v.isString()) EXPECT_EQ(out.kind(oS2q4, ref), "s") << ref.toStdString();
+            if (v.isDouble()) EXPECT_EQ(out.kind(oS2q4, ref), "n") << ref.toStdString();
         }
     for (int row : {8, 9})
         for (int col = 0; col < 32; col += 2) {
@@ -175,72 +195,113 @@ TEST(KudirUsn, WithExpensesWritesEverySheetCellForCell) {
             EXPECT_EQ(out.style(oS2q2, right + r), tmpl.style(3, right + "7")) << right.toStdString();
         }
 
-    // Section III: the one earlier loss (line 030) in row 6, the base in E26, the part of earlier
-    // losses it absorbs in E27, no loss of this year, line 030 carried forward from row 31.
-    EXPECT_EQ(out.text(oS3, "A1"), tmpl.text(4, "A1") + "\r\nза год 2024 года");
+    // Section III of a loss year: the one earlier loss (line 030) in row 6 and in line 010, nothing
+    // used (line 130 is 0, line 120 keeps the template's content), this year's loss in line 140, line
+    // 150 their sum, and the carried-forward list: the earlier loss, then this year's.
+    EXPECT_EQ(out.text(oS3, "A1"), tmpl.text(4, "A1") + "\r\nза 2024 год");
     EXPECT_EQ(out.changedCells(oS3, tmpl, 4),
-              (QStringList{"A1", "B6", "E6", "E26", "E27", "E28", "B31", "E31"}));
+              (QStringList{"A1", "E4", "B6", "E6", "E27", "E28", "E29", "B31", "E31", "B33", "E33"}));
+    EXPECT_DOUBLE_EQ(out.number(oS3, "E4"), 3000);
     EXPECT_DOUBLE_EQ(out.number(oS3, "E6"), 3000);
     EXPECT_EQ(out.text(oS3, "B6"), "2022");
-    EXPECT_NEAR(out.number(oS3, "E26"), base, 1e-9);
-    EXPECT_DOUBLE_EQ(out.number(oS3, "E27"), 3000);
-    EXPECT_EQ(out.kind(oS3, "E28"), "n");
-    EXPECT_DOUBLE_EQ(out.number(oS3, "E28"), 0);
-    EXPECT_DOUBLE_EQ(out.number(oS3, "E31"), 3000);
+    EXPECT_EQ(out.kind(oS3, "E27"), "n");
+    EXPECT_DOUBLE_EQ(out.number(oS3, "E27"), 0);
+    EXPECT_NEAR(out.number(oS3, "E28"), loss, 1e-9);
+    EXPECT_NEAR(out.number(oS3, "E29"), 3000 + loss, 1e-9);
     EXPECT_EQ(out.text(oS3, "B31"), "2022");
+    EXPECT_DOUBLE_EQ(out.number(oS3, "E31"), 3000);
+    EXPECT_EQ(out.text(oS3, "B33"), "2024");
+    EXPECT_NEAR(out.number(oS3, "E33"), loss, 1e-9);
 }
 
-// R1S030 moves the base: exactly zero (Base and Loss both 0), and a loss that carries forward.
-TEST(KudirUsn, BaseAndLossDecideTheReferenceAndSectionThree) {
-    const double inc = incomeOf({1, 2, 3, 4}), exp = expenseOf({1, 2, 3, 4}, true);
+// Section III against the base and the earlier losses. The small year's base is moved by one more
+// income; its earlier losses are 2023 (line 020), 2022 (line 030), ... 2014 (line 110), so the
+// book's line order is newest first and only the years tell the oldest, which is used first.
+TEST(KudirUsn, SectionThreeUsesTheOldestLossesFirstAndCarriesTheRest) {
     struct Case {
-        QString r1s030;
-        double loss;
+        const char* name;
+        double base; // NAN: the small year as it is, a loss year
+        QString losses;
+        double line130;
+        std::vector<std::pair<QString, double>> carried; // 0 stands for this year's loss
     };
-    const double zeroR = (std::llround(inc * 10000) - std::llround(exp * 10000)) / 10000.0;
-    for (const Case& c : {Case{QString::number(zeroR, 'f', 2), 0}, Case{"20000", exp + 20000 - inc}}) {
-        SCOPED_TRACE(c.r1s030.toStdString());
+    const std::vector<Case> cases = {
+        {"earlier loss used in full", 5000, "S030=3000", 3000, {}},
+        {"oldest of two used in part", 2000, "S020=500, S030=3000", 2000, {{"2022", 1000}, {"2023", 500}}},
+        {"oldest used in full, next in part", 3200, "S020=500, S030=3000", 3200, {{"2023", 300}}},
+        {"base exactly 0",
+         0,
+         "S020=500, S030=3000, S110=700",
+         0,
+         {{"2014", 700}, {"2022", 3000}, {"2023", 500}}},
+        {"loss year with earlier losses",
+         N,
+         "S020=500, S030=3000, S110=700",
+         0,
+         {{"2014", 700}, {"2022", 3000}, {"2023", 500}, {"2024", 0}}},
+        // Eleven losses to carry, ten lines: the loss of 2014, whose ten years end now, goes.
+        {"ten earlier losses and this year's",
+         N,
+         "S020=100, S030=100, S040=100, S050=100, S060=100, S070=100, S080=100, S090=100, S100=100, "
+         "S110=100",
+         0,
+         {{"2015", 100},
+          {"2016", 100},
+          {"2017", 100},
+          {"2018", 100},
+          {"2019", 100},
+          {"2020", 100},
+          {"2021", 100},
+          {"2022", 100},
+          {"2023", 100},
+          {"2024", 0}}},
+    };
+    const qint64 smallBase = std::llround(incomeOf({1, 2, 3, 4}) * 10000) -
+                             std::llround(expenseOf({1, 2, 3, 4}, true) * 10000) - 2500000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ReportProgram p;
         addSmallYear(p);
-        p.setBook("R1S030=" + c.r1s030 + ", S020=500, S110=700");
+        p.setBook("S030=0, " + c.losses);
+        qint64 base = smallBase;
+        if (!std::isnan(c.base)) {
+            base = std::llround(c.base * 10000);
+            p.addKniga(p.year, 4, "+", "2024-12-20", QString::number(money(base - smallBase), 'f', 4),
+                       "romashka", "sale", "Доплата", "", 1);
+        }
         CreateKudirUsn(p.env, true);
         ASSERT_EQ(p.dialogs.messages, QStringList());
         const ReadBook out = ReadBook::read(p.kudirPath());
         const ReadBook tmpl = ReadBook::read(p.templatePath(kUsn));
-        EXPECT_EQ(out.text(oReference, "E5"), "-");
-        // Earlier losses 020, 030 and 110 stand one under another with a row between.
-        QStringList changed = {"A1", "B6", "E6", "B8", "E8", "B10", "E10", "E28"};
-        if (c.loss > 0) {
-            EXPECT_NEAR(out.number(oReference, "E8"), c.loss, 1e-9);
-            EXPECT_NEAR(out.number(oS3, "E28"), c.loss, 1e-9);
-            EXPECT_NEAR(out.number(oS3, "E31"), c.loss, 1e-9);
-            EXPECT_EQ(out.text(oS3, "B31"), "2024");
-            // With this year's loss first, only lines 020 to 100 follow: 110 does not fit.
-            changed << "B31"
-                    << "E31"
-                    << "B33"
-                    << "E33"
-                    << "B35"
-                    << "E35";
-            EXPECT_EQ(out.text(oS3, "B33"), "2023");
-            EXPECT_EQ(out.text(oS3, "B35"), "2022");
-        } else {
-            EXPECT_EQ(out.text(oReference, "E8"), "-");
-            EXPECT_DOUBLE_EQ(out.number(oS3, "E28"), 0);
-            changed << "B31"
-                    << "E31"
-                    << "B33"
-                    << "E33"
-                    << "B35"
-                    << "E35";
-            EXPECT_EQ(out.text(oS3, "B31"), "2023");
-            EXPECT_EQ(out.text(oS3, "B35"), "2014");
-            EXPECT_DOUBLE_EQ(out.number(oS3, "E35"), 700);
+        const double thisLoss = base < 0 ? money(-base) : 0;
+        double earlier = 0;
+        for (int row = 6; row <= 24; row += 2)
+            earlier += out.number(oS3, "E" + QString::number(row));
+
+        EXPECT_DOUBLE_EQ(out.number(oS3, "E4"), earlier);
+        if (base > 0)
+            EXPECT_DOUBLE_EQ(out.number(oS3, "E26"), money(base));
+        else
+            EXPECT_EQ(out.value(oS3, "E26"), tmpl.value(4, "E26"));
+        EXPECT_DOUBLE_EQ(out.number(oS3, "E27"), c.line130);
+        EXPECT_NEAR(out.number(oS3, "E28"), thisLoss, 1e-9);
+        EXPECT_NEAR(out.number(oS3, "E29"), earlier - c.line130 + thisLoss, 1e-9);
+        int row = 31;
+        for (const auto& [year, amount] : c.carried) {
+            const QString r = QString::number(row);
+            EXPECT_EQ(out.text(oS3, "B" + r), year) << row;
+            EXPECT_NEAR(out.number(oS3, "E" + r), amount == 0 ? thisLoss : amount, 1e-9) << row;
+            row += 2;
         }
-        EXPECT_EQ(out.text(oS3, "B10"), "2014");
-        EXPECT_DOUBLE_EQ(out.number(oS3, "E10"), 700);
-        // E26 and E27 keep the template's content: the base is not positive.
-        EXPECT_EQ(out.changedCells(oS3, tmpl, 4), changed);
+        QStringList below = out.changedCells(oS3, tmpl, 4);
+        below.removeIf([row](const QString& ref) {
+            return QString(ref).remove(QRegularExpression("[A-Z]")).toInt() < row;
+        });
+        EXPECT_EQ(below, QStringList());
+        if (base == 0) {
+            EXPECT_EQ(out.text(oReference, "E5"), "-");
+            EXPECT_EQ(out.text(oReference, "E8"), "-");
+        }
     }
 }
 
@@ -263,7 +324,7 @@ TEST(KudirUsn, IncomeVariantDropsExpensesAndAddsTheTradeFeeSheet) {
     // Trade fees: empty first two quarters put their totals from row 4; the payment row below them
     // still looks like the template's first data row.
     const int s = 5;
-    EXPECT_EQ(out.text(s, "A1"), tmpl.text(5, "A1") + "\r\nза год 2024 года");
+    EXPECT_EQ(out.text(s, "A1"), tmpl.text(5, "A1") + "\r\nза 2024 год");
     const std::vector<std::pair<int, QString>> totals = {
         {4, "Итого за I квартал"},   {5, "Итого за II квартал"}, {6, "Итого за полугодие"},
         {8, "Итого за III квартал"}, {9, "Итого за 9 месяцев"},  {10, "Итого за IV квартал"},

@@ -103,9 +103,13 @@ void addSmallYear(ReportProgram& p, const QString& orgType = QStringLiteral("ip"
 void setOrg(ReportProgram& p, const QString& type);
 // Sums over the small year's counted records of the given quarters, computed here from the data.
 double incomeOf(std::initializer_list<int> kvs);
-// Expenses with the quarters' asset expense (SUM_KVA); trade fees when asked.
+// Expenses with the quarters' asset expense; trade fees when asked.
 double expenseOf(std::initializer_list<int> kvs, bool withTorg);
-// The sum of one asset column (5 STOIM, 7 OSTAT, 11 SUM_KVA, ...) over the counted assets.
+// The asset expense of the quarters: an asset's quarter share (SUM_KVA) for each of them that is
+// among its quarters of use, the last KVA of the year from its own quarter on.
+double assetExpenseOf(std::initializer_list<int> kvs);
+// The sum of one asset column (5 STOIM, 7 OSTAT, 11 SUM_KVA, ...) over the counted assets of the
+// quarters (KV).
 double assetsOf(std::initializer_list<int> kvs, int column = 11);
 
 // Amounts in kopecks-of-kopecks for sums computed by the tests themselves.

@@ -11,8 +11,8 @@ const QString kBank2 = "р/с 40802810000000000002 в АО «Второй бан
 // Quarter 1: an income with a client and an operation from the reference books, an expense whose
 // client has no reference entry, an income that does not count (UCHET 0).
 // Quarter 2: an income whose operation has no entry and whose document number is blank, an expense
-// of the operation "Торговый сбор" that has a reference name; two assets paid (4000 + 1000 per
-// quarter), one more asset that does not count.
+// of the operation "Торговый сбор" that has a reference name; two assets paid, each in use for three
+// quarters (4000 + 1000 per quarter in quarters 2, 3 and 4), one more asset that does not count.
 // Quarter 3: only a trade-fee payment (and one that does not count).
 // Quarter 4: an income and an expense on the last day of the year.
 // Another, inactive book holds a record that must never appear.
@@ -88,7 +88,17 @@ double expenseOf(std::initializer_list<int> kvs, bool withTorg) {
     if (withTorg)
         for (const TorgRec& t : kTorg)
             if (t.uchet == 1 && std::count(kvs.begin(), kvs.end(), t.kv)) u += units(t.summ);
-    return money(u) + assetsOf(kvs);
+    return money(u) + assetExpenseOf(kvs);
+}
+
+double assetExpenseOf(std::initializer_list<int> kvs) {
+    qint64 u = 0;
+    for (const auto& [a, uchet] : kAssets) {
+        const int kv = a[1].toInt(), kva = a[8].toInt();
+        for (int q : kvs)
+            if (uchet == 1 && q >= kv && q > 4 - kva) u += units(a[11]);
+    }
+    return money(u);
 }
 
 double assetsOf(std::initializer_list<int> kvs, int column) {

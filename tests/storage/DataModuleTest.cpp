@@ -127,6 +127,22 @@ TEST(DataModule, PeriodQueries) {
     EXPECT_EQ(p.dm->getDbAktivToQuery(22).recordCount(), 0);
 }
 
+// An asset's quarter share is an expense of each of its quarters of use: the last KVA quarters of
+// the year, never before its own quarter; without a count of quarters, its own quarter only.
+TEST(DataModule, AssetExpensesOverTheQuartersOfUse) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    // KV 2, KVA 3: quarters 2 to 4. KV 3, KVA 4: quarters 3 and 4 only. KV 1 without KVA: quarter 1.
+    // KV 0 (no quarter): none. Not counted (UCHET 0): none.
+    p.exec(QStringLiteral("INSERT INTO OSNMA(YEAR_ID, KV, KVA, SUM_KVA, UCHET) VALUES(%1, 2, 3, 40000, 1), "
+                          "(%1, 3, 4, 300, 1), (%1, 1, NULL, 7, 1), (%1, 0, 4, 11, 1), (%1, 1, 4, 5000, 0)")
+               .arg(book));
+    const std::pair<int, qint64> periods[] = {{1, 7},      {2, 40000},  {3, 40300}, {4, 40300},
+                                              {21, 40007}, {22, 80600}, {0, 120607}};
+    for (const auto& [kv, amount] : periods)
+        EXPECT_EQ(p.dm->getDbAktivItogKVA(kv), Money::fromUnits(amount * 10000)) << kv;
+}
+
 TEST(DataModule, DictionariesAndLookups) {
     TestProgram p;
     Dict none = p.dm->getDbToDict(QStringLiteral("S_YEAR"));

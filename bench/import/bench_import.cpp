@@ -213,7 +213,7 @@ Figures measure(const QString& reg, int records, const QString& statement, const
             const BankStatement st = readBankStatement(file, statement);
             parses.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
-            const QList<KnigaRow> rows = newKnigaRows(dm, st);
+            const QList<KnigaRow> rows = newKnigaRows(dm.FDConn, st);
             checks.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
             writeKnigaRows(dm.FDConn, rows, 1);

@@ -1,5 +1,7 @@
 #include "BankExchange.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "DataM.h"
@@ -35,13 +37,29 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
         break;
     }
 
-    const QList<KnigaRow> rows = newKnigaRows(dm, statement);
-    if (!rows.isEmpty() && dm.connected()) {
-        try {
-            writeKnigaRows(dm.FDConn, rows, idYEAR);
-        } catch (const std::exception& e) {
-            dm.reportDbError(QStringLiteral("BankExchange"), e);
+    if (!dm.connected()) {
+        rebuild();
+        return;
+    }
+    try {
+        QList<KnigaRow> rows = newKnigaRows(dm.FDConn, statement);
+        // A document of another year would count in this book's tax base.
+        if (const int year = bookYear(dm.FDConn, idYEAR); year > 0) {
+            const QString yearText = QString::number(year);
+            const auto otherYear = [&](const KnigaRow& r) { return !r.date.startsWith(yearText); };
+            const qsizetype others = std::count_if(rows.cbegin(), rows.cend(), otherYear);
+            if (others > 0 &&
+                dm.dialogs().confirm(
+                    QStringLiteral("Документов с датой не из %1 года (года активной книги): %2.\r\n"
+                                   "Пропустить их? «Да» — загрузить только документы %1 года, "
+                                   "«Нет» — загрузить все.")
+                        .arg(yearText)
+                        .arg(others)))
+                rows.removeIf(otherYear);
         }
+        if (!rows.isEmpty()) writeKnigaRows(dm.FDConn, rows, idYEAR);
+    } catch (const std::exception& e) {
+        dm.reportDbError(QStringLiteral("BankExchange"), e);
     }
     rebuild();
 }

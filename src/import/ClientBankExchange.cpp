@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include "Functions.h"
@@ -14,6 +15,8 @@ enum Key {
     RecipientInn,
     PayerName,
     RecipientName,
+    PayerLine,
+    RecipientLine,
     PayerAccount,
     RecipientAccount,
     DocDate,
@@ -26,10 +29,11 @@ enum Key {
 
 const std::array<QString, KeyCount>& keyNames() {
     static const std::array<QString, KeyCount> names = {
-        QStringLiteral("ПлательщикИНН"), QStringLiteral("ПолучательИНН"),    QStringLiteral("Плательщик1"),
-        QStringLiteral("Получатель1"),   QStringLiteral("ПлательщикСчет"),   QStringLiteral("ПолучательСчет"),
-        QStringLiteral("Дата"),          QStringLiteral("ДатаСписано"),      QStringLiteral("Сумма"),
-        QStringLiteral("Номер"),         QStringLiteral("НазначениеПлатежа")};
+        QStringLiteral("ПлательщикИНН"),    QStringLiteral("ПолучательИНН"),  QStringLiteral("Плательщик1"),
+        QStringLiteral("Получатель1"),      QStringLiteral("Плательщик"),     QStringLiteral("Получатель"),
+        QStringLiteral("ПлательщикСчет"),   QStringLiteral("ПолучательСчет"), QStringLiteral("Дата"),
+        QStringLiteral("ДатаСписано"),      QStringLiteral("Сумма"),          QStringLiteral("Номер"),
+        QStringLiteral("НазначениеПлатежа")};
     return names;
 }
 
@@ -68,31 +72,67 @@ QString documentName(const Fields& f, int ordinal) {
     return QStringLiteral("Документ без номера (%1-й в файле)").arg(ordinal);
 }
 
+// The name in a "Плательщик=" or "Получатель=" line, which banks write as "ИНН 7701000001 КПП
+// 770101001 ООО «Ромашка»" or as the bare name.
+QString nameFromPartyLine(QStringView line) {
+    static const QRegularExpression prefix(QStringLiteral("^ИНН\\s*\\d*\\s*(КПП\\s*\\d*\\s*)?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return line.trimmed().toString().remove(prefix).trimmed();
+}
+
+BankStatement refusal(const QString& what) {
+    return BankStatement::failure(BankStatement::Status::Unreadable, unreadableMessage(what));
+}
+
 } // namespace
 
 BankStatement parseClientBankExchange(const QList<QStringView>& lines) {
     const QString endAccount = QStringLiteral("КонецРасчСчет");
     const QString endDocument = QStringLiteral("КонецДокумента");
+    const QString endFile = QStringLiteral("КонецФайла");
+    const QString documentKey = QStringLiteral("СекцияДокумент");
     const QString accountKey = QStringLiteral("РасчСчет");
 
-    // Documents name their accounts under other keys, so every "РасчСчет=" line belongs to the
-    // header or an account section and names an account the statement is about.
+    // A document runs from its "СекцияДокумент=" line (or, without one, from the previous
+    // separator) to "КонецДокумента". A file is whole only when every document is closed before the
+    // next opens and "КонецФайла" ends it: a cut or damaged file is refused rather than imported in
+    // part. Documents name their accounts under other keys, so every "РасчСчет=" line belongs to
+    // the header or an account section and names an account the statement is about.
     QSet<QString> ownAccounts;
     QList<std::pair<qsizetype, qsizetype>> documents;
     qsizetype start = 1;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    qsizetype open = -1; // the "СекцияДокумент" line of the document not closed yet
+    bool ended = false;
+    const auto unclosed = [&](qsizetype to) {
+        return refusal(documentName(readFields(lines, open, to), int(documents.size()) + 1) +
+                       QStringLiteral(" не закончен строкой «КонецДокумента»: файл обрезан или повреждён."));
+    };
+    for (qsizetype i = 1; i < lines.size() && !ended; ++i) {
         const QStringView line = lines.at(i).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (line == endAccount) {
             start = i + 1;
         } else if (line == endDocument) {
-            documents.append({start, i});
+            documents.append({open >= 0 ? open : start, i});
+            open = -1;
             start = i + 1;
-        } else if (const qsizetype eq = line.indexOf(QLatin1Char('='));
-                   eq >= 0 && keyIs(line, eq, accountKey)) {
+        } else if (line == endFile) {
+            ended = true;
+        } else if (eq >= 0 && keyIs(line, eq, documentKey)) {
+            if (open >= 0) return unclosed(i);
+            open = i;
+        } else if (eq >= 0 && keyIs(line, eq, accountKey)) {
             const QString account = line.sliced(eq + 1).trimmed().toString();
             if (!account.isEmpty()) ownAccounts.insert(account);
         }
     }
+    if (open >= 0) return unclosed(lines.size());
+    if (!ended)
+        return refusal(
+            QStringLiteral("Файл не заканчивается строкой «КонецФайла»: он обрезан или повреждён."));
+    if (documents.isEmpty())
+        return refusal(QStringLiteral("В файле не найдено ни одного документа (от «СекцияДокумент» до "
+                                      "«КонецДокумента»)."));
 
     BankStatement statement;
     statement.format = BankStatement::Format::ClientBank;
@@ -105,17 +145,11 @@ BankStatement parseClientBankExchange(const QList<QStringView>& lines) {
         const QString dateText = f.text(DocDate);
         const QDate date = strToDateFmt(QStringLiteral("dd.mm.yyyy"), dateText);
         if (date == zeroDate())
-            return BankStatement::failure(BankStatement::Status::Unreadable,
-                                          unreadableMessage(documentName(f, ordinal) +
-                                                            QStringLiteral(": не удалось прочитать дату «") +
-                                                            messageValue(dateText) + QStringLiteral("».")));
+            return refusal(documentName(f, ordinal) + QStringLiteral(": не удалось прочитать дату «") +
+                           messageValue(dateText) + QStringLiteral("»."));
         const QString summ = f.text(Summ).trimmed();
-        if (!isPlainAmount(summ))
-            return BankStatement::failure(BankStatement::Status::Unreadable,
-                                          unreadableMessage(documentName(f, ordinal) +
-                                                            QStringLiteral(": не удалось прочитать сумму «") +
-                                                            messageValue(f.value[Summ]) +
-                                                            QStringLiteral("».")));
+        if (const QString fault = amountFault(summ, f.value[Summ]); !fault.isEmpty())
+            return refusal(documentName(f, ordinal) + QStringLiteral(": ") + fault);
 
         // The statement's own accounts tell the side for sure; banks fill both dates on some
         // incoming bank orders, so "ДатаСписано" decides only when the accounts do not.
@@ -129,9 +163,12 @@ BankStatement parseClientBankExchange(const QList<QStringView>& lines) {
         e.docNum = f.text(Number);
         e.summ = summ;
         e.purpose = f.text(Purpose);
-        e.byInn = true;
+        // A private person pays without an INN; an empty INN would find every client saved without one.
         e.inn = f.text(expense ? RecipientInn : PayerInn);
+        e.byInn = !e.inn.trimmed().isEmpty();
         e.nameLine = f.text(expense ? RecipientName : PayerName);
+        if (e.nameLine.trimmed().isEmpty())
+            e.nameLine = nameFromPartyLine(f.value[expense ? RecipientLine : PayerLine]);
         statement.entries << e;
     }
     return statement;

@@ -2,38 +2,85 @@
 
 #include <QHash>
 
-#include "DataM.h"
+#include "Database.h"
 #include "Functions.h"
 #include "PreparedStatement.h"
 
-QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement) {
+namespace {
+
+// The register's duplicate check, compiled once per import: a row of any book with this date,
+// amount, client and type, and this document number when there is one. DATE and SUMM lead the
+// KNIGA_DATE_SUMM index.
+class DuplicateCheck {
+public:
+    explicit DuplicateCheck(Database& db) : withNum_(db, sql(true)), withoutNum_(db, sql(false)) {}
+
+    bool exists(const QString& date, const QString& num, const QString& summ, const QString& client,
+                const QString& type) {
+        PreparedStatement& q = num.isEmpty() ? withoutNum_ : withNum_;
+        q.bind(QStringLiteral("fDATE"), date);
+        if (!num.isEmpty()) q.bind(QStringLiteral("fDOC_NUM"), num);
+        q.bind(QStringLiteral("fSUMM"), summ);
+        q.bind(QStringLiteral("fCLIENT"), client);
+        q.bind(QStringLiteral("fTYPE"), type);
+        return q.firstText().has_value();
+    }
+
+private:
+    static QString sql(bool withNum) {
+        return QStringLiteral(
+                   "SELECT 1 FROM KNIGA WHERE DATE = :fDATE AND SUMM = :fSUMM AND CLIENT = :fCLIENT "
+                   "AND TYPE = :fTYPE") +
+               (withNum ? QStringLiteral(" AND DOC_NUM = :fDOC_NUM") : QString()) +
+               QStringLiteral(" LIMIT 1");
+    }
+
+    PreparedStatement withNum_;
+    PreparedStatement withoutNum_;
+};
+
+} // namespace
+
+QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement) {
     QList<KnigaRow> rows;
+    DuplicateCheck duplicate(db);
+    PreparedStatement clientQuery(
+        db,
+        QStringLiteral("SELECT NIK FROM S_CLIENT WHERE INN = :fINN AND NIK IS NOT NULL ORDER BY ID LIMIT 1"));
     // The client book does not change during an import; one look-up per INN is enough.
     QHash<QString, QString> clientByInn;
     for (const StatementEntry& e : statement.entries) {
         QString client;
-        if (e.byInn) {
+        if (e.byInn && !e.inn.trimmed().isEmpty()) {
             auto it = clientByInn.constFind(e.inn);
-            if (it == clientByInn.constEnd())
-                it = clientByInn.insert(e.inn, dm.getClientByINN(e.inn, false).trimmed());
+            if (it == clientByInn.constEnd()) {
+                clientQuery.bind(QStringLiteral("fINN"), e.inn);
+                it = clientByInn.insert(e.inn, clientQuery.firstText().value_or(QString()).trimmed());
+            }
             client = *it;
         }
         if (client.isEmpty()) client = e.nameLine.trimmed();
 
         const QString date = dateToIso(e.date);
         const QString num = e.docNum.value_or(QString());
-        if (dm.ifKnigaExistCheck(date, num, e.summ, client, e.type)) continue;
+        if (duplicate.exists(date, num, e.summ, client, e.type)) continue;
         // A document imported before its client had this INN in the book was stored under the
         // bank's name text: as the file writes it, or trimmed as this import stores it.
-        if (e.nameLine != client && dm.ifKnigaExistCheck(date, num, e.summ, e.nameLine, e.type)) continue;
+        if (e.nameLine != client && duplicate.exists(date, num, e.summ, e.nameLine, e.type)) continue;
         const QString trimmedName = e.nameLine.trimmed();
         if (trimmedName != client && trimmedName != e.nameLine &&
-            dm.ifKnigaExistCheck(date, num, e.summ, trimmedName, e.type))
+            duplicate.exists(date, num, e.summ, trimmedName, e.type))
             continue;
 
         rows << KnigaRow{getDatePart(4, e.date), e.type, client, date, e.docNum, e.summ, e.purpose};
     }
     return rows;
+}
+
+int bookYear(Database& db, int idYEAR) {
+    PreparedStatement q(db, QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
+    q.bind(QStringLiteral("fID"), idYEAR);
+    return q.firstText().value_or(QString()).toInt();
 }
 
 void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR) {

@@ -6,7 +6,6 @@
 #include "BankStatement.h"
 
 class Database;
-class TDM;
 
 // One register row an import is about to write.
 struct KnigaRow {
@@ -19,10 +18,13 @@ struct KnigaRow {
     QString osnov;
 };
 
-// Names each entry's counterparty (the client book by INN, else the name line) and keeps the
-// entries the register does not hold yet, in file order. Checks look at the records stored before
-// the import, so two equal documents of one file both stay.
-QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement);
+// Names each entry's counterparty (the client book by a non-empty INN, else the name line) and
+// keeps the entries the register does not hold yet, in file order. Checks look at the records
+// stored before the import, so two equal documents of one file both stay. Throws DbError.
+QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement);
+
+// The year of the book `idYEAR`, 0 when there is no such book. Throws DbError.
+int bookYear(Database& db, int idYEAR);
 
 // Writes the rows into KNIGA of the book `idYEAR` in one transaction with one prepared INSERT:
 // either all rows are stored or, on a database error (thrown as DbError), none.

@@ -8,7 +8,8 @@
 #include "WalletCsv.h"
 
 BankStatement readBankStatement(const QByteArray& bytes, const QString& fileName) {
-    const QString text = decodeStatementText(bytes);
+    qsizetype damagedAt = -1;
+    const QString text = decodeStatementText(bytes, &damagedAt);
     int firstLineNo = 1;
     const QList<QStringView> lines = statementLines(text, &firstLineNo);
     const QStringView first = lines.isEmpty() ? QStringView() : lines.first();
@@ -18,6 +19,12 @@ BankStatement readBankStatement(const QByteArray& bytes, const QString& fileName
     const QString ext = QFileInfo(fileName).suffix();
     if ((ext == QLatin1String("txt") && !clientBank) || (ext == QLatin1String("csv") && !wallet))
         return BankStatement::failure(BankStatement::Status::WrongFormat);
+    if (damagedAt >= 0)
+        return BankStatement::failure(
+            BankStatement::Status::Unreadable,
+            unreadableMessage(QStringLiteral("Строка %1: файл в кодировке UTF-8 повреждён, часть знаков в "
+                                             "нём не читается.")
+                                  .arg(lineNumberAt(text, damagedAt))));
 
     return clientBank ? parseClientBankExchange(lines) : parseWalletCsv(lines, firstLineNo);
 }

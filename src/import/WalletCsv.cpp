@@ -26,6 +26,14 @@ BankStatement parseWalletCsv(const QList<QStringView>& lines, int firstLineNo) {
                                                             "в строке %1.")
                                                  .arg(fields.size())));
 
+        // Everything else in the program reads any type but "+" as an expense.
+        const QString type = fields.at(0).trimmed().toString();
+        if (type != QLatin1String("+") && type != QLatin1String("-"))
+            return BankStatement::failure(
+                BankStatement::Status::Unreadable,
+                unreadableMessage(lineName + QStringLiteral(": тип операции «") + messageValue(type) +
+                                  QStringLiteral("» не распознан, ожидается «+» (поступление) или «-» "
+                                                 "(списание).")));
         const QString dateText = fields.at(1).trimmed().left(10).toString();
         const QDate date = strToDateFmt(QStringLiteral("dd.mm.yyyy"), dateText);
         if (date == zeroDate())
@@ -35,14 +43,12 @@ BankStatement parseWalletCsv(const QList<QStringView>& lines, int firstLineNo) {
                                                             dateText + QStringLiteral("».")));
         QString summ = fields.at(2).trimmed().toString();
         summ.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (!isPlainAmount(summ))
-            return BankStatement::failure(
-                BankStatement::Status::Unreadable,
-                unreadableMessage(lineName + QStringLiteral(": не удалось прочитать сумму «") +
-                                  messageValue(fields.at(2)) + QStringLiteral("».")));
+        if (const QString fault = amountFault(summ, fields.at(2)); !fault.isEmpty())
+            return BankStatement::failure(BankStatement::Status::Unreadable,
+                                          unreadableMessage(lineName + QStringLiteral(": ") + fault));
 
         StatementEntry e;
-        e.type = fields.at(0).trimmed().toString();
+        e.type = type;
         e.date = date;
         e.summ = summ;
         e.purpose = fields.at(5).toString();

@@ -28,13 +28,27 @@ qint64 PreparedStatement::execute() {
     int rc;
     while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) {
-        // Take the error before the reset, so that nothing the reset does can replace it.
-        const DbError error(QString::fromUtf8(sqlite3_errmsg(db_.handle())),
-                            sqlite3_extended_errcode(db_.handle()));
-        sqlite3_reset(st_);
-        throw error;
-    }
+    if (rc != SQLITE_DONE) failAndReset();
     sqlite3_reset(st_);
     return sqlite3_changes(db_.handle());
+}
+
+std::optional<QString> PreparedStatement::firstText() {
+    const int rc = sqlite3_step(st_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) failAndReset();
+    std::optional<QString> value;
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, 0));
+        value = QString::fromUtf8(text, sqlite3_column_bytes(st_, 0));
+    }
+    sqlite3_reset(st_);
+    return value;
+}
+
+void PreparedStatement::failAndReset() {
+    // Take the error before the reset, so that nothing the reset does can replace it.
+    const DbError error(QString::fromUtf8(sqlite3_errmsg(db_.handle())),
+                        sqlite3_extended_errcode(db_.handle()));
+    sqlite3_reset(st_);
+    throw error;
 }

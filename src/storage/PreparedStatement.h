@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QVariant>
 
@@ -22,8 +24,13 @@ public:
     // Runs the statement to its end and makes it ready for the next set of parameters; returns the
     // number of rows changed. The bound values stay until replaced. Throws DbError.
     qint64 execute();
+    // Runs a query and gives the first column of its first row as text (NULL as the empty text), or
+    // nothing when it has no row; ready for the next parameters afterwards. Throws DbError.
+    std::optional<QString> firstText();
 
 private:
+    [[noreturn]] void failAndReset();
+
     Database& db_;
     sqlite3_stmt* st_ = nullptr;
 };

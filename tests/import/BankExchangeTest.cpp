@@ -83,7 +83,7 @@ protected:
 // statement's own account, and the own transfer and the document without INNs are left out.
 TEST_F(BankExchangeTest, ReadsEveryEncodingAndLineEnd) {
     for (const char* file : {"statement_cp1251_crlf.txt", "statement_utf8bom_lf.txt", "statement_utf8_lf.txt",
-                             "statement_utf16le_bom_crlf.txt"}) {
+                             "statement_utf16le_bom_crlf.txt", "statement_cp866_dos.txt"}) {
         SCOPED_TRACE(file);
         tp.exec(QStringLiteral("DELETE FROM KNIGA"));
         rebuilds = 0;
@@ -159,7 +159,6 @@ TEST_F(BankExchangeTest, RecognisesTheFormatByFirstLineAndLowerCaseExtension) {
         {"wallet_utf8bom_crlf.csv", "wallet.TXT", 3, false},
         {"statement_cp1251_crlf.txt", "statement.CSV", 3, false},
         {"statement_cp1251_crlf.txt", "выписка", 3, false},
-        {"no_end_document_cp1251.txt", "no_end.txt", 0, false},
         {"wallet_header_only_cp1251.csv", "header_only.csv", 0, false},
     };
     for (const Case& c : cases) {
@@ -191,12 +190,12 @@ TEST_F(BankExchangeTest, UnreadableFileWritesNothing) {
         QStringLiteral("1CClientBankExchange\r\n"
                        "СекцияДокумент=Платежное поручение\r\nНомер=5\r\n"
                        "Дата=14.02.2024\r\nСумма=12 500,00\r\nПлательщикИНН=7701000001\r\n"
-                       "ПолучательИНН=500100000001\r\nКонецДокумента\r\n")
+                       "ПолучательИНН=500100000001\r\nКонецДокумента\r\nКонецФайла\r\n")
             .toUtf8();
     const QByteArray noNumberBadDate =
         QStringLiteral("1CClientBankExchange\nСекцияДокумент=Платежное поручение\nДата=14.02.2024\n"
                        "Сумма=1.00\nПлательщикИНН=1\nКонецДокумента\nСекцияДокумент=Банковский ордер\n"
-                       "Дата=\nСумма=1.00\nПлательщикИНН=1\nКонецДокумента\n")
+                       "Дата=\nСумма=1.00\nПлательщикИНН=1\nКонецДокумента\nКонецФайла\n")
             .toUtf8();
     const struct {
         QString path;
@@ -224,8 +223,10 @@ TEST_F(BankExchangeTest, UnreadableFileWritesNothing) {
 
 TEST_F(BankExchangeTest, WritesIntoTheGivenBookAndIsRefusedWithoutOne) {
     const int older = tp.addBook(2023, false, "КУДИР 2023");
+    tp.dialogs.answers = {false};
     run(fixturePath("import/statement_cp1251_crlf.txt"), older);
-    EXPECT_EQ(rows(), statementRows(older));
+    EXPECT_EQ(rows(), statementRows(older)) << "the user chose to keep the documents of 2024";
+    EXPECT_EQ(tp.dialogs.questions.size(), 1);
 
     tp.exec("DELETE FROM KNIGA");
     run(fixturePath("import/statement_cp1251_crlf.txt"), 0);
@@ -248,6 +249,155 @@ TEST_F(BankExchangeTest, AFailingRowTakesTheRowsBeforeItBack) {
     tp.exec("DROP TRIGGER refuse_interest");
     run(fixturePath("import/statement_cp1251_crlf.txt"));
     EXPECT_EQ(rows(), statementRows(book)) << "the connection is usable again after the rollback";
+}
+
+// A private person pays without an INN: the payment goes to the person's name, never to a client
+// whose INN was left empty, and a payer named only in the "Плательщик=" line is named from it.
+TEST_F(BankExchangeTest, PayerWithoutInnIsBookedUnderTheNameLine) {
+    addClient("O'Brien", "");
+    run(fixturePath("import/private_payers_cp1251.txt"));
+    const QString y = QString::number(book);
+    EXPECT_EQ(rows(), (QStringList{y + "|1|+|Иванов Иван Иванович|2024-03-10|'21'|700|Оплата консультации",
+                                   y + "|1|+|Петров Пётр Петрович|2024-03-11|'22'|800|Оплата консультации",
+                                   y + "|1|+|ООО \"Ромашка\"|2024-03-12|'23'|900|Оплата по счету 5"}));
+    EXPECT_EQ(tp.dialogs.messages, QStringList());
+    run(fixturePath("import/private_payers_cp1251.txt"));
+    EXPECT_EQ(rows().size(), 3) << "importing again adds nothing";
+}
+
+// A cut or damaged file is refused whole with a message saying what is wrong, instead of importing
+// the documents before the damage or nothing without a word.
+TEST_F(BankExchangeTest, DamagedFilesAreRefusedWhole) {
+    const QByteArray utf8 = [] {
+        QFile f(fixturePath("import/statement_utf8_lf.txt"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }();
+    QByteArray strayByte = utf8;
+    strayByte.insert(utf8.indexOf("бумагу"), '\xFF');
+    // Cut in the middle of the last letter of "КонецФайла".
+    const QByteArray cutInLetter = utf8.left(utf8.size() - 1);
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {fixturePath("import/cut_in_document_cp1251.txt"),
+         "Документ № 555 не закончен строкой «КонецДокумента»: файл обрезан или повреждён." + kBad},
+        {fixturePath("import/no_end_document_cp1251.txt"),
+         "Документ № 1 не закончен строкой «КонецДокумента»: файл обрезан или повреждён." + kBad},
+        {fixturePath("import/no_end_file_cp1251.txt"),
+         "Файл не заканчивается строкой «КонецФайла»: он обрезан или повреждён." + kBad},
+        {write("empty.txt", "1CClientBankExchange\r\nВерсияФормата=1.03\r\nКонецФайла\r\n"),
+         "В файле не найдено ни одного документа (от «СекцияДокумент» до «КонецДокумента»)." + kBad},
+        {write("stray.txt", strayByte),
+         "Строка 47: файл в кодировке UTF-8 повреждён, часть знаков в нём не читается." + kBad},
+        {write("cut.txt", cutInLetter),
+         "Строка 89: файл в кодировке UTF-8 повреждён, часть знаков в нём не читается." + kBad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        tp.dialogs.reset();
+        run(c.path);
+        EXPECT_EQ(tp.dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(rows(), QStringList());
+        EXPECT_EQ(rebuilds, 0);
+    }
+}
+
+// Only what a card could hold reaches the book: an amount above zero, with at most two decimals and
+// at most 999 999 999,99, and a wallet type "+" or "-". Anything else refuses the whole file.
+TEST_F(BankExchangeTest, AmountsAndTypesTheBookCannotHoldRefuseTheFile) {
+    const auto exchange = [](const QString& summ) {
+        return QStringLiteral("1CClientBankExchange\r\nСекцияДокумент=Платежное поручение\r\nНомер=1\r\n"
+                              "Дата=14.02.2024\r\nСумма=10.00\r\nПлательщикИНН=7701000001\r\n"
+                              "ПолучательИНН=500100000001\r\nКонецДокумента\r\n"
+                              "СекцияДокумент=Платежное поручение\r\nНомер=5\r\nДата=15.02.2024\r\n"
+                              "Сумма=%1\r\nПлательщикИНН=7701000001\r\nПолучательИНН=500100000001\r\n"
+                              "КонецДокумента\r\nКонецФайла\r\n")
+            .arg(summ)
+            .toUtf8();
+    };
+    const auto wallet = [](const QString& line) {
+        return QStringLiteral("Список операций по счету № 4100111222333444\nПериод\nВладелец\nВалюта\n"
+                              "Тип;Дата и время;Сумма;Комиссия;Номер;Описание\n"
+                              "+;15.01.2024 10:15:00;1500,50;0;111;Пополнение\n%1\n")
+            .arg(line)
+            .toUtf8();
+    };
+    const QString notPositive = " не больше нуля, а в книгу записываются только суммы больше нуля.";
+    const QString decimals = " больше двух знаков после точки или запятой: копейки пишутся двумя знаками.";
+    const QString tooLarge = " больше 999 999 999,99 — такой суммы в книге быть не может.";
+    const QString badType = "» не распознан, ожидается «+» (поступление) или «-» (списание).";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message; // empty: imported, the second amount stored as `stored`
+        QString stored;
+    } cases[] = {
+        {"negative.txt", exchange("-5.00"), "Документ № 5: сумма «-5.00»" + notPositive},
+        {"zero.txt", exchange("0.00"), "Документ № 5: сумма «0.00»" + notPositive},
+        {"decimals.txt", exchange("1.123456789"), "Документ № 5: в сумме «1.123456789»" + decimals},
+        {"huge.txt", exchange("99999999999999999999.99"),
+         "Документ № 5: сумма «99999999999999999999.99»" + tooLarge},
+        {"int64.txt", exchange("922337203685477.58"), "Документ № 5: сумма «922337203685477.58»" + tooLarge},
+        {"billion.txt", exchange("1000000000.00"), "Документ № 5: сумма «1000000000.00»" + tooLarge},
+        {"largest.txt", exchange("999999999.99"), {}, "999999999.99"},
+        {"zeros.txt", exchange("0012.500"), {}, "12.5"},
+        {"wallet_negative.csv", wallet("-;20.02.2024 08:00;-500,00;0;112;Оплата"),
+         "Строка 7: сумма «-500,00»" + notPositive},
+        {"wallet_decimals.csv", wallet("-;20.02.2024 08:00;1,123;0;112;Оплата"),
+         "Строка 7: в сумме «1,123»" + decimals},
+        {"wallet_word.csv", wallet("доход;20.02.2024 08:00;1500,50;0;112;Оплата"),
+         "Строка 7: тип операции «доход" + badType},
+        {"wallet_x.csv", wallet("X;20.02.2024 08:00;1,00;0;112;Оплата"),
+         "Строка 7: тип операции «X" + badType},
+        {"wallet_empty.csv", wallet(" ;20.02.2024 08:00;1,00;0;112;Оплата"),
+         "Строка 7: тип операции «" + badType},
+        {"wallet_both.csv", wallet("+-;20.02.2024 08:00;1,00;0;112;Оплата"),
+         "Строка 7: тип операции «+-" + badType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tp.exec("DELETE FROM KNIGA");
+        tp.dialogs.reset();
+        rebuilds = 0;
+        run(write(QString::fromUtf8(c.name), c.bytes));
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(tp.dialogs.messages, QStringList());
+            EXPECT_EQ(rows().size(), 2);
+            EXPECT_EQ(tp.scalar("SELECT quote(SUMM) FROM KNIGA WHERE DOC_NUM = '5'"), c.stored);
+        } else {
+            EXPECT_EQ(tp.dialogs.messages, QStringList{c.message + kBad});
+            EXPECT_EQ(rows(), QStringList());
+            EXPECT_EQ(rebuilds, 0);
+        }
+    }
+}
+
+// Documents dated outside the book's year are asked about once per import, naming how many.
+TEST_F(BankExchangeTest, DocumentsOfAnotherYearAreSkippedWhenTheUserSaysSo) {
+    const QString file = fixturePath("import/other_year_cp1251.txt");
+    const QString question =
+        "Документов с датой не из 2024 года (года активной книги): 2.\r\n"
+        "Пропустить их? «Да» — загрузить только документы 2024 года, «Нет» — загрузить все.";
+    tp.dialogs.answers = {true};
+    run(file);
+    EXPECT_EQ(tp.dialogs.questions, QStringList{question});
+    EXPECT_EQ(tp.scalar("SELECT group_concat(DOC_NUM) FROM KNIGA"), "32");
+
+    // The skipped ones are asked about again next time; the answer "No" writes them too.
+    tp.dialogs.reset();
+    tp.dialogs.answers = {false};
+    run(file);
+    EXPECT_EQ(tp.dialogs.questions, QStringList{question});
+    EXPECT_EQ(tp.scalar("SELECT group_concat(DOC_NUM) FROM (SELECT DOC_NUM FROM KNIGA ORDER BY ID)"),
+              "32,31,33");
+
+    // Nothing new: nothing to ask.
+    tp.dialogs.reset();
+    run(file);
+    EXPECT_EQ(tp.dialogs.questions, QStringList());
+    EXPECT_EQ(tp.dialogs.messages, QStringList());
 }
 
 } // namespace

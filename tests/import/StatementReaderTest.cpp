@@ -57,7 +57,7 @@ TEST(StatementText, LinesAreTrimmedAndNumberedAsInTheFile) {
 
 TEST(ClientBankExchange, CutsDocumentsByTheirSeparators) {
     // Keys ignore letter case, the first line with a key wins, the value runs from the first "=",
-    // "КонецРасчСчет" throws away what came before, and what follows the last document is ignored.
+    // "КонецРасчСчет" throws away what came before, and what follows "КонецФайла" is ignored.
     const QString text = QStringLiteral(
         "1CClientBankExchange\n"
         "Номер=999\nСекцияРасчСчет\nРасчСчет=111\nКонецРасчСчет\n"
@@ -65,6 +65,7 @@ TEST(ClientBankExchange, CutsDocumentsByTheirSeparators) {
         "номер=5\nНомер=6\n  ДАТА=01.02.2024  \nсумма=10.00\nПлательщикИНН=1\nПолучательИНН=2\n"
         "Плательщик1= А=Б \nПолучательСчет=111\nНАЗНАЧЕНИЕПЛАТЕЖА=за услуги\nДатаСписано=01.02.2024\n"
         "КонецДокумента\n"
+        "КонецФайла\n"
         "СекцияДокумент=Платежное поручение\nНомер=7\nДата=01.02.2024\nСумма=1.00\nПлательщикИНН=1\n");
     QBuffer buffer;
     buffer.setData(cp1251(text));

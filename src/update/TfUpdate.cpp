@@ -50,6 +50,9 @@ TfUpdate::TfUpdate(AppContext& ctx, Windows& w, QWidget* parent)
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblLastVer = new QLabel(QStringLiteral("Актуальная версия "), this);
     lblLastVer->setObjectName(QStringLiteral("lblLastVer"));
+    // The version comes from the server: shown as text, never as markup, and clipped to the window.
+    lblLastVer->setTextFormat(Qt::PlainText);
+    lblLastVer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblNewYes = colouredLabel(QStringLiteral("Доступна новая версия программы!"), "red",
                               QStringLiteral("lblNewYes"), this);
     lblNewNo = colouredLabel(QStringLiteral("Вы используете актуальную версию."), "blue",

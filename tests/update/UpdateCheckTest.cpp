@@ -75,6 +75,30 @@ TEST(UpdateCheck, ReturnsTheVersionFileFromTheServer) {
     EXPECT_EQ(server.requests, QStringList{"GET " + QString::fromLatin1(kVersionPath)});
 }
 
+// A reply of any size is read only up to the limit, in whole lines; the rest is never taken in.
+TEST(UpdateCheck, ReadsOnlyTheBeginningOfAnEnormousReply) {
+    constexpr qint64 limit = UpdateCheck::kMaxVersionFileBytes;
+    const QByteArray head = QString::fromUtf8("1.4\r\nИсправлены ошибки.\r\n").toUtf8();
+    const QByteArray filled = head + QByteArray(limit - head.size(), 'y');
+    const struct {
+        const char* name;
+        QByteArray body;
+        QByteArray text;
+    } cases[] = {
+        {"one long line after the notes", head + QByteArray(8 * 1024 * 1024, 'x'), head},
+        {"many lines", head + QByteArray(4 * 1024 * 1024, '\n'),
+         head + QByteArray(limit - head.size(), '\n')},
+        {"just the limit", filled, filled},
+    };
+    for (const auto& c : cases) {
+        HttpTestServer server;
+        HttpTestServer::Response r;
+        r.body = c.body;
+        server.route(kVersionPath, r);
+        EXPECT_EQ(UpdateCheck(server.baseUrl(), 30000).getUpdateInfo(), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
 // Every way of not getting the file ends in "недоступно", and none of them holds the caller for long.
 TEST(UpdateCheck, AnyFailureIsUnavailableAndEndsPromptly) {
     HttpTestServer notFound;

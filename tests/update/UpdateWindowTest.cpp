@@ -125,6 +125,24 @@ TEST_F(UpdateWindow, ShowsTheResultOfTheCheck) {
     }
 }
 
+// What the server says is text: markup is shown as written, in the label's own font, and a long line
+// stays inside the window.
+TEST_F(UpdateWindow, ServerTextIsPlainTextInsideTheWindow) {
+    const QByteArray heading = "<h1 style=\"color:red\">99.0</h1>\n<b>notes</b>";
+    const QByteArray longLine = QByteArray(3000, '9') + "\nnotes";
+    for (const QByteArray& file : {heading, longLine}) {
+        create(file);
+        win->show();
+        QLabel* last = child<QLabel>(*win, "lblLastVer");
+        EXPECT_EQ(last->text(), "Актуальная версия - " + QString::fromUtf8(file.left(file.indexOf('\n'))));
+        EXPECT_LE(last->sizeHint().height(), last->fontMetrics().height() + 2 * last->margin() + 2);
+        EXPECT_TRUE(win->rect().contains(last->geometry())) << last->geometry().width();
+        EXPECT_EQ(child<QPlainTextEdit>(*win, "Memo1")->toPlainText(),
+                  "Актуальная версия - " + QString::fromUtf8(file));
+        win->close();
+    }
+}
+
 // A server answering 200 without a reason phrase (as every HTTP/2 server does) still delivers.
 TEST_F(UpdateWindow, DownloadsVerifiesAndStartsASignedInstaller) {
     SigningKey key;

@@ -1,5 +1,7 @@
 #include "TfUpdate.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -212,7 +214,27 @@ void TfUpdate::done(int r) {
 void TfUpdate::FormClose() {
     if (!downloaded_) return;
     downloaded_ = false;
+    // A download may complete while the user works in a card that the window closed with Esc left
+    // them to; ending then would lose what they typed.
+    if (cardOpen() && !ctx_.dialogs->confirm(
+                          QStringLiteral("Обновление загружено. Чтобы его установить, программа закроется, "
+                                         "и несохранённые изменения в открытой карточке пропадут.\r\n"
+                                         "Закрыть программу и установить обновление сейчас?")))
+        return;
     if (startInstaller()) endProgram();
+}
+
+bool TfUpdate::cardOpen() const {
+    const QWidget* cards[] = {
+        w_.org ? w_.org->widget() : nullptr,
+        w_.book ? w_.book->widget() : nullptr,
+        w_.spravCard ? w_.spravCard->widget() : nullptr,
+        w_.dohod ? w_.dohod->widget() : nullptr,
+        w_.aktiv ? w_.aktiv->widget() : nullptr,
+        w_.torg ? w_.torg->widget() : nullptr,
+    };
+    return std::any_of(std::begin(cards), std::end(cards),
+                       [](const QWidget* c) { return c && c->isVisible(); });
 }
 
 // Only a file signed by the publisher is started; anything else is removed so it cannot be run later

@@ -46,6 +46,7 @@ private:
     void ReceiveDataEvent(qint64 readCount, qint64 contentLength);
     void DoEndDownload(bool completed);
     void btnCancelDownloadClick();
+    bool cardOpen() const;
     bool startInstaller();
     void endProgram();
 

@@ -284,6 +284,42 @@ TEST_F(UpdateWindow, EscDuringTheTransferStillStartsTheInstallerAtTheEnd) {
     EXPECT_EQ(tp.shell.opened, QStringList{installerFile()});
 }
 
+// A record card left open while the transfer runs: the program asks before it ends, and "No" keeps it
+// running with the card as it was.
+TEST_F(UpdateWindow, ACompletedDownloadAsksBeforeEndingOverAnOpenCard) {
+    struct Card : IRecordCard {
+        QWidget window;
+        QWidget* widget() override { return &window; }
+        void Initialize(QObject*, int, const QString&) override {}
+    } card;
+    w.dohod = &card;
+    SigningKey key;
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        HttpTestServer::Response r = body(key.sign(installerBytes(100 * 1024, 5)));
+        r.holdAfter = 10 * 1024;
+        server.route(kInstallerPath, r);
+        create();
+        win->InstallerKey = key.publicKey;
+        tp.dialogs.reset();
+        tp.dialogs.answers = {answer};
+        tp.shell.opened.clear();
+        download();
+        ASSERT_TRUE(
+            waitFor([&] { return labelText(*win, "LabelGlobalSpeed").startsWith("Загружено: 10 KB"); }));
+        QTest::keyClick(win.get(), Qt::Key_Escape);
+        card.window.show();
+        server.release();
+        ASSERT_TRUE(ended());
+        ASSERT_EQ(tp.dialogs.questions.size(), 1);
+        EXPECT_TRUE(tp.dialogs.questions[0].startsWith("Обновление загружено."))
+            << tp.dialogs.questions[0].toStdString();
+        EXPECT_EQ(tp.shell.opened, answer ? QStringList{installerFile()} : QStringList());
+        EXPECT_TRUE(card.window.isVisible());
+        card.window.hide();
+    }
+}
+
 TEST_F(UpdateWindow, BrokenTransfersAreInterrupted) {
     const QByteArray installer = installerBytes(100000, 8);
     HttpTestServer::Response cut = body(installer);

@@ -20,6 +20,7 @@
 #include "InstallerDownload.h"
 #include "InstallerSignature.h"
 #include "Shell.h"
+#include "ToolIcons.h"
 #include "UpdateCheck.h"
 #include "UpdateInfo.h"
 
@@ -76,7 +77,10 @@ TfUpdate::TfUpdate(AppContext& ctx, Windows& w, QWidget* parent)
     auto* onBar = new QHBoxLayout(ProgressBar1);
     onBar->setContentsMargins(0, 0, 0, 0);
     onBar->addWidget(LabelGlobalSpeed);
-    btnCancelDownload = button(QStringLiteral("❌"), QStringLiteral("btnCancelDownload"), this);
+    // The cross is drawn, not written: not every system has a font with the character "❌".
+    btnCancelDownload = button(QString(), QStringLiteral("btnCancelDownload"), this);
+    btnCancelDownload->setIcon(toolIcon(ToolIcon::Delete));
+    btnCancelDownload->setIconSize(QSize(14, 14));
     btnCancelDownload->setToolTip(QStringLiteral("Прервать загрузку"));
     btnCancelDownload->setEnabled(false);
     btnCancelDownload->setFixedWidth(32);

@@ -143,6 +143,25 @@ TEST_F(UpdateWindow, ServerTextIsPlainTextInsideTheWindow) {
     }
 }
 
+// The cancel button shows its cross whatever fonts the system has: a picture, and no character its
+// font lacks.
+TEST_F(UpdateWindow, TheCancelButtonIsAPicture) {
+    create();
+    QPushButton* cancel = child<QPushButton>(*win, "btnCancelDownload");
+    const QFontMetrics metrics(cancel->font());
+    for (const char32_t c : cancel->text().toUcs4())
+        EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << unsigned(c);
+    ASSERT_FALSE(cancel->icon().isNull());
+    const QImage picture = cancel->icon().pixmap(cancel->iconSize()).toImage();
+    EXPECT_TRUE([&] {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 0) return true;
+        return false;
+    }()) << "the picture is not empty";
+    EXPECT_EQ(cancel->toolTip(), "Прервать загрузку");
+}
+
 // A server answering 200 without a reason phrase (as every HTTP/2 server does) still delivers.
 TEST_F(UpdateWindow, DownloadsVerifiesAndStartsASignedInstaller) {
     SigningKey key;

@@ -226,6 +226,7 @@ void RegisterView::update(const QString& filterText) {
     // The rows now live in the grid; the shared query need not hold a second copy of them.
     q.close();
     fillTotals(desc_, totals, *itogModel);
+    fitTotals();
     if (current.isValid() && current.row() < gridModel->rowCount())
         grid->setCurrentIndex(gridModel->index(current.row(), current.column()));
 }
@@ -275,6 +276,14 @@ void RegisterView::copyColumnWidths() {
         itog->setColumnHidden(c, grid->isColumnHidden(c));
         if (!grid->isColumnHidden(c)) itog->setColumnWidth(c, grid->columnWidth(c));
     }
+}
+
+void RegisterView::fitTotals() {
+    for (const auto& [col, colour] : desc_.totalsColumns) {
+        const int needed = boldCellWidth(itog->font(), itogModel->cell(col, 0));
+        if (grid->columnWidth(col) < needed) grid->setColumnWidth(col, needed);
+    }
+    copyColumnWidths();
 }
 
 int RegisterView::selectedRecord(const QAbstractButton* button) const {

@@ -55,6 +55,8 @@ public:
     void fitColumns();
     // The totals grid's columns take the widths of the register grid's.
     void copyColumnWidths();
+    // Widens a sum's column in both grids when its total would not fit.
+    void fitTotals();
 
     // The record of the current row when `button` is enabled and the row is a record, else 0.
     int selectedRecord(const QAbstractButton* button) const;

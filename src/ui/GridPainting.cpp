@@ -34,6 +34,24 @@ QSize GridHeaderView::sectionSizeFromContents(int logicalIndex) const {
     return QSize(s.width() + 4, qMax(s.height(), 24));
 }
 
+namespace {
+
+// The room a bold cell's text leaves at its left and right edges.
+constexpr int kBoldTextLeft = 3;
+constexpr int kBoldTextRight = 4;
+
+QFont boldFont(QFont f) {
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+int boldCellWidth(const QFont& font, const QString& text) {
+    // One pixel more: an advance is rounded, and a text one pixel short is elided.
+    return QFontMetrics(boldFont(font)).horizontalAdvance(text) + kBoldTextLeft + kBoldTextRight + 1;
+}
+
 void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const int kind = index.data(StringGridModel::RowKindRole).toInt();
@@ -52,11 +70,10 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     painter->save();
     painter->fillRect(option.rect, fill);
-    QFont f = option.font;
-    f.setBold(true);
+    const QFont f = boldFont(option.font);
     painter->setFont(f);
     painter->setPen(text);
-    const QRect textRect = option.rect.adjusted(3, 0, -4, 0);
+    const QRect textRect = option.rect.adjusted(kBoldTextLeft, 0, -kBoldTextRight, 0);
     const QString s = index.data(Qt::DisplayRole).toString();
     painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                       QFontMetrics(f).elidedText(s, Qt::ElideLeft, textRect.width()));

@@ -17,6 +17,9 @@ protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
 };
 
+// The width a heading or totals cell needs to show `text` whole in `font`.
+int boldCellWidth(const QFont& font, const QString& text);
+
 // Record rows keep the view's own painting (alternating background, selection); quarter heading rows
 // and totals rows get their own fill and a bold, right-aligned text in their colour.
 class GridCellDelegate : public QStyledItemDelegate {

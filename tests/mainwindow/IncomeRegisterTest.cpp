@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "GridPainting.h"
 #include "MainWindowFixture.h"
 
 namespace {
@@ -62,6 +63,25 @@ TEST_F(MainWindowTest, TotalsOfIncomeAndExpenseInTheCurrencyFormat) {
     EXPECT_EQ(t.data(t.index(0, 7), Qt::ForegroundRole).value<QColor>(), QColor(0xFF8B0000));
     EXPECT_FALSE(t.data(t.index(0, 4), Qt::ForegroundRole).isValid());
     EXPECT_EQ(t.data(t.index(0, 4), StringGridModel::RowKindRole).toInt(), StringGridModel::TotalsRow);
+}
+
+// Totals of a large import are shown whole: the sum's column widens in both grids.
+TEST_F(MainWindowTest, TotalsWiderThanTheirColumnWidenIt) {
+    startWithBook();
+    for (int i = 0; i < 3; ++i) {
+        addKniga(1, "+", "2024-01-10", "999999999.99", "Альфа");
+        addKniga(1, "-", "2024-01-11", "999999999.99", "Бета");
+    }
+    start();
+    main->acDohodExecute();
+    const StringGridModel& t = *main->DohodLayout->itogModel;
+    for (const int col : {6, 7}) {
+        SCOPED_TRACE(col);
+        EXPECT_EQ(t.cell(col, 0), money(2999999999.97));
+        EXPECT_GE(main->grDohodItog->columnWidth(col),
+                  boldCellWidth(main->grDohodItog->font(), t.cell(col, 0)));
+        EXPECT_EQ(main->grDohod->columnWidth(col), main->grDohodItog->columnWidth(col));
+    }
 }
 
 TEST_F(MainWindowTest, NoRecordsGiveAnEmptyGridAndZeroTotals) {
@@ -312,7 +332,8 @@ TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
     });
     main->DohodLayout->btImport->click();
     EXPECT_EQ(title, "Выбор файла банковской выписки");
-    EXPECT_EQ(filters, (QStringList{"Текстовые файлы (банк) (*.txt)", "CSV файлы (юмани) (*.csv)", "Все файлы (*)"}));
+    EXPECT_EQ(filters,
+              (QStringList{"Текстовые файлы (банк) (*.txt)", "CSV файлы (юмани) (*.csv)", "Все файлы (*)"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA WHERE TYPE = '-'"), "3");
     EXPECT_EQ(dialogs.messages, QStringList());
     int shown = 0;

@@ -63,6 +63,17 @@ protected:
         return out;
     }
 
+    // The file is refused with `message`: nothing written, the view left as it was.
+    void expectRefused(const QString& path, const QString& message) {
+        SCOPED_TRACE(path.toStdString());
+        tp.dialogs.reset();
+        rebuilds = 0;
+        run(path);
+        EXPECT_EQ(tp.dialogs.messages, QStringList{message});
+        EXPECT_EQ(rows(), QStringList());
+        EXPECT_EQ(rebuilds, 0);
+    }
+
     QStringList statementRows(int yearId) const {
         const QString y = QString::number(yearId);
         return {y + "|1|+|Клиент|2024-01-15|'101'|12500|Оплата по счету 12 за консультации",
@@ -211,14 +222,8 @@ TEST_F(BankExchangeTest, UnreadableFileWritesNothing) {
         {fixturePath("import/wallet_bad_date_utf8_lf.csv"),
          "Строка 7: не удалось прочитать дату «2024-02-20»." + kBad},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        tp.dialogs.reset();
-        run(c.path);
-        EXPECT_EQ(tp.dialogs.messages, QStringList{c.message});
-        EXPECT_EQ(rows(), QStringList());
-        EXPECT_EQ(rebuilds, 0);
-    }
+    for (const auto& c : cases)
+        expectRefused(c.path, c.message);
 }
 
 TEST_F(BankExchangeTest, WritesIntoTheGivenBookAndIsRefusedWithoutOne) {
@@ -294,14 +299,8 @@ TEST_F(BankExchangeTest, DamagedFilesAreRefusedWhole) {
         {write("cut.txt", cutInLetter),
          "Строка 89: файл в кодировке UTF-8 повреждён, часть знаков в нём не читается." + kBad},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path.toStdString());
-        tp.dialogs.reset();
-        run(c.path);
-        EXPECT_EQ(tp.dialogs.messages, QStringList{c.message});
-        EXPECT_EQ(rows(), QStringList());
-        EXPECT_EQ(rebuilds, 0);
-    }
+    for (const auto& c : cases)
+        expectRefused(c.path, c.message);
 }
 
 // Only what a card could hold reaches the book: an amount above zero, with at most two decimals and
@@ -360,16 +359,14 @@ TEST_F(BankExchangeTest, AmountsAndTypesTheBookCannotHoldRefuseTheFile) {
         SCOPED_TRACE(c.name);
         tp.exec("DELETE FROM KNIGA");
         tp.dialogs.reset();
-        rebuilds = 0;
-        run(write(QString::fromUtf8(c.name), c.bytes));
+        const QString path = write(QString::fromUtf8(c.name), c.bytes);
         if (c.message.isEmpty()) {
+            run(path);
             EXPECT_EQ(tp.dialogs.messages, QStringList());
             EXPECT_EQ(rows().size(), 2);
             EXPECT_EQ(tp.scalar("SELECT quote(SUMM) FROM KNIGA WHERE DOC_NUM = '5'"), c.stored);
         } else {
-            EXPECT_EQ(tp.dialogs.messages, QStringList{c.message + kBad});
-            EXPECT_EQ(rows(), QStringList());
-            EXPECT_EQ(rebuilds, 0);
+            expectRefused(path, c.message + kBad);
         }
     }
 }

@@ -1,6 +1,6 @@
 // Bank import speed: statements of 1 000 and 10 000 documents into registers of 1 000, 10 000 and
 // 100 000 records (or the sizes given on the command line), end to end through BankExchange (read, decode,
-// parse, two duplicate checks per document, one transaction), against bare SQLite inserting the same rows in
+// parse, one duplicate check per document, one transaction), against bare SQLite inserting the same rows in
 // one transaction. Prints medians; fails nothing.
 
 #include <algorithm>
@@ -158,11 +158,12 @@ void printPlan(const QString& registerPath, const QString& work) {
     TDM dm(dialogs);
     dm.connect(work);
     // The duplicate check's statement, with and without the document number.
-    for (const char* sql :
-         {"EXPLAIN QUERY PLAN SELECT count(*) as count FROM KNIGA WHERE DATE = '2024-01-01' "
-          "AND DOC_NUM = '1' AND SUMM = '10.00' AND CLIENT = 'a' AND TYPE = '+'",
-          "EXPLAIN QUERY PLAN SELECT count(*) as count FROM KNIGA WHERE DATE = '2024-01-01' "
-          "AND SUMM = '10.00' AND CLIENT = 'a' AND TYPE = '+'"}) {
+    for (
+        const char* sql :
+        {"EXPLAIN QUERY PLAN SELECT 1 FROM KNIGA WHERE DATE = '2024-01-01' AND SUMM = '10.00' AND TYPE = '+' "
+         "AND CLIENT IN ('a', 'b', 'c') AND DOC_NUM = '1' LIMIT 1",
+         "EXPLAIN QUERY PLAN SELECT 1 FROM KNIGA WHERE DATE = '2024-01-01' AND SUMM = '10.00' AND TYPE = '+' "
+         "AND CLIENT IN ('a', 'b', 'c') LIMIT 1"}) {
         dm.FDQ.setSql(QString::fromUtf8(sql));
         dm.FDQ.open();
         for (; !dm.FDQ.eof(); dm.FDQ.next())

@@ -9,28 +9,29 @@
 namespace {
 
 // The register's duplicate check, compiled once per import: a row of any book with this date,
-// amount, client and type, and this document number when there is one. DATE and SUMM lead the
-// KNIGA_DATE_SUMM index.
+// amount and type, any of up to three client texts, and this document number when there is one.
+// DATE and SUMM lead the KNIGA_DATE_SUMM index.
 class DuplicateCheck {
 public:
     explicit DuplicateCheck(Database& db) : withNum_(db, sql(true)), withoutNum_(db, sql(false)) {}
 
-    bool exists(const QString& date, const QString& num, const QString& summ, const QString& client,
+    bool exists(const QString& date, const QString& num, const QString& summ, const QString (&clients)[3],
                 const QString& type) {
         PreparedStatement& q = num.isEmpty() ? withoutNum_ : withNum_;
         q.bind(QStringLiteral("fDATE"), date);
         if (!num.isEmpty()) q.bind(QStringLiteral("fDOC_NUM"), num);
         q.bind(QStringLiteral("fSUMM"), summ);
-        q.bind(QStringLiteral("fCLIENT"), client);
+        q.bind(QStringLiteral("fCLIENT1"), clients[0]);
+        q.bind(QStringLiteral("fCLIENT2"), clients[1]);
+        q.bind(QStringLiteral("fCLIENT3"), clients[2]);
         q.bind(QStringLiteral("fTYPE"), type);
         return q.firstText().has_value();
     }
 
 private:
     static QString sql(bool withNum) {
-        return QStringLiteral(
-                   "SELECT 1 FROM KNIGA WHERE DATE = :fDATE AND SUMM = :fSUMM AND CLIENT = :fCLIENT "
-                   "AND TYPE = :fTYPE") +
+        return QStringLiteral("SELECT 1 FROM KNIGA WHERE DATE = :fDATE AND SUMM = :fSUMM AND TYPE = :fTYPE "
+                              "AND CLIENT IN (:fCLIENT1, :fCLIENT2, :fCLIENT3)") +
                (withNum ? QStringLiteral(" AND DOC_NUM = :fDOC_NUM") : QString()) +
                QStringLiteral(" LIMIT 1");
     }
@@ -63,14 +64,9 @@ QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement) {
 
         const QString date = dateToIso(e.date);
         const QString num = e.docNum.value_or(QString());
-        if (duplicate.exists(date, num, e.summ, client, e.type)) continue;
         // A document imported before its client had this INN in the book was stored under the
         // bank's name text: as the file writes it, or trimmed as this import stores it.
-        if (e.nameLine != client && duplicate.exists(date, num, e.summ, e.nameLine, e.type)) continue;
-        const QString trimmedName = e.nameLine.trimmed();
-        if (trimmedName != client && trimmedName != e.nameLine &&
-            duplicate.exists(date, num, e.summ, trimmedName, e.type))
-            continue;
+        if (duplicate.exists(date, num, e.summ, {client, e.nameLine, e.nameLine.trimmed()}, e.type)) continue;
 
         rows << KnigaRow{getDatePart(4, e.date), e.type, client, date, e.docNum, e.summ, e.purpose};
     }

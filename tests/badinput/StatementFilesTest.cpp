@@ -110,6 +110,21 @@ TEST_F(StatementFilesTest, JunkEmptyAndHugeFilesImportNothingAndSaySoBriefly) {
          "Документ № 101: не удалось прочитать дату «9999"},
         {"huge document number", "number.txt", exchange("31.02.2024", "10.00", "Оплата", hugeAmount),
          "Документ № 9999999999999999999999999999999999999999…: не удалось прочитать дату «31.02.2024»."},
+        {"negative exchange amount", "negative.txt", exchange("01.02.2024", "-5.00", "Оплата"),
+         "Документ № 101: сумма «-5.00» не больше нуля"},
+        {"exchange amount past the cards' limit", "billion.txt",
+         exchange("01.02.2024", "922337203685477.58", "Оплата"),
+         "Документ № 101: сумма «922337203685477.58» больше 999 999 999,99"},
+        {"exchange amount in fractions of a kopeck", "fraction.txt",
+         exchange("01.02.2024", "1.123456789", "Оплата"),
+         "Документ № 101: в сумме «1.123456789» больше двух знаков"},
+        {"exchange text cut short", "cut.txt", exchange("01.02.2024", "10.00", "Оплата").chopped(22),
+         "Файл не заканчивается строкой «КонецФайла»"},
+        {"exchange text with a stray byte", "stray.txt", exchange("01.02.2024", "10.00", "Оплата \xFF счёта"),
+         "Строка 16: файл в кодировке UTF-8 повреждён"},
+        {"wallet type that is a word", "type.csv",
+         kWalletHeader + "доход;01.02.2024 10:00;1500,50;0;1;Оплата",
+         "Строка 6: тип операции «доход» не распознан"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -113,7 +113,7 @@ double linesHeightPt(int lines, TextFont font) {
     return std::max(1, lines) * font.pt * 1.275 + 2;
 }
 
-void fitRowHeight(xlsx::Sheet& sheet, int row, std::initializer_list<RowText> texts, double minPt) {
+void fitRowHeight(xlsx::Sheet& sheet, int row, const std::vector<RowText>& texts, double minPt) {
     bool wraps = false;
     double pt = minPt;
     for (const RowText& t : texts) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <initializer_list>
+#include <vector>
 
 #include <QString>
 #include <QStringView>
@@ -41,6 +41,6 @@ struct RowText {
 
 // Gives the row the height its tallest text needs, and at least `minPt`. A row whose texts all
 // take one line and that asks for no minimum keeps the sheet's default height.
-void fitRowHeight(xlsx::Sheet& sheet, int row, std::initializer_list<RowText> texts, double minPt = 0);
+void fitRowHeight(xlsx::Sheet& sheet, int row, const std::vector<RowText>& texts, double minPt = 0);
 
 } // namespace reports

@@ -11,10 +11,10 @@
 #include <QRegularExpression>
 
 #include "BookBlocks.h"
-#include "RowFit.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "ReportFunctions.h"
+#include "RowFit.h"
 #include "Shell.h"
 
 using namespace Qt::StringLiterals;
@@ -82,10 +82,10 @@ const QString kListFont = u"Times New Roman"_s;
 constexpr double kPrintableMm = 297 - 2 * 12.7;
 constexpr double kColumnsBudgetMm = kPrintableMm / 0.75;
 constexpr double kMarginColumnMm = 10;
-constexpr double kFlagColumnMm = 10;   // "НБ"
-constexpr double kTextCapMm = 90;      // the widest a text column gets; longer texts wrap
-constexpr double kTextFloorMm = 25;    // the narrowest a text column is squeezed to
-constexpr double kPaddingMm = 2.5;     // the cell's margins and a little air
+constexpr double kFlagColumnMm = 10; // "НБ"
+constexpr double kTextCapMm = 90;    // the widest a text column gets; longer texts wrap
+constexpr double kTextFloorMm = 25;  // the narrowest a text column is squeezed to
+constexpr double kPaddingMm = 2.5;   // the cell's margins and a little air
 
 struct Styles {
     int caption, header, firstRow, firstRowRight, totalsText, totalsMoney;

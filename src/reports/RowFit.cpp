@@ -28,7 +28,8 @@ int advanceUnits(QChar ch, bool bold) {
     const Advance* begin = fontwidths::kAdvances;
     const Advance* end = begin + fontwidths::kAdvanceCount;
     const char16_t c = ch.unicode() == u'\t' ? u' ' : ch.unicode();
-    const Advance* it = std::lower_bound(begin, end, c, [](const Advance& a, char16_t v) { return a.ch < v; });
+    const Advance* it =
+        std::lower_bound(begin, end, c, [](const Advance& a, char16_t v) { return a.ch < v; });
     if (it == end || it->ch != c) return widest[bold];
     return bold ? it->bold : it->regular;
 }
@@ -42,7 +43,7 @@ int paragraphLines(QStringView text, double widthPx, TextFont font) {
     const double scale = pxPerUnit(font);
     const double space = advanceUnits(u' ', font.bold) * scale;
     int lines = 1;
-    double line = 0;    // width of the current line; 0 while it is empty
+    double line = 0; // width of the current line; 0 while it is empty
     bool empty = true;
     qsizetype i = 0;
     while (i < text.size()) {

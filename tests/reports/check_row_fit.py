@@ -17,6 +17,7 @@ import sys
 
 import openpyxl
 from openpyxl.utils import get_column_letter
+from openpyxl.utils.escape import unescape
 from PIL import ImageFont
 
 FONTS = {
@@ -112,7 +113,7 @@ def wrapped_need(ws, cell, ranges):
     r2, c2 = ranges.get((cell.row, cell.column), (cell.row, cell.column))
     avail = sum(col_px(ws, c) for c in range(cell.column, c2 + 1)) - PADDING_PX
     have = sum(row_pt(ws, r) for r in range(cell.row, r2 + 1))
-    lines = lines_of(str(cell.value), avail, cell)
+    lines = lines_of(unescape(str(cell.value)), avail, cell)
     return lines, lines * line_height_pt(cell), have, r2
 
 
@@ -132,7 +133,8 @@ def check_sheet(ws, cut):
                 if width_px(text, cell) > avail:
                     cut.append(f"{where}: the number {text} is wider than its cell")
                 continue
-            text = str(cell.value)
+            # openpyxl leaves the _x000D_ escape of a CR to its caller.
+            text = unescape(str(cell.value))
             if cell.alignment.wrap_text:
                 lines, need, have, _ = wrapped_need(ws, cell, ranges)
                 if need > have + 0.01:

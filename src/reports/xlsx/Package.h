@@ -40,7 +40,8 @@ inline const QString pivotTable =
 } // namespace reltype
 
 namespace ctype {
-inline const QString coreProperties = QStringLiteral("application/vnd.openxmlformats-package.core-properties+xml");
+inline const QString coreProperties =
+    QStringLiteral("application/vnd.openxmlformats-package.core-properties+xml");
 inline const QString workbook =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
 inline const QString worksheet =

@@ -78,9 +78,11 @@ constexpr double kListPt = 12;
 const QString kListFont = u"Times New Roman"_s;
 
 // A4 landscape less the side margins of the page set-up (12.7 mm each): the printout prints one
-// page wide, at the ratio of this width to its columns' width. 362 mm keep it at 75 %.
+// page wide, at the ratio of this width to its columns' width. Columns of 340 mm would print at
+// 80 % in Excel; LibreOffice lays a column's width out with its own digit, some 6 % wider, and
+// prints them at 73 %.
 constexpr double kPrintableMm = 297 - 2 * 12.7;
-constexpr double kColumnsBudgetMm = kPrintableMm / 0.75;
+constexpr double kColumnsBudgetMm = kPrintableMm / 0.8;
 constexpr double kMarginColumnMm = 10;
 constexpr double kFlagColumnMm = 10; // "НБ"
 constexpr double kTextCapMm = 90;    // the widest a text column gets; longer texts wrap

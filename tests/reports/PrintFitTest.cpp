@@ -3,6 +3,8 @@
 // printout are laid out by tests/reports/check_row_fit.py, which measures with FreeType and the
 // fonts LibreOffice prints with, independently of the program's own width table.
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -22,6 +24,15 @@ QJsonObject checkRowFit(const QString& path) {
     py.waitForFinished(600000);
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+// BUKHTON_KEEP_REPORTS=<folder> keeps the workbooks for printing and looking at them.
+void keep(const QString& produced, const QString& name) {
+    const QString dir = qEnvironmentVariable("BUKHTON_KEEP_REPORTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    QFile::remove(dir + "/" + name);
+    QFile::copy(produced, dir + "/" + name);
 }
 
 QStringList cutCells(const QJsonObject& check) {
@@ -114,13 +125,16 @@ TEST(PrintFit, ThreeThousandRecordYearPrintsWithoutCutRows) {
                                                      "987 654,25 ₽", ""}[c]));
 
     CreateKudirUsn(p.env, true);
+    keep(p.kudirPath(), "big_usn.xlsx");
     EXPECT_EQ(cutCells(checkRowFit(p.kudirPath())), QStringList());
     CreateKudirEsn(p.env);
+    keep(p.kudirPath(), "big_esn.xlsx");
     EXPECT_EQ(cutCells(checkRowFit(p.kudirPath())), QStringList());
     CreateKudirPsn(p.env);
     EXPECT_EQ(cutCells(checkRowFit(p.kudirPath())), QStringList());
 
     CreateXLSXlist(p.env, grid, totals, 0);
+    keep(p.docsPath(), "big_docs.xlsx");
     ASSERT_EQ(p.dialogs.messages, QStringList());
     const QJsonObject list = checkRowFit(p.docsPath());
     EXPECT_EQ(cutCells(list), QStringList());

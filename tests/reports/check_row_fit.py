@@ -149,7 +149,9 @@ def check_sheet(ws, cut):
 
 
 def print_scale(ws):
-    """Percent at which a sheet printed one page wide comes out, from its used columns."""
+    """Percent at which a sheet printed one page wide comes out. LibreOffice turns a column's width
+    in characters into length with the digit of the workbook's default font as it renders it
+    (Carlito's for Calibri 11: 7.43 px, not Excel's 7), so the columns print wider than Excel's."""
     setup = ws.page_setup
     if not ws.sheet_properties.pageSetUpPr or not ws.sheet_properties.pageSetUpPr.fitToPage:
         return None
@@ -158,7 +160,8 @@ def print_scale(ws):
     paper = 297 if setup.orientation == "landscape" else 210
     m = ws.page_margins
     printable = paper - (m.left + m.right) * 25.4
-    used = sum(col_px(ws, c) for c in range(1, ws.max_column + 1)) * 25.4 / 96
+    digit = font("Calibri", False).getlength("0") / 1000 * 11 * PX_PER_PT
+    used = sum(col_px(ws, c) / 7 * digit for c in range(1, ws.max_column + 1)) * 25.4 / 96
     return round(min(1.0, printable / used) * 100, 1)
 
 

@@ -19,6 +19,11 @@ from openpyxl.styles import Alignment, Border, Font, Side
 from openpyxl.utils import get_column_letter, range_boundaries
 from openpyxl.worksheet.properties import PageSetupProperties
 
+# Texts are measured as they print (tests/reports/check_row_fit.py): Liberation Serif, the metric
+# twin of Times New Roman, read by FreeType.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "reports"))
+import check_row_fit as textfit  # noqa: E402
+
 FONT = "Times New Roman"
 MONEY = "#,##0.00"
 WHOLE = "0"
@@ -159,7 +164,8 @@ SECTION_TWO_HEADING = (
 
 # (column text, pair width, kind of the first data row's cell)
 SECTION_TWO_USN = (
-    ("№ п/п", 8, "number"),
+    # Wide enough for the total row's label to break between its words.
+    ("№ п/п", 12, "number"),
     ("Наименование объекта основных средств или нематериальных активов", 14, "text"),
     ("Дата оплаты объекта основных средств или нематериальных активов", 8.5, "date"),
     ("Дата подачи документов на государственную регистрацию объектов основных средств", 9.5,
@@ -501,7 +507,7 @@ def make_esn():
     title = wb.active
     title.title = "Титул"
     esn_title(title)
-    section_one(wb.create_sheet("Раздел I"), None, 4, True)
+    section_one(wb.create_sheet("Раздел I"), "I. Доходы и расходы", 5, True)
     section_two(wb.create_sheet("Раздел II"), half_year_columns())
     return wb
 
@@ -574,7 +580,7 @@ WRITTEN = {
         "titles": ["Титул", "Раздел I", "Раздел II"],
         0: ["H16", "BB16", "BG16", "BJ16", "U19", "BB17", "A31", "A33", "A34"]
            + _every(1, 12, 2, 25),
-        1: ["A4", "B4", "C4", "D4", "E4"],
+        1: ["A5", "B5", "C5", "D5", "E5"],
         2: ["A2", "A3"] + _every(1, 16, 2, 7),
     },
     "kudir2024psn.bhtmp": {
@@ -588,7 +594,7 @@ WRITTEN = {
 # Sheets whose first data row the program copies: (sheet, first data row, last column).
 DATA_ROWS = {
     "kudir2024usn.bhtmp": [(1, 5, 5), (3, 7, 32), (5, 4, 4)],
-    "kudir2024esn.bhtmp": [(1, 4, 5), (2, 7, 32)],
+    "kudir2024esn.bhtmp": [(1, 5, 5), (2, 7, 32)],
     "kudir2024psn.bhtmp": [(1, 5, 4)],
 }
 
@@ -617,6 +623,27 @@ def check(name, wb):
         if last == 32:
             pairs = {m.coord for m in ws.merged_cells.ranges if m.min_row == row}
             assert pairs == {f"{col(2 * i + 1)}{row}:{col(2 * i + 2)}{row}" for i in range(16)}
+
+
+# ---------------------------------------------------------------------------------------------
+# Row heights
+
+
+def fit_heights(wb):
+    """Every wrapping text gets the height its lines need, with a little air: the last row of its
+    range grows by what is missing. Rows that already have room keep their height."""
+    for ws in wb.worksheets:
+        ranges, covered = textfit.merged_ranges(ws)
+        for row in ws.iter_rows():
+            for cell in row:
+                if (not isinstance(cell.value, str) or (cell.row, cell.column) in covered
+                        or not cell.alignment.wrap_text):
+                    continue
+                lines, need, have, last = textfit.wrapped_need(ws, cell, ranges)
+                need = need * 1.08 + 2
+                if need > have:
+                    height = textfit.row_pt(ws, last) + need - have
+                    ws.row_dimensions[last].height = round(height + 0.5)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -659,6 +686,7 @@ def main():
     for name, build in (("kudir2024usn.bhtmp", make_usn), ("kudir2024esn.bhtmp", make_esn),
                         ("kudir2024psn.bhtmp", make_psn)):
         wb = build()
+        fit_heights(wb)
         check(name, wb)
         path = os.path.join(folder, name)
         with open(path, "wb") as f:

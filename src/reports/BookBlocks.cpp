@@ -107,47 +107,6 @@ QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeEx
     return text;
 }
 
-int charsPerLine(double widthMm) {
-    // 5.5 px is a generous average character of 10-point Times at 96 dpi; 4 px go to the cell's
-    // padding. Erring wide costs a little height, erring narrow would cut text off on paper.
-    const double px = widthMm / 25.4 * 96 - 4;
-    return std::max(1, int(px / 5.5));
-}
-
-int wrappedLines(const QString& text, int chars) {
-    int lines = 1, len = 0, word = 0;
-    auto endWord = [&] {
-        if (word == 0) return;
-        if (len > 0 && len + 1 + word <= chars) {
-            len += 1 + word;
-        } else {
-            if (len > 0) ++lines;
-            // A word longer than the line is broken across lines.
-            lines += (word - 1) / chars;
-            len = (word - 1) % chars + 1;
-        }
-        word = 0;
-    };
-    for (const QChar ch : text) {
-        if (ch == u'\r') continue;
-        if (ch == u'\n') {
-            endWord();
-            ++lines;
-            len = 0;
-        } else if (ch == u' ') {
-            endWord();
-        } else {
-            ++word;
-        }
-    }
-    endWord();
-    return lines;
-}
-
-void fitRowHeight(xlsx::Sheet& sheet, int row, int lines) {
-    if (lines > 1) sheet.setRowHeightPx(row, (lines * 12.75 + 2) / 0.75);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 BookRun::BookRun(ReportEnv& e, const QString& templateName)
@@ -210,8 +169,8 @@ void BookRun::finish() {
 // ---------------------------------------------------------------------------------------------
 
 SectionWriter::SectionWriter(xlsx::Sheet s, int first, int columns)
-    : sheet(s), firstRow(first), row(first), charsB_(charsPerLine(s.colWidthMm(1))),
-      charsC_(charsPerLine(s.colWidthMm(2))) {
+    : sheet(s), firstRow(first), row(first), widthB_(s.colWidthMm(1)), widthC_(s.colWidthMm(2)),
+      fontB_(cellFont(s, 1, first)), fontC_(cellFont(s, 2, first)) {
     styles_.reserve(size_t(columns));
     for (int c = 0; c < columns; ++c)
         styles_.push_back(sheet.style(c, firstRow));
@@ -234,7 +193,7 @@ void SectionWriter::writeRecord(qint64 number, const QString& dateDoc, const QSt
     sheet.setText(1, row, dateDoc);
     sheet.setText(2, row, description);
     sheet.setNumber(income ? 3 : 4, row, amount.toDouble());
-    fitRowHeight(sheet, row, std::max(wrappedLines(dateDoc, charsB_), wrappedLines(description, charsC_)));
+    fitRowHeight(sheet, row, {{dateDoc, widthB_, fontB_}, {description, widthC_, fontC_}});
     ++row;
 }
 
@@ -262,8 +221,9 @@ namespace {
 
 constexpr int kAssetFirstRow = 7;
 constexpr int kAssetColumns = 32; // A to AF: sixteen merged pairs
-// 60 pixels of 0.265 mm (45.07 pt), the height the form's total row needs for its wrapped caption.
-constexpr double kAssetTotalHeightMm = 60 * 0.265;
+// 60 pixels of 0.265 mm (45.07 pt): the total row is at least this high, and higher when its
+// label needs more lines in the pair A:B.
+constexpr double kAssetTotalHeightPt = 60 * 0.265 * 72 / 25.4;
 
 enum AssetPair {
     pNum,
@@ -311,7 +271,8 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool st
     for (int c = 0; c < kAssetColumns; ++c)
         styles.push_back(sheet.style(c, kAssetFirstRow));
     sheet.setRowCount(sheet.rowCount() + q.recordCount() + 10);
-    const int nameChars = charsPerLine(sheet.colWidthMm(col(pName)) + sheet.colWidthMm(col(pName) + 1));
+    const double nameWidth = sheet.colWidthMm(col(pName)) + sheet.colWidthMm(col(pName) + 1);
+    const TextFont nameFont = cellFont(sheet, col(pName), kAssetFirstRow);
 
     const auto ix = [&q](const char16_t* name) { return fieldIndex(q, QString::fromUtf16(name)); };
     const int fName = ix(u"NAME"), fPay = ix(u"DATE_PAY"), fReg = ix(u"DATE_REG"), fUse = ix(u"DATE_USE"),
@@ -337,7 +298,7 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool st
         sheet.setInteger(col(pNum), row, ++number);
         const QString name = q.field(fName).asString();
         sheet.setText(col(pName), row, name);
-        fitRowHeight(sheet, row, wrappedLines(name, nameChars));
+        fitRowHeight(sheet, row, {{name, nameWidth, nameFont}});
         writeDateIfGiven(sheet, col(pPay), row, q.field(fPay).asString());
         writeDateIfGiven(sheet, col(pReg), row, q.field(fReg).asString());
         writeDateIfGiven(sheet, col(pUse), row, q.field(fUse).asString());
@@ -362,10 +323,16 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool st
     }
 
     if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);
-    sheet.setRowHeightMm(row, kAssetTotalHeightMm);
-    sheet.setText(0, row, u"Всего за отчетный (налоговый) период"_s);
-    for (AssetPair p : {pName, pPay, pReg, pUse, pSrok, pKva, pDolPer, pDolKva, pRea})
+    const QString label = u"Всего за отчетный (налоговый) период"_s;
+    sheet.setText(0, row, label);
+    fitRowHeight(sheet, row, {{label, sheet.colWidthMm(0) + sheet.colWidthMm(1), cellFont(sheet, 0, row)}},
+                 kAssetTotalHeightPt);
+    // The pairs are styled for their values (texts left, dates and counts centred, shares right);
+    // the placeholders all stand in the middle.
+    for (AssetPair p : {pName, pPay, pReg, pUse, pSrok, pKva, pDolPer, pDolKva, pRea}) {
         sheet.setText(col(p), row, u"X"_s);
+        sheet.setCellHAlign(col(p), row, xlsx::HAlign::Center);
+    }
     const std::pair<AssetPair, Money> totals[] = {{pStoim, stoim},     {pOstat, ostat},
                                                   {pSumKva, sumKva},   {pSumPer, sumPer},
                                                   {pSumPred, sumPred}, {pSumPosl, sumPosl}};

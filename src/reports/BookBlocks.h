@@ -8,6 +8,7 @@
 
 #include "DataM.h"
 #include "Money.h"
+#include "RowFit.h"
 #include "xlsx/Workbook.h"
 
 struct ReportEnv;
@@ -47,15 +48,6 @@ QString displayDate(const QString& iso);
 QString recordDateDoc(const QString& isoDate, const QString& docNum, const QString& separator);
 // Column C of a record row from the current row of a period query.
 QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeException);
-
-// Neither Excel nor LibreOffice grows a row to its wrapped text when it opens a file, so a record
-// row whose texts need more than one line gets its height from these. The section sheets print
-// their data in 10-point type.
-int charsPerLine(double widthMm);
-// Lines that `text` takes when wrapped at word boundaries into lines of `chars` characters.
-int wrappedLines(const QString& text, int chars);
-// Raises the row to `lines` lines of 10-point text; one line keeps the sheet's default height.
-void fitRowHeight(xlsx::Sheet& sheet, int row, int lines);
 
 // Where a book's title page takes its common fields.
 struct TitleCells {
@@ -121,7 +113,8 @@ public:
 private:
     void styleRow();
     std::vector<int> styles_;
-    int charsB_, charsC_;
+    double widthB_, widthC_; // mm
+    TextFont fontB_, fontC_;
 };
 
 // Section II of an asset book for the quarters `period`, from row 7, then the section total row:

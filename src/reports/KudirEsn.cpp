@@ -32,7 +32,7 @@ void writeSection1(BookRun& run) {
     qint64 number = 0;
     Money inc[3], exp[3];
     for (int h = 1; h <= 2; ++h) {
-        SectionWriter w(run.appendPeriodCopy(shSection1, h), 4, 5);
+        SectionWriter w(run.appendPeriodCopy(shSection1, h), 5, 5);
         Query& rs = run.env.dm.getDbKnigaToQuery(halfYearKV(h));
         const RecordFields f(rs);
         w.reserve(rs.recordCount() + 10);

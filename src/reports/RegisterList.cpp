@@ -2,16 +2,19 @@
 // totals) in a workbook of its own styles, without a template.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include "BookBlocks.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "ReportFunctions.h"
+#include "RowFit.h"
 #include "Shell.h"
 
 using namespace Qt::StringLiterals;
@@ -38,7 +41,26 @@ ListKind listKindOf(int listKind) {
 
 bool isMoneyHeader(const QString& header) {
     const QString h = header.trimmed();
-    return h == u"Доход" || h == u"Расход" || h == u"Уплачено";
+    return h == u"Доход" || h == u"Расход" || h == u"Уплачено" || h == u"Перв. стоимость" ||
+           h == u"Ост. стоимость";
+}
+
+// A grid amount ("1500,5") or a total in the locale's currency form ("6 000,50 ₽") as a number
+// text with a point; empty when the text holds no digits.
+QString amountText(const QString& text) {
+    const QLocale locale;
+    QString t = text;
+    t.remove(locale.groupSeparator());
+    t.replace(locale.decimalPoint(), u"."_s);
+    t.replace(u',', u'.');
+    QString out;
+    for (const QChar ch : t) {
+        if ((ch.isDigit() && ch.unicode() < 128) || (ch == u'.' && !out.contains(u'.')))
+            out += ch;
+        else if ((ch == u'-' || ch == QChar(0x2212)) && out.isEmpty())
+            out += u'-';
+    }
+    return out.contains(QRegularExpression(u"[0-9]"_s)) ? out : QString();
 }
 
 QString cellText(const QAbstractItemModel& m, int row, int col) {
@@ -51,25 +73,93 @@ bool isCaptionRow(const QAbstractItemModel& m, int row) {
 }
 
 constexpr int kFirstDataRow = 6;
+constexpr double kListPt = 12;
+// The printout is set in the books' serif type, whose widths the row heights are measured with.
+const QString kListFont = u"Times New Roman"_s;
+
+// A4 landscape less the side margins of the page set-up (12.7 mm each): the printout prints one
+// page wide, at the ratio of this width to its columns' width. Columns of 340 mm would print at
+// 80 % in Excel; LibreOffice lays a column's width out with its own digit, some 6 % wider, and
+// prints them at 73 %.
+constexpr double kPrintableMm = 297 - 2 * 12.7;
+constexpr double kColumnsBudgetMm = kPrintableMm / 0.8;
+constexpr double kMarginColumnMm = 10;
+constexpr double kFlagColumnMm = 10; // "НБ"
+constexpr double kTextCapMm = 90;    // the widest a text column gets; longer texts wrap
+constexpr double kTextFloorMm = 25;  // the narrowest a text column is squeezed to
+constexpr double kPaddingMm = 2.5;   // the cell's margins and a little air
 
 struct Styles {
-    int caption, header, firstRow, firstRowRight, totals;
+    int caption, header, firstRow, firstRowRight, totalsText, totalsMoney;
     int cell[2][2]; // [money][bold]
 };
 
 Styles defineStyles(xlsx::Workbook& wb) {
-    using xlsx::HAlign, xlsx::VAlign;
+    using xlsx::HAlign, xlsx::VAlign, xlsx::NumFormat;
+    auto def = [](double pt, bool bold, HAlign h, VAlign v, bool wrap, bool borders,
+                  NumFormat fmt = NumFormat::General) {
+        return xlsx::StyleDef{pt, bold, h, v, wrap, borders, kListFont, fmt};
+    };
     Styles s{};
-    s.caption = wb.addStyle({16, true, HAlign::Center, VAlign::Center, false, false});
-    s.header = wb.addStyle({12, true, HAlign::Center, VAlign::Center, false, true});
-    s.firstRow = wb.addStyle({0, false, HAlign::Left, VAlign::Top, false, false});
-    s.firstRowRight = wb.addStyle({0, false, HAlign::Right, VAlign::Top, false, false});
-    s.totals = wb.addStyle({0, false, HAlign::Right, VAlign::Bottom, false, false});
+    s.caption = wb.addStyle(def(16, true, HAlign::Center, VAlign::Center, false, false));
+    s.header = wb.addStyle(def(kListPt, true, HAlign::Center, VAlign::Center, true, true));
+    s.firstRow = wb.addStyle(def(0, false, HAlign::Left, VAlign::Top, false, false));
+    s.firstRowRight = wb.addStyle(def(0, false, HAlign::Right, VAlign::Top, false, false));
+    s.totalsText = wb.addStyle(def(kListPt, false, HAlign::Right, VAlign::Bottom, false, false));
+    s.totalsMoney =
+        wb.addStyle(def(kListPt, false, HAlign::Right, VAlign::Bottom, false, false, NumFormat::Money));
     for (int money = 0; money < 2; ++money)
         for (int bold = 0; bold < 2; ++bold)
-            s.cell[money][bold] = wb.addStyle(
-                {12, bold != 0, money ? HAlign::Right : HAlign::General, VAlign::Bottom, true, true});
+            s.cell[money][bold] =
+                wb.addStyle(def(kListPt, bold != 0, money ? HAlign::Right : HAlign::General, VAlign::Top,
+                                true, true, money ? NumFormat::Money : NumFormat::General));
     return s;
+}
+
+double pxToMm(double px) {
+    return px * 25.4 / 96;
+}
+
+// An amount as the money format shows it ("1 234 567.89"), for its width.
+QString shownAmount(const QString& number) {
+    const double v = number.toDouble();
+    QString t = QString::number(std::abs(v), 'f', 2);
+    for (qsizetype i = t.indexOf(u'.') - 3; i > 0; i -= 3)
+        t.insert(i, u' ');
+    return v < 0 ? u'-' + t : t;
+}
+
+// Widths of the printed columns: each as wide as its widest line (headers wrap at spaces, so their
+// longest word counts), text columns at most kTextCapMm; when the whole is wider than the budget,
+// the widest text columns are narrowed to one common width until it fits.
+std::vector<double> columnWidths(const std::vector<double>& natural, const std::vector<bool>& text) {
+    std::vector<double> w = natural;
+    double fixed = kMarginColumnMm;
+    std::vector<size_t> texts;
+    for (size_t c = 1; c < w.size(); ++c) {
+        if (text[c]) {
+            w[c] = std::clamp(w[c], kTextFloorMm, kTextCapMm);
+            texts.push_back(c);
+        } else {
+            fixed += w[c];
+        }
+    }
+    auto sumWith = [&](double cap) {
+        double sum = fixed;
+        for (size_t c : texts)
+            sum += std::min(w[c], std::max(cap, kTextFloorMm));
+        return sum;
+    };
+    if (sumWith(kTextCapMm) > kColumnsBudgetMm) {
+        double lo = kTextFloorMm, hi = kTextCapMm;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (lo + hi) / 2;
+            (sumWith(mid) > kColumnsBudgetMm ? hi : lo) = mid;
+        }
+        for (size_t c : texts)
+            w[c] = std::min(w[c], lo);
+    }
+    return w;
 }
 
 // "за период " and the dates of the first and the last record shown. Heading rows are skipped: a
@@ -118,53 +208,99 @@ void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractIt
         sheet.setRowHeightMm(row, 10);
     }
 
-    std::vector<double> width(size_t(P + 1), 100.0);
-    std::vector<bool> money(size_t(P + 1), false);
-    sheet.setColWidthMm(0, 10);
+    const TextFont plain{kListPt, false}, bold{kListPt, true};
+    auto widestLineMm = [](const QString& text, TextFont font) {
+        double px = 0;
+        for (const QString& line : text.split(u'\n'))
+            px = std::max(px, textWidthPx(QString(line).remove(u'\r'), font));
+        return pxToMm(px) + kPaddingMm;
+    };
+    auto widestWordMm = [](const QString& text, TextFont font) {
+        double px = 0;
+        for (const QString& word : text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts))
+            px = std::max(px, textWidthPx(word, font));
+        return pxToMm(px) + kPaddingMm;
+    };
+
+    std::vector<QString> headers(size_t(P + 1));
+    std::vector<double> natural(size_t(P + 1), 0.0);
+    std::vector<bool> money(size_t(P + 1), false), text(size_t(P + 1), false);
+    sheet.setColWidthMm(0, kMarginColumnMm);
     for (int c = 1; c <= P; ++c) {
         const QString header = grid.headerData(c + 1, Qt::Horizontal, Qt::DisplayRole).toString();
+        headers[size_t(c)] = header;
         sheet.setText(c, 5, header);
         sheet.setStyle(c, 5, st.header);
-        sheet.setColAutoFit(c, true);
         money[size_t(c)] = isMoneyHeader(header);
-        if (header.trimmed() == u"НБ") width[size_t(c)] = 10;
-        if (money[size_t(c)]) width[size_t(c)] = 60;
+        text[size_t(c)] = !money[size_t(c)] && header.trimmed() != u"НБ";
+        natural[size_t(c)] = header.trimmed() == u"НБ" ? kFlagColumnMm : widestWordMm(header, bold);
     }
-    sheet.setRowHeightMm(5, 15);
 
+    // The cells first, measuring each column's widest line as it goes.
+    std::vector<std::vector<QString>> written(static_cast<size_t>(rows));
     for (int s = 0; s < rows; ++s) {
         const int row = kFirstDataRow + s;
         const bool caption = isCaptionRow(grid, s);
+        written[size_t(s)].resize(size_t(P + 1));
         for (int c = 1; c <= P; ++c) {
             const bool isMoney = money[size_t(c)];
-            sheet.setStyle(c, row, st.cell[isMoney][caption && c == 1]);
-            QString text = cellText(grid, s, c + 1);
-            if (text.isEmpty()) continue;
-            if (isMoney) {
-                text.replace(u',', u'.');
-                sheet.setText(c, row, text);
+            const bool isBold = caption && c == 1;
+            sheet.setStyle(c, row, st.cell[isMoney][isBold]);
+            const QString cell = cellText(grid, s, c + 1);
+            if (cell.isEmpty()) continue;
+            const QString number = isMoney ? amountText(cell) : QString();
+            if (!number.isEmpty()) {
+                sheet.setText(c, row, number);
                 sheet.markAsNumber(c, row);
+                natural[size_t(c)] = std::max(natural[size_t(c)], widestLineMm(shownAmount(number), plain));
             } else {
-                sheet.setText(c, row, text);
+                sheet.setText(c, row, cell);
+                written[size_t(s)][size_t(c)] = cell;
+                if (headers[size_t(c)].trimmed() != u"НБ")
+                    natural[size_t(c)] =
+                        std::max(natural[size_t(c)], widestLineMm(cell, isBold ? bold : plain));
             }
-            width[size_t(c)] = std::max(width[size_t(c)], double(text.size()));
         }
     }
-    for (int c = 1; c <= P; ++c)
-        sheet.setColWidthMm(c, width[size_t(c)]);
 
     const int totalsRow = kFirstDataRow + rows + 1;
     if (totals.rowCount() > 0) {
         for (int c = 1; c <= P; ++c) {
-            const QString text = cellText(totals, 0, c + 1);
-            if (text.isEmpty()) continue;
-            sheet.setText(c, totalsRow, text);
-            sheet.setStyle(c, totalsRow, st.totals);
+            const QString cell = cellText(totals, 0, c + 1);
+            if (cell.isEmpty()) continue;
+            const QString number = money[size_t(c)] ? amountText(cell) : QString();
+            if (!number.isEmpty()) {
+                sheet.setText(c, totalsRow, number);
+                sheet.markAsNumber(c, totalsRow);
+                sheet.setStyle(c, totalsRow, st.totalsMoney);
+                natural[size_t(c)] = std::max(natural[size_t(c)], widestLineMm(shownAmount(number), plain));
+            } else {
+                sheet.setText(c, totalsRow, cell);
+                sheet.setStyle(c, totalsRow, st.totalsText);
+            }
         }
     }
 
-    // Wide columns would print several pages across with the headings cut between them: the list
-    // prints one landscape page wide, its header row repeated on every page.
+    const std::vector<double> width = columnWidths(natural, text);
+    for (int c = 1; c <= P; ++c)
+        sheet.setColWidthMm(c, width[size_t(c)]);
+
+    // Then every row the height of its tallest wrapped text.
+    auto fitRow = [&](int row, const std::vector<QString>& cells, TextFont firstFont, double minPt) {
+        std::vector<RowText> texts;
+        for (int c = 1; c <= P; ++c)
+            if (!cells[size_t(c)].isEmpty())
+                texts.push_back({cells[size_t(c)], width[size_t(c)], c == 1 ? firstFont : plain});
+        fitRowHeight(sheet, row, texts, minPt);
+    };
+    std::vector<QString> headerCells(headers);
+    for (QString& h : headerCells)
+        h = h.trimmed();
+    fitRow(5, headerCells, bold, 15 * 72 / 25.4);
+    for (int s = 0; s < rows; ++s)
+        fitRow(kFirstDataRow + s, written[size_t(s)], isCaptionRow(grid, s) ? bold : plain, 0);
+
+    // The list prints one landscape page wide, its header row repeated on every page.
     sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
     sheet.setPrintTitleRows(5, 5);
 

@@ -44,20 +44,20 @@ TEST(KudirEsn, HalfYearsWithTheirTotalsAndAssets) {
     const double e1 = expenseOf({1, 2}, false), e2 = expenseOf({3, 4}, false);
     expectLines(
         out, 1, tmpl, 1,
-        {rec(4, 1, "15.01.2024\r\n12", "Продажа товаров / Договор 1 / ООО «Ромашка»", 1000.5, N),
-         rec(5, 2, "10.02.2024", "Закупка / Счет 5 / ИП Петров", N, 300.25),
-         rec(6, 3, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
-         rec(7, 4, "20.05.2024\r\n7", "Торговый сбор (оплата) / Взнос / Городская администрация", N, 1200.1),
-         rec(8, 5, "30.06.2024", "Расходы на ОС и НМА", N, 5000),
-         tot(9, "Итого за I полугодие", incomeOf({1, 2}), e1)});
+        {rec(5, 1, "15.01.2024\r\n12", "Продажа товаров / Договор 1 / ООО «Ромашка»", 1000.5, N),
+         rec(6, 2, "10.02.2024", "Закупка / Счет 5 / ИП Петров", N, 300.25),
+         rec(7, 3, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
+         rec(8, 4, "20.05.2024\r\n7", "Торговый сбор (оплата) / Взнос / Городская администрация", N, 1200.1),
+         rec(9, 5, "30.06.2024", "Расходы на ОС и НМА", N, 5000),
+         tot(10, "Итого за I полугодие", incomeOf({1, 2}), e1)});
     expectLines(out, 2, tmpl, 1,
-                {rec(4, 6, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
-                 rec(5, 7, "31.12.2024", "Закупка / Комиссия / Банк", N, 100),
-                 rec(6, 8, "31.12.2024", "Расходы на ОС и НМА", N, 10000),
-                 tot(7, "Итого за II полугодие", incomeOf({3, 4}), e2),
-                 tot(8, "Итого за год", incomeOf({1, 2, 3, 4}), e1 + e2)});
+                {rec(5, 6, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
+                 rec(6, 7, "31.12.2024", "Закупка / Комиссия / Банк", N, 100),
+                 rec(7, 8, "31.12.2024", "Расходы на ОС и НМА", N, 10000),
+                 tot(8, "Итого за II полугодие", incomeOf({3, 4}), e2),
+                 tot(9, "Итого за год", incomeOf({1, 2, 3, 4}), e1 + e2)});
     EXPECT_DOUBLE_EQ(e1 + e2, 1600.35 + 15000);
-    EXPECT_EQ(out.style(1, "C8"), tmpl.style(1, "C4"));
+    EXPECT_EQ(out.style(1, "C9"), tmpl.style(1, "C5"));
 
     // Section II: each half-year lists both assets with their quarters of use in it and the amount
     // section I counts for it.
@@ -75,7 +75,9 @@ TEST(KudirEsn, HalfYearsWithTheirTotalsAndAssets) {
         EXPECT_EQ(out.text(s, "A9"), "Всего за отчетный (налоговый) период");
         EXPECT_DOUBLE_EQ(out.number(s, "W9"), 5000);
         EXPECT_DOUBLE_EQ(out.number(s, "Y9"), 5000 * h);
-        EXPECT_DOUBLE_EQ(out.rowHeight(s, 9), 45.07);
+        // Four lines of 9-point type in A:B ("Всего за", "отчетный", "(налоговый)", "период"):
+        // more than the form's 45.07 pt.
+        EXPECT_DOUBLE_EQ(out.rowHeight(s, 9), 47.9);
     }
 }
 
@@ -90,8 +92,8 @@ TEST(KudirEsn, EmptySecondHalfYearHoldsOnlyItsTotals) {
     const ReadBook tmpl = ReadBook::read(p.templatePath("kudir2024esn.bhtmp"));
     expectLines(
         out, 2, tmpl, 1,
-        {tot(4, "Итого за II полугодие", 0, 0),
-         tot(5, "Итого за год", incomeOf({1, 2}), expenseOf({1, 2}, false) - assetExpenseOf({1, 2}))});
+        {tot(5, "Итого за II полугодие", 0, 0),
+         tot(6, "Итого за год", incomeOf({1, 2}), expenseOf({1, 2}, false) - assetExpenseOf({1, 2}))});
 }
 
 TEST(KudirPsn, IncomeOnlyWithThePatentTerm) {

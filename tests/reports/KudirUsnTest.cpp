@@ -141,7 +141,8 @@ TEST(KudirUsn, WithExpensesWritesEverySheetCellForCell) {
             EXPECT_EQ(out.kind(s, c + r), "n") << c.toStdString();
             EXPECT_DOUBLE_EQ(out.number(s, c + r), sum) << c.toStdString() << r.toStdString();
         }
-        EXPECT_DOUBLE_EQ(out.rowHeight(s, row), 45.07);
+        // The label takes four lines of 9-point type in A:B: more than the form's 45.07 pt.
+        EXPECT_DOUBLE_EQ(out.rowHeight(s, row), 47.9);
         EXPECT_EQ(out.filledCells(s, row + 1, 200), QStringList());
     };
     expectTotalRow(oS2q1, 7, {}, 0);
@@ -191,7 +192,10 @@ TEST(KudirUsn, WithExpensesWritesEverySheetCellForCell) {
         for (int col = 0; col < 32; col += 2) {
             const QString r = QString::number(row), left = colLetter(col), right = colLetter(col + 1);
             EXPECT_TRUE(out.merges(oS2q2).contains(left + r + ":" + right + r)) << left.toStdString() << row;
-            EXPECT_EQ(out.style(oS2q2, left + r), tmpl.style(3, left + "7")) << left.toStdString();
+            // The total row's "X" placeholders all stand centred, whatever their column holds.
+            QJsonObject st = tmpl.style(3, left + "7");
+            if (row == 9 && xs.contains(left)) st["h"] = "center";
+            EXPECT_EQ(out.style(oS2q2, left + r), st) << left.toStdString();
             EXPECT_EQ(out.style(oS2q2, right + r), tmpl.style(3, right + "7")) << right.toStdString();
         }
 

@@ -101,18 +101,22 @@ TEST(RegisterList, PrintsTheIncomeRegisterAsShown) {
     EXPECT_EQ(out.filledCells(0, 11, 11), QStringList());
     EXPECT_EQ(out.filledCells(0, 12, 12), (QStringList{"D12", "F12", "G12"}));
     EXPECT_EQ(out.text(0, "D12"), "Итоги:");
-    EXPECT_EQ(out.text(0, "F12"), "6 000,50 ₽");
-    EXPECT_EQ(out.kind(0, "F12"), "s");
-    EXPECT_EQ(out.style(0, "F12").value("h").toString(), "right");
+    // Money cells and the money totals are numbers in the money format.
+    for (const char* ref : {"F7", "G8", "F10", "F12", "G12"}) {
+        EXPECT_EQ(out.kind(0, ref), "n") << ref;
+        EXPECT_EQ(out.style(0, ref).value("fmt").toString(), "#,##0.00") << ref;
+        EXPECT_EQ(out.style(0, ref).value("h").toString(), "right") << ref;
+    }
+    EXPECT_DOUBLE_EQ(out.number(0, "F12"), 6000.5);
+    EXPECT_DOUBLE_EQ(out.number(0, "G12"), 300.25);
     EXPECT_EQ(out.style(0, "F12").value("border").toArray(), QJsonArray({{}, {}, {}, {}}));
 
-    // Widths: НБ 10 mm, money 60 mm, a 150-character text 150 mm, the rest 100 mm.
-    const std::pair<const char*, double> widths[] = {{"B", 100}, {"C", 100}, {"D", 100}, {"E", 10},
-                                                     {"F", 60},  {"G", 60},  {"H", 150}};
-    for (const auto& [c, mm] : widths)
-        EXPECT_NEAR(out.width(0, c), mmToWidth(mm), 0.02) << c;
-    for (const char* c : {"B", "C", "D", "E", "F", "G", "H"})
-        EXPECT_TRUE(out.sheet(0).value("autofit").toArray().contains(c)) << c;
+    // Widths: НБ 10 mm; the 150-character text stops at 90 mm and wraps, its row as high as its
+    // lines; the other columns as wide as their widest text.
+    EXPECT_NEAR(out.width(0, "E"), mmToWidth(10), 0.02);
+    EXPECT_NEAR(out.width(0, "H"), mmToWidth(90), 0.02);
+    EXPECT_LT(out.width(0, "F"), mmToWidth(40));
+    EXPECT_GT(out.rowHeight(0, 8), 3 * 12);
 
     // On paper: one landscape page wide, the header row on every page, numbered pages.
     const QJsonObject print = out.sheet(0).value("print").toObject();
@@ -137,10 +141,10 @@ TEST(RegisterList, EmptyRegisterKeepsItsHeadingAndTotals) {
     EXPECT_EQ(out.filledCells(0, 7, 100), (QStringList{"D7", "F7", "G7"}));
 }
 
-// The asset register: its date column is "Оплата" (grid column 4), its cost columns stay text, and
+// The asset register: its date column is "Оплата" (grid column 4), its cost columns are money, and
 // a filtered view whose first record has no quarter (it stands above the first caption) still
 // gives the period from the first to the last record shown.
-TEST(RegisterList, AssetRegisterFilteredPeriodAndTextCostColumns) {
+TEST(RegisterList, AssetRegisterFilteredPeriodAndMoneyCostColumns) {
     ReportProgram p;
     setOrg(p, "ip");
     const QStringList headers = {"ID",   "YEAR_ID",         "Наименование",   "НБ",       "Оплата",
@@ -154,11 +158,15 @@ TEST(RegisterList, AssetRegisterFilteredPeriodAndTextCostColumns) {
     ASSERT_EQ(p.dialogs.messages, QStringList());
     const ReadBook out = ReadBook::read(p.docsPath(), true);
     expectHeading(out, "I", "Основные средства и нематериальные активы", "за период 20.03.2024 - 15.05.2024");
-    EXPECT_EQ(out.kind(0, "F8"), "s");
-    EXPECT_EQ(out.text(0, "F8"), "12000");
-    EXPECT_EQ(out.text(0, "H8"), "33,33");
-    EXPECT_EQ(out.kind(0, "I8"), "n");
+    for (const char* ref : {"F8", "G8", "I8", "I10"}) {
+        EXPECT_EQ(out.kind(0, ref), "n") << ref;
+        EXPECT_EQ(out.style(0, ref).value("fmt").toString(), "#,##0.00") << ref;
+    }
+    EXPECT_DOUBLE_EQ(out.number(0, "F8"), 12000);
     EXPECT_DOUBLE_EQ(out.number(0, "I8"), 4000);
+    EXPECT_DOUBLE_EQ(out.number(0, "I10"), 4500);
+    // A share is not money: it stays as the grid shows it.
+    EXPECT_EQ(out.text(0, "H8"), "33,33");
     EXPECT_TRUE(out.style(0, "B7").value("bold").toBool());
-    EXPECT_EQ(out.text(0, "I10"), "4 500,00 ₽");
+    EXPECT_EQ(out.text(0, "F10"), "Итоги:");
 }

@@ -161,18 +161,53 @@ TEST(BankLines, SplitAfterNinetyCharacters) {
     EXPECT_EQ(lines.join(' ').size(), many.size());
 }
 
-TEST(RowFit, WrappedLinesAtWordBoundaries) {
+// Widths in pixels at 96 dpi of 10-point Times: digits are half an em (6.67 px), the space and
+// the full stop a quarter (3.33 px), "ш" 10.27 px and "i" 3.70 px (1577 and 569 of 2048 to the em).
+TEST(RowFit, TextsAreMeasuredWithTheFontsAdvances) {
+    const reports::TextFont ten{10, false};
+    EXPECT_NEAR(reports::textWidthPx(u"15.01.2024", ten), 60.0, 0.01);
+    EXPECT_NEAR(reports::textWidthPx(QString(60, u'ш'), ten), 616.0, 0.1);
+    EXPECT_NEAR(reports::textWidthPx(QString(60, u'i'), ten), 222.2, 0.1);
+    EXPECT_NEAR(reports::textWidthPx(u"15.01.2024", {20, false}), 120.0, 0.01);
+    EXPECT_GT(reports::textWidthPx(u"Итого за год", {10, true}), reports::textWidthPx(u"Итого за год", ten));
+    // A character the table lacks counts as the widest there is, never as nothing.
+    EXPECT_GE(reports::textWidthPx(u"\u4E2D", ten), reports::textWidthPx(u"Ш", ten));
+}
+
+TEST(RowFit, WrappedLinesOfToughTexts) {
+    // 28.31 mm is 107 px, 100 px of text after the cell's margins; 100 mm leaves 370.9 px.
+    const double narrow = 28.31, wide = 100;
+    QString eighteen, nineteen; // two-digit numbers: 13.33 px each, 16.67 px with their space
+    for (int i = 10; i < 28; ++i)
+        eighteen += QString::number(i) + u' ';
+    nineteen = eighteen + QStringLiteral("28");
     struct Case {
         QString text;
-        int chars, lines;
+        double widthMm;
+        int lines;
     };
     const std::vector<Case> cases = {
-        {"", 10, 1},          {"15.01.2024", 10, 1},       {"15.01.2024\r\n12", 18, 2},
-        {"aaaa bbbb", 9, 1},  {"aaaa bbbbb", 9, 2},        {"aaaaaaaaaaaaaaaaaaaaaaaaa", 10, 3},
-        {"a\r\n\r\nb", 5, 3}, {"aa bb cc dd ee ff", 5, 3},
+        {"", narrow, 1},
+        {"15.01.2024", narrow, 1},
+        {"15.01.2024\r\n12", narrow, 2},
+        {"15.01.2024\n", narrow, 2},
+        {"a\r\n\r\nb", narrow, 3},
+        // Many short words: six to a line.
+        {eighteen.trimmed(), narrow, 3},
+        {nineteen, narrow, 4},
+        {"10   11", narrow, 1},
+        // A long word after a short one starts its own line and is broken between characters
+        // (40 digits, 15 to a line).
+        {"12 " + QString(40, u'7'), narrow, 4},
+        // The same count of characters: wide Cyrillic letters take two lines, narrow Latin ones one.
+        {QString(60, u'ш'), wide, 2},
+        {QString(60, u'i'), wide, 1},
+        {"Оплата по договору поставки электрооборудования № 2024/117-ЭО от 15 января 2024 года / "
+         "ООО «Северо-Западная энергосбытовая компания»",
+         wide, 3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(reports::wrappedLines(c.text, c.chars), c.lines) << c.text.toStdString();
+        EXPECT_EQ(reports::wrappedLines(c.text, c.widthMm, {10, false}), c.lines) << c.text.toStdString();
 }
 
 // Every produced workbook opens in LibreOffice: one conversion run for all of them.

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -241,4 +243,46 @@ TEST(TemplateCopy, copyingWithoutTheTemplatesStylesIsRefused) {
     out.copyStylesFrom(tpl);
     EXPECT_THROW(out.appendSheetCopy(tpl, 1, "x"), AppError);
     EXPECT_EQ(out.sheetCount(), 0);
+}
+
+// A book made from a template is dated by its making, not by the template's own core properties;
+// a workbook made from nothing gets core properties too.
+TEST(Save, coreTimesAreThoseOfTheRun) {
+    QTemporaryDir dir;
+    const QString tmplPath = dir.filePath("old.xlsx");
+    runPython(R"PY(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook()
+wb.active["A1"] = "x"
+wb.properties.created = datetime.datetime(2001, 2, 3, 4, 5, 6)
+wb.properties.creator = "Кто-то"
+wb.save(sys.argv[1])
+)PY",
+              {tmplPath});
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const xlsx::Workbook tmpl = xlsx::Workbook::load(tmplPath);
+    xlsx::Workbook fromTemplate;
+    fromTemplate.copyStylesFrom(tmpl);
+    fromTemplate.appendSheetCopy(tmpl, 0, "Лист");
+    fromTemplate.save(dir.filePath("book.xlsx"));
+    xlsx::Workbook fromNothing;
+    fromNothing.appendSheet("Лист");
+    fromNothing.save(dir.filePath("list.xlsx"));
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+
+    for (const char* name : {"book.xlsx", "list.xlsx"}) {
+        const QJsonObject p = pythonJson(R"PY(
+import sys, json, openpyxl
+props = openpyxl.load_workbook(sys.argv[1]).properties
+print(json.dumps({"created": props.created.isoformat(), "modified": props.modified.isoformat()}))
+)PY",
+                                         {dir.filePath(name)});
+        for (const char* key : {"created", "modified"}) {
+            QDateTime t = QDateTime::fromString(p.value(key).toString(), Qt::ISODate);
+            t.setTimeZone(QTimeZone::utc());
+            EXPECT_TRUE(t >= before && t <= after)
+                << name << " " << key << " " << p.value(key).toString().toStdString();
+        }
+        EXPECT_TRUE(auditPackage(dir.filePath(name)).isEmpty()) << name;
+    }
 }

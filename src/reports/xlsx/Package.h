@@ -33,11 +33,15 @@ inline const QString vbaProject =
     QStringLiteral("http://schemas.microsoft.com/office/2006/relationships/vbaProject");
 inline const QString table =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/table");
+inline const QString coreProperties =
+    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties");
 inline const QString pivotTable =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/pivotTable");
 } // namespace reltype
 
 namespace ctype {
+inline const QString coreProperties =
+    QStringLiteral("application/vnd.openxmlformats-package.core-properties+xml");
 inline const QString workbook =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
 inline const QString worksheet =

@@ -131,6 +131,10 @@ int Sheet::style(int col, int row) const {
     return d->styleAt(col, row);
 }
 
+FontInfo Sheet::font(int col, int row) const {
+    return d->wb->styles.fontOf(d->styleAt(col, row));
+}
+
 void Sheet::setStyle(int col, int row, int xf) {
     d->checkCell(col, row);
     if (xf < 0 || xf >= d->wb->styles.xfCount())

@@ -164,6 +164,13 @@ int StyleTable::add(const StyleDef& def) {
         setAttr(sz, "val", formatNumber(def.fontSize).constData());
     }
     setBold(font, def.bold);
+    if (!def.fontName.isEmpty()) {
+        pugi::xml_node name = font.child("name");
+        if (!name) name = font.append_child("name");
+        setAttr(name, "val", def.fontName.toUtf8().constData());
+        // The default font's theme reference would override the face named here.
+        font.remove_child("scheme");
+    }
     const int fontId = findOrAppend(fonts_, font);
 
     int borderId = 0;
@@ -179,12 +186,14 @@ int StyleTable::add(const StyleDef& def) {
     }
 
     pugi::xml_node xf = scratch.append_child("xf");
-    setAttr(xf, "numFmtId", "0");
+    // Built-in format 4 is "#,##0.00" in every spreadsheet program; it needs no numFmts entry.
+    setAttr(xf, "numFmtId", def.numFormat == NumFormat::Money ? "4" : "0");
     xf.append_attribute("fontId").set_value(fontId);
     setAttr(xf, "fillId", "0");
     xf.append_attribute("borderId").set_value(borderId);
     setAttr(xf, "xfId", "0");
     if (fontId != 0) setAttr(xf, "applyFont", "1");
+    if (def.numFormat != NumFormat::General) setAttr(xf, "applyNumberFormat", "1");
     if (borderId != 0) setAttr(xf, "applyBorder", "1");
     const char* h = alignName(def.hAlign);
     const char* v = def.vAlign == VAlign::Top ? "top" : def.vAlign == VAlign::Center ? "center" : nullptr;
@@ -196,6 +205,21 @@ int StyleTable::add(const StyleDef& def) {
         if (def.wrap) setAttr(al, "wrapText", "1");
     }
     return findOrAppend(xfs_, xf);
+}
+
+FontInfo StyleTable::fontOf(int xfIndex) const {
+    FontInfo info;
+    if (xfs_.items.empty() || fonts_.items.empty()) return info;
+    if (xfIndex < 0 || xfIndex >= int(xfs_.items.size())) xfIndex = 0;
+    int fontId = intAttr(xfs_.items[size_t(xfIndex)], "fontId");
+    if (fontId < 0 || fontId >= int(fonts_.items.size())) fontId = 0;
+    const pugi::xml_node font = fonts_.items[size_t(fontId)];
+    info.name = QString::fromUtf8(font.child("name").attribute("val").value());
+    if (pugi::xml_node sz = font.child("sz")) info.size = sz.attribute("val").as_double(info.size);
+    const pugi::xml_node b = font.child("b");
+    // <b/> means bold; <b val="0"/> (or "false") is written by some programs for regular.
+    info.bold = b && b.attribute("val").as_bool(true);
+    return info;
 }
 
 int StyleTable::withBold(int xfIndex, bool bold) {

@@ -31,6 +31,7 @@ public:
     int add(const StyleDef& def);
     int withBold(int xf, bool bold);
     int withHAlign(int xf, HAlign align);
+    FontInfo fontOf(int xf) const;
 
     // Identifies the table a workbook was loaded with; tables copied from it, even with formats
     // added since, share it, which is what makes copied style indexes valid.

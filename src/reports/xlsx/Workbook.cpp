@@ -77,6 +77,7 @@ QString quotedTitle(const QString& title) {
 // ---- Workbook::Impl ----
 
 void Workbook::Impl::initEmpty() {
+    made = QDateTime::currentDateTimeUtc();
     types.defaults[QStringLiteral("rels")] = ctype::rels;
     types.defaults[QStringLiteral("xml")] = QStringLiteral("application/xml");
     wbPath = QStringLiteral("xl/workbook.xml");
@@ -359,6 +360,49 @@ Sheet::Impl& Workbook::Impl::appendCopy(const Impl& src, int index, const QStrin
     return *sheets.back();
 }
 
+namespace {
+
+const char kCoreProperties[] =
+    R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" )"
+    R"(xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" )"
+    R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><dc:creator>Бухтон</dc:creator>)"
+    R"(<cp:lastModifiedBy>Бухтон</cp:lastModifiedBy></cp:coreProperties>)";
+
+std::string w3cdtf(const QDateTime& t) {
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+}
+
+// Sets a dcterms time element of the core properties, adding it when missing.
+void setCoreTime(pugi::xml_node root, const char* local, const std::string& value) {
+    pugi::xml_node e;
+    for (pugi::xml_node c : root.children()) {
+        const char* colon = std::strchr(c.name(), ':');
+        if (std::strcmp(colon ? colon + 1 : c.name(), local) == 0) e = c;
+    }
+    if (!e) {
+        e = root.append_child((std::string("dcterms:") + local).c_str());
+        e.append_attribute("xsi:type").set_value("dcterms:W3CDTF");
+    }
+    e.text().set(value.c_str());
+}
+
+} // namespace
+
+// The core properties say when the book was made and last saved; a template's own dates would
+// date every book by the template.
+std::string Workbook::Impl::coreProperties(const QByteArray& old, const QDateTime& saved) const {
+    pugi::xml_document doc;
+    if (old.isEmpty() || !doc.load_buffer(old.constData(), size_t(old.size())) || !doc.document_element())
+        doc.load_string(kCoreProperties);
+    pugi::xml_node root = doc.document_element();
+    for (const auto& [attr, uri] : {std::pair{"xmlns:dcterms", "http://purl.org/dc/terms/"},
+                                    std::pair{"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}})
+        if (!root.attribute(attr)) root.append_attribute(attr).set_value(uri);
+    if (made.isValid()) setCoreTime(root, "created", w3cdtf(made));
+    setCoreTime(root, "modified", w3cdtf(saved));
+    return documentText(doc);
+}
+
 QByteArray Workbook::Impl::toBytes(const QString& file) const {
     if (sheets.empty()) fail(QStringLiteral("В книге \"%1\" нет ни одного листа").arg(displayName(file)));
 
@@ -465,8 +509,20 @@ QByteArray Workbook::Impl::toBytes(const QString& file) const {
     addBytes(relsPartOf(wbPath), writeRels(rels, wbPath));
     add(stylesPath, styles.write());
     ct.setOverride(stylesPath, ctype::styles);
-    addBytes(QStringLiteral("_rels/.rels"), writeRels(rootRels, QString()));
+    std::vector<Rel> packageRels = rootRels;
+    QString corePath = QStringLiteral("docProps/core.xml");
+    QByteArray oldCore;
+    if (const Rel* core = findRelByType(packageRels, reltype::coreProperties); core && !core->external) {
+        corePath = core->target;
+        if (auto it = findPart(parts, corePath); it != parts.end()) oldCore = it->second;
+    } else {
+        packageRels.push_back({nextRelId(packageRels), reltype::coreProperties, corePath, false});
+    }
+    add(corePath, coreProperties(oldCore, QDateTime::currentDateTimeUtc()));
+    ct.setOverride(corePath, ctype::coreProperties);
+    addBytes(QStringLiteral("_rels/.rels"), writeRels(packageRels, QString()));
     for (const auto& [part, bytes] : parts) {
+        if (part.compare(corePath, Qt::CaseInsensitive) == 0) continue;
         items.push_back({part, view(bytes)});
         names.push_back(part);
     }

@@ -22,7 +22,11 @@ bool parseRef(const QString& ref, int* col, int* row);
 enum class HAlign { General, Left, Center, Right };
 enum class VAlign { Bottom, Top, Center };
 
-// A style defined by the program (the register printout): font size 0 keeps the default size.
+// How a number is shown: as typed, or as money with thousands grouped and two decimals.
+enum class NumFormat { General, Money };
+
+// A style defined by the program (the register printout): font size 0 keeps the default size, an
+// empty face the default face.
 struct StyleDef {
     double fontSize = 0;
     bool bold = false;
@@ -30,6 +34,15 @@ struct StyleDef {
     VAlign vAlign = VAlign::Bottom;
     bool wrap = false;
     bool thinBorders = false;
+    QString fontName;
+    NumFormat numFormat = NumFormat::General;
+};
+
+// The font a cell's style names.
+struct FontInfo {
+    QString name;
+    double size = 11;
+    bool bold = false;
 };
 
 class Workbook;
@@ -61,6 +74,7 @@ public:
 
     // Style index into the workbook's cell formats.
     int style(int col, int row) const;
+    FontInfo font(int col, int row) const;
     void setStyle(int col, int row, int xf);
     // The target takes the source's formatting (both cells of this sheet).
     void copyCellStyle(int srcCol, int srcRow, int dstCol, int dstRow);

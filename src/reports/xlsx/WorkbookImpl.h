@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -114,6 +115,9 @@ struct Workbook::Impl {
     std::shared_ptr<const detail::SharedStrings> sst;
     std::vector<std::unique_ptr<Sheet::Impl>> sheets;
     int nextSheetId = 1;
+    // When the program made this workbook (UTC); invalid for a workbook loaded from a file, which
+    // keeps its own creation time.
+    QDateTime made;
 
     void initEmpty();
     void load(const QByteArray& bytes, const QString& file);
@@ -130,6 +134,7 @@ private:
     void loadDefinedNames();
     QString copyPartTree(const Impl& src, const QString& part, std::map<QString, QString>& done);
     QString freePartName(const QString& wanted) const;
+    std::string coreProperties(const QByteArray& old, const QDateTime& saved) const;
 };
 
 } // namespace xlsx

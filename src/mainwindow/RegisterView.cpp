@@ -14,6 +14,7 @@
 #include "DataM.h"
 #include "Dialogs.h"
 #include "GridPainting.h"
+#include "KeyOrigin.h"
 #include "StringGridModel.h"
 #include "ToolIcons.h"
 
@@ -119,6 +120,7 @@ void RegisterView::buildToolBar() {
     filter->setPlaceholderText(QStringLiteral("фильтр таблицы"));
     filter->setFixedSize(210, 26);
     filter->installEventFilter(this);
+    KeyOrigin::watch();
     btClearFilter = new QToolButton(filter);
     btClearFilter->setObjectName(QStringLiteral("btClearFilter") + n);
     btClearFilter->setText(QStringLiteral("╳"));
@@ -190,9 +192,10 @@ void RegisterView::placeClearButton() {
 
 bool RegisterView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == filter) {
-        if (event->type() == QEvent::KeyRelease)
-            filterKeyUp(static_cast<QKeyEvent*>(event)->key());
-        else if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::KeyRelease) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (KeyOrigin::pressedIn(k, filter)) filterKeyUp(k->key());
+        } else if (event->type() == QEvent::Resize)
             placeClearButton();
     } else if (watched == grid->viewport() && event->type() == QEvent::Resize) {
         fitColumns();

@@ -16,6 +16,7 @@
 #include "DbError.h"
 #include "Dialogs.h"
 #include "GridPainting.h"
+#include "KeyOrigin.h"
 #include "StringGridModel.h"
 #include "ToolIcons.h"
 
@@ -42,6 +43,7 @@ TfSprav::TfSprav(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent)
 
 void TfSprav::FormCreate() {
     // The data module does not exist yet when this window is made: nothing here touches the database.
+    KeyOrigin::watch();
     setWindowTitle(QStringLiteral("Справочник"));
     resize(250, 444);
 
@@ -232,6 +234,7 @@ bool TfSprav::eventFilter(QObject* watched, QEvent* e) {
         }
     } else if (watched == filterSprav && e->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (!KeyOrigin::pressedIn(k, this)) return true;
         filterSpravKeyUp(k->key());
         // Del and the edit keys typed into the filter belong to the filter; only Ins reaches the
         // window.
@@ -242,6 +245,7 @@ bool TfSprav::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TfSprav::keyReleaseEvent(QKeyEvent* e) {
+    if (!KeyOrigin::pressedIn(e, this)) return;
     if (e->isAutoRepeat() && e->key() != Qt::Key_Escape) {
         e->ignore();
         return;

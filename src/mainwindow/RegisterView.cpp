@@ -211,6 +211,10 @@ void RegisterView::update(const QString& filterText) {
         return;
     }
     const QModelIndex current = grid->currentIndex();
+    const QString keep = keepRecord_ > 0     ? QString::number(keepRecord_)
+                         : current.isValid() ? gridModel->cell(0, current.row()).trimmed()
+                                             : QString();
+    keepRecord_ = 0;
     // The old rows go before the new ones are read, so that a large register is never held twice.
     gridModel->setRowCount(0);
     Query& q = dm.FDQ;
@@ -229,8 +233,10 @@ void RegisterView::update(const QString& filterText) {
     // The rows now live in the grid; the shared query need not hold a second copy of them.
     q.close();
     fillTotals(desc_, totals, *itogModel);
-    if (current.isValid() && current.row() < gridModel->rowCount())
-        grid->setCurrentIndex(gridModel->index(current.row(), current.column()));
+    const int column = current.isValid() ? current.column() : desc_.flexColumn;
+    int row = keep.isEmpty() ? -1 : gridModel->findRow(0, keep);
+    if (row < 0 && current.isValid() && current.row() < gridModel->rowCount()) row = current.row();
+    if (row >= 0) grid->setCurrentIndex(gridModel->index(row, column));
 }
 
 void RegisterView::filterKeyUp(int key) {
@@ -323,6 +329,8 @@ void RegisterView::deleteRecord() {
                 dm.FDQ.add(QStringLiteral("DELETE FROM ") + desc_.table + QStringLiteral(" WHERE ID=") +
                            QString::number(id));
                 dm.FDQ.execute();
+                // The highlight goes to the next record, or to the previous one at the end.
+                keepRecord(gridModel->neighbourCell(0, r).toInt());
             } catch (const std::exception& e) {
                 dm.reportDbError(desc_.deleteTag, e);
             }

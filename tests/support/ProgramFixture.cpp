@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "DataM.h"
+#include "TfMain.h"
 
 void keyText(QWidget* w, const QString& text) {
     for (const QChar ch : text) {
@@ -66,6 +67,12 @@ AppContext ProgramTest::context() {
 
 void ProgramTest::startProgram() {
     program = std::make_unique<Program>(context());
+}
+
+void ProgramTest::showMainWindow() {
+    program->fMain->show();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return program->fMain->startedUp(); }, 30000))
+        << "the start-up did not run";
 }
 
 void ProgramTest::createDb() {

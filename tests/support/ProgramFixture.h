@@ -41,6 +41,8 @@ protected:
     // The context the program is built with.
     AppContext context();
     void startProgram();
+    // Shows the main window as main() does and waits until its start-up steps have run.
+    void showMainWindow();
     // Creates the database file, connects to it and registers ru_lower.
     void createDb();
 

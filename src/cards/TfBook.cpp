@@ -52,6 +52,8 @@ void TfBook::FormCreate() {
     setWindowTitle(QStringLiteral("Карточка книги"));
 
     fNAME = new QLineEdit(QStringLiteral("КУДИР УСН"), this);
+    // A name of the usual length with its year shows whole.
+    fNAME->setMinimumWidth(fNAME->fontMetrics().horizontalAdvance(QStringLiteral("КУДИР УСН 2024")) + 14);
     fYEAR = new QSpinBox(this);
     fYEAR->setRange(2020, 2099);
     fYEAR->setValue(2020);

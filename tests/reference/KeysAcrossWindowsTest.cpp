@@ -1,9 +1,11 @@
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 
 #include "DataM.h"
 #include "SpravFixture.h"
+#include "StringGridModel.h"
 #include "TfDohod.h"
 #include "TfSprav.h"
 #include "TfSpravCard.h"
@@ -96,4 +98,31 @@ TEST_F(KeysAcrossWindowsTest, EnterAnsweringAMessageBoxDoesNotOpenTheEntry) {
         });
     }
     dialogs.onShow = nullptr;
+}
+
+// After a save the saved entry is highlighted wherever the sort put it; after a delete the next
+// entry, or the previous one at the end.
+TEST_F(SpravTest, TheHighlightFollowsTheSavedEntryAndMovesOnAfterADelete) {
+    addEntry("S_CLIENT", "Альфа", "ООО Альфа", "");
+    addEntry("S_CLIENT", "Лютик", "ООО Лютик", "");
+    const int obrien = addEntry("S_CLIENT", "О'Брайен", "Mr O'Brien", "");
+    auto* card = program->fSpravCard.get();
+    dialogs.defaultAnswer = true;
+    withList(TSpravType::stClient, nullptr, [&](TfSprav& s) {
+        const auto current = [&] { return s.grid->cell(TfSprav::StringColumn2, s.selectedRow()); };
+        clickRow(rowOf("О'Брайен"));
+        withModal(
+            card, [&] { gridKey(Qt::Key_Return); },
+            [&] {
+                card->fNIK->setText("Бета");
+                click(card->btnSave);
+            });
+        EXPECT_EQ(current(), "Бета");
+        EXPECT_EQ(s.grid->cell(TfSprav::idSpravCol, s.selectedRow()), QString::number(obrien));
+
+        gridKey(Qt::Key_Delete);
+        EXPECT_EQ(current(), "Лютик");
+        gridKey(Qt::Key_Delete);
+        EXPECT_EQ(current(), "Альфа");
+    });
 }

@@ -1,14 +1,13 @@
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 #include "DbError.h"
 #include "DesktopShell.h"
 #include "MessageDialogs.h"
 #include "Program.h"
 #include "TfMain.h"
+#include "Translations.h"
 
 namespace {
 
@@ -41,10 +40,7 @@ int main(int argc, char** argv) {
     if (locale.language() == QLocale::C || locale.language() == QLocale::English)
         locale = QLocale(QLocale::Russian, QLocale::Russia);
     QLocale::setDefault(locale);
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    installRussianTranslations(app);
 
     MessageDialogs dialogs;
     gDialogs = &dialogs;

@@ -105,8 +105,35 @@ void ClickPanel::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
 }
 
+namespace {
+
+// A click into a date puts the caret where the user clicked and selects that section (day, month or
+// year), so that what is typed next replaces it.
+class SectionOnClick : public QObject {
+public:
+    explicit SectionOnClick(QDateEdit* edit) : QObject(edit), edit_(edit) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && edit_->isEnabled()) {
+            // The press has placed the caret; the release must not undo the selection, so it comes
+            // after the line edit's own handling.
+            QMetaObject::invokeMethod(
+                edit_, [d = edit_] { d->setSelectedSection(d->currentSection()); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QDateEdit* edit_;
+};
+
+} // namespace
+
 QDateEdit* makeCardDateEdit(QWidget* parent) {
     auto* d = new QDateEdit(parent);
+    if (auto* line = d->findChild<QLineEdit*>()) line->installEventFilter(new SectionOnClick(d));
     d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     d->setCalendarPopup(true);
     d->setDate(QDate::currentDate());

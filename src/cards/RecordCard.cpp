@@ -107,8 +107,13 @@ void RecordCard::fDATEChange() {
 void RecordCard::rbKV1Change() {
     const int chosen = chosenQuarter();
     const QDate date = quarterDate();
-    for (int q = 1; q <= 4; ++q)
-        setCaptionColour(kvGroup_->button(q), quarterCaptionColour(q, chosen, date));
+    for (int q = 1; q <= 4; ++q) {
+        QAbstractButton* b = kvGroup_->button(q);
+        setCaptionColour(b, quarterCaptionColour(q, chosen, date));
+        // Tab enters the choice on the chosen quarter (the first while none is); the arrow keys move
+        // between the quarters, and the next Tab leaves the choice.
+        b->setFocusPolicy(q == qMax(chosen, 1) ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void RecordCard::loadQuarter(const Query& q) {
@@ -147,7 +152,10 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
 void RecordCard::btnSaveClick() {
     const CardSaveResult r = saveCardRecord(*w_.dm, saveTag(), [this](Query& q) { prepareSave(q); });
     if (r == CardSaveResult::Failed) return; // everything typed stays for another try
-    refreshView();
+    // The register shows the saved record as its current row.
+    const int saved =
+        r == CardSaveResult::Saved && idDBrow <= 0 ? int(w_.dm->FDConn.lastInsertId()) : idDBrow;
+    w_.main->showRecord(tableName(), saved);
     accept();
 }
 

@@ -63,8 +63,6 @@ protected:
     // Fills the fields from the record the shared query stands on.
     virtual void loadRecord(const Query& q) = 0;
     virtual void prepareSave(Query& q) = 0;
-    // Shows the main window's view of this card's register, reloaded.
-    virtual void refreshView() = 0;
     // Where the typing starts when the card opens.
     virtual QWidget* firstField() const = 0;
     // Runs at every close; the shared query is closed here.

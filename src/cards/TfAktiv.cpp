@@ -239,7 +239,3 @@ void TfAktiv::loadRecord(const Query& q) {
 void TfAktiv::prepareSave(Query& q) {
     prepareAktivSave(q, idDBrow, values());
 }
-
-void TfAktiv::refreshView() {
-    w_.main->acAktivExecute();
-}

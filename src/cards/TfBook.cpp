@@ -32,6 +32,10 @@ QString dateFieldText(const OptionalDateEdit* edit) {
     return edit->isEmpty() ? QString() : edit->date().toString(kDateFormat);
 }
 
+QString dateFieldText(const QDateEdit* edit) {
+    return edit->date().toString(kDateFormat);
+}
+
 void setDateFieldText(OptionalDateEdit* edit, const QString& text) {
     const QDate d = QDate::fromString(text.trimmed(), kDateFormat);
     if (d.isValid())
@@ -48,13 +52,14 @@ void TfBook::FormCreate() {
     setWindowTitle(QStringLiteral("Карточка книги"));
 
     fNAME = new QLineEdit(QStringLiteral("КУДИР УСН"), this);
+    // A name of the usual length with its year shows whole.
+    fNAME->setMinimumWidth(fNAME->fontMetrics().horizontalAdvance(QStringLiteral("КУДИР УСН 2024")) + 14);
     fYEAR = new QSpinBox(this);
     fYEAR->setRange(2020, 2099);
     fYEAR->setValue(2020);
     fYEAR->setAlignment(Qt::AlignCenter);
     fYEAR->setFixedWidth(72);
-    fDATE = new OptionalDateEdit(this);
-    fDATE->setFixedWidth(140);
+    fDATE = makeCardDateEdit(this);
     connect(fYEAR, &QSpinBox::valueChanged, this, &TfBook::fYEARChange);
 
     auto* head = new QHBoxLayout;
@@ -174,7 +179,6 @@ void TfBook::FormShow() {
     if (idYEAR < 1) {
         loading_ = true;
         fYEAR->setValue(newBookYear(QDate::currentDate()));
-        setDateFieldText(fDATE, firstDayOf(fYEAR->value()));
         fDATE_S->setEmpty();
         fDATE_E->setEmpty();
         fPATENT->clear();
@@ -196,7 +200,7 @@ void TfBook::fYEARChange() {
     const auto years = lossYears(fYEAR->value());
     for (int i = 0; i < 10; ++i)
         fG[i]->setValue(years[i]);
-    setDateFieldText(fDATE, firstDayOf(fYEAR->value()));
+    fDATE->setDate(QDate(fYEAR->value(), 1, 1));
 }
 
 void TfBook::fDATE_SChange() {
@@ -228,7 +232,9 @@ void TfBook::setRecord(const BookRecord& b) {
     loading_ = true;
     fNAME->setText(b.name);
     fYEAR->setValue(b.year);
-    setDateFieldText(fDATE, b.date);
+    // A book saved without its date (possible once) opens on 1 January of its year.
+    const QDate opened = QDate::fromString(b.date.trimmed(), kDateFormat);
+    fDATE->setDate(opened.isValid() ? opened : QDate(b.year, 1, 1));
     fR1S030->setExact(b.r1s030);
     for (int i = 0; i < 10; ++i) {
         fG[i]->setValue(b.g[i]);
@@ -252,6 +258,7 @@ void TfBook::btnSaveClick() {
         ctx_.dialogs->showMessage(errorText(e));
         return;
     }
+    w_.sprav->keepEntry(idYEAR > 0 ? idYEAR : int(w_.dm->FDConn.lastInsertId()));
     w_.sprav->FormShow();
     accept();
 }

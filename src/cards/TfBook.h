@@ -10,6 +10,7 @@
 
 class AmountBox;
 class OptionalDateEdit;
+class QDateEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -37,7 +38,8 @@ public:
 
     QLineEdit* fNAME = nullptr;
     QSpinBox* fYEAR = nullptr;
-    OptionalDateEdit* fDATE = nullptr;
+    // The date the book was opened is always given; only the patent term may stay empty.
+    QDateEdit* fDATE = nullptr;
     AmountBox* fR1S030 = nullptr;
     // fG020 .. fG110 and fS020 .. fS110.
     std::array<QSpinBox*, 10> fG{};
@@ -65,3 +67,4 @@ private:
 // "dd.MM.yyyy", or an empty text when the field holds no date; and back (unreadable: empty).
 QString dateFieldText(const OptionalDateEdit* edit);
 void setDateFieldText(OptionalDateEdit* edit, const QString& text);
+QString dateFieldText(const QDateEdit* edit);

@@ -239,10 +239,6 @@ void TfDohod::prepareSave(Query& q) {
     prepareDohodSave(q, idDBrow, v);
 }
 
-void TfDohod::refreshView() {
-    w_.main->acDohodExecute();
-}
-
 void TfDohod::FormClose() {
     uncheckAll(typeGroup_);
     setMainEnabled(false);

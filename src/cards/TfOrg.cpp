@@ -19,11 +19,12 @@
 
 namespace {
 
-QLineEdit* digitsEdit(QWidget* parent, int width) {
+// As wide as `digits` digits need, no wider: the card keeps its size.
+QLineEdit* digitsEdit(QWidget* parent, int digits) {
     auto* e = new QLineEdit(parent);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
     e->setMaxLength(20);
-    e->setFixedWidth(width);
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 10);
     return e;
 }
 
@@ -58,20 +59,21 @@ void TfOrg::FormCreate() {
     connect(OrgTypeBox, &QComboBox::currentIndexChanged, this, &TfOrg::OrgTypeBoxChange);
 
     fName = memo(this, 2);
-    fINN = digitsEdit(this, 110);
+    fINN = digitsEdit(this, 12);
     KPPLayout = new QWidget(this);
     KPPLayout->setObjectName(QStringLiteral("KPPLayout"));
-    fKPP = digitsEdit(KPPLayout, 90);
+    fKPP = digitsEdit(KPPLayout, 9);
     auto* kpp = new QHBoxLayout(KPPLayout);
     kpp->setContentsMargins(0, 0, 0, 0);
+    kpp->setSpacing(4);
     kpp->addWidget(new QLabel(QStringLiteral("/  КПП"), KPPLayout));
     kpp->addWidget(fKPP);
-    fOKPO = digitsEdit(this, 90);
+    fOKPO = digitsEdit(this, 10);
     fAdres = memo(this, 2);
     fBank = memo(this, 3);
 
     auto* numbers = new QHBoxLayout;
-    numbers->setSpacing(6);
+    numbers->setSpacing(4);
     numbers->addWidget(fINN);
     numbers->addWidget(KPPLayout);
     numbers->addStretch(1);
@@ -85,8 +87,8 @@ void TfOrg::FormCreate() {
                              6);
 
     auto* fields = new QGridLayout;
-    fields->setContentsMargins(12, 12, 12, 10);
-    fields->setHorizontalSpacing(8);
+    fields->setContentsMargins(8, 12, 8, 10);
+    fields->setHorizontalSpacing(6);
     fields->setVerticalSpacing(6);
     fields->addWidget(OrgTypeBox, 0, 1);
     fields->addWidget(topLabel(QStringLiteral("Наименование"), this), 1, 0);

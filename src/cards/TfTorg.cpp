@@ -95,7 +95,3 @@ void TfTorg::prepareSave(Query& q) {
     v.uchet = rbNBy->isChecked();
     prepareTorgSave(q, idDBrow, v);
 }
-
-void TfTorg::refreshView() {
-    w_.main->acTorgSborExecute();
-}

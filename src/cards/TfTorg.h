@@ -24,7 +24,6 @@ protected:
     void prepareNew() override;
     void loadRecord(const Query& q) override;
     void prepareSave(Query& q) override;
-    void refreshView() override;
     QWidget* firstField() const override;
 
 private:

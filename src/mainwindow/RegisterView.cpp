@@ -14,6 +14,7 @@
 #include "DataM.h"
 #include "Dialogs.h"
 #include "GridPainting.h"
+#include "KeyOrigin.h"
 #include "StringGridModel.h"
 #include "ToolIcons.h"
 
@@ -119,6 +120,7 @@ void RegisterView::buildToolBar() {
     filter->setPlaceholderText(QStringLiteral("фильтр таблицы"));
     filter->setFixedSize(210, 26);
     filter->installEventFilter(this);
+    KeyOrigin::watch();
     btClearFilter = new QToolButton(filter);
     btClearFilter->setObjectName(QStringLiteral("btClearFilter") + n);
     btClearFilter->setText(QStringLiteral("╳"));
@@ -190,9 +192,10 @@ void RegisterView::placeClearButton() {
 
 bool RegisterView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == filter) {
-        if (event->type() == QEvent::KeyRelease)
-            filterKeyUp(static_cast<QKeyEvent*>(event)->key());
-        else if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::KeyRelease) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (KeyOrigin::pressedIn(k, filter)) filterKeyUp(k->key());
+        } else if (event->type() == QEvent::Resize)
             placeClearButton();
     } else if (watched == grid->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
@@ -208,6 +211,10 @@ void RegisterView::update(const QString& filterText) {
         return;
     }
     const QModelIndex current = grid->currentIndex();
+    const QString keep = keepRecord_ > 0     ? QString::number(keepRecord_)
+                         : current.isValid() ? gridModel->cell(0, current.row()).trimmed()
+                                             : QString();
+    keepRecord_ = 0;
     // The old rows go before the new ones are read, so that a large register is never held twice.
     gridModel->setRowCount(0);
     Query& q = dm.FDQ;
@@ -227,8 +234,10 @@ void RegisterView::update(const QString& filterText) {
     q.close();
     fillTotals(desc_, totals, *itogModel);
     fitTotals();
-    if (current.isValid() && current.row() < gridModel->rowCount())
-        grid->setCurrentIndex(gridModel->index(current.row(), current.column()));
+    const int column = current.isValid() ? current.column() : desc_.flexColumn;
+    int row = keep.isEmpty() ? -1 : gridModel->findRow(0, keep);
+    if (row < 0 && current.isValid() && current.row() < gridModel->rowCount()) row = current.row();
+    if (row >= 0) grid->setCurrentIndex(gridModel->index(row, column));
 }
 
 void RegisterView::filterKeyUp(int key) {
@@ -329,6 +338,8 @@ void RegisterView::deleteRecord() {
                 dm.FDQ.add(QStringLiteral("DELETE FROM ") + desc_.table + QStringLiteral(" WHERE ID=") +
                            QString::number(id));
                 dm.FDQ.execute();
+                // The highlight goes to the next record, or to the previous one at the end.
+                keepRecord(gridModel->neighbourCell(0, r).toInt());
             } catch (const std::exception& e) {
                 dm.reportDbError(desc_.deleteTag, e);
             }

@@ -45,8 +45,11 @@ public:
     // The card that creates, edits and copies this register's records; looked up when needed.
     std::function<IRecordCard*()> card;
 
-    // Rebuilds both grids from the database; the current row stays where it was when it still exists.
+    // Rebuilds both grids from the database; the current record stays current when it is still shown.
     void update(const QString& filterText);
+    // The record that the next reload makes current instead (one just saved, or the neighbour of
+    // one just deleted).
+    void keepRecord(int id) { keepRecord_ = id; }
     void filterKeyUp(int key);
     void clearFilterClick();
     void typeChange();
@@ -80,6 +83,7 @@ private:
     AppContext& ctx_;
     Windows& w_;
     bool fitting_ = false;
+    int keepRecord_ = 0;
 };
 
 // The grid settings every register page shares (also the contributions page).

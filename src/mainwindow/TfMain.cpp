@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -240,7 +241,9 @@ void TfMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (!shown_) {
         shown_ = true;
-        FormShow();
+        // The window reaches the screen after this event: the questions of the start-up come once
+        // it is there, not on an empty screen before it.
+        QTimer::singleShot(0, this, &TfMain::FormShow);
     }
 }
 
@@ -260,7 +263,9 @@ void TfMain::FormShow() {
     }
     idYEAR_ = dm.getActiveYearID();
     UpdateGridColWidth();
-    setWindowTitle(QStringLiteral("Бухтон | ") + dm.getOrgName());
+    // Asks for the organisation when there is none; the card saved then gives the caption its name.
+    dm.getOrgName();
+    updateCaption();
     // Choosing the first entry is a change of the selector: the income register loads, still hidden.
     filterDR->setCurrentIndex(0);
     if (w_.update && w_.update->needUpdate()) {
@@ -270,6 +275,11 @@ void TfMain::FormShow() {
         }
     }
     setActiveBookLabel();
+    startedUp_ = true;
+}
+
+void TfMain::updateCaption() {
+    setWindowTitle(QStringLiteral("Бухтон | ") + w_.dm->orgName().value_or(QString()));
 }
 
 void TfMain::setActiveBookLabel() {
@@ -325,6 +335,19 @@ void TfMain::acVznosExecute() {
         VznosLayout, [this] { grVznosUpdate(); }, nullptr);
 }
 
+void TfMain::showRecord(const QString& table, int id) {
+    const std::pair<RegisterView*, void (TfMain::*)()> pages[] = {
+        {DohodLayout, &TfMain::acDohodExecute},
+        {AktivLayout, &TfMain::acAktivExecute},
+        {TorgLayout, &TfMain::acTorgSborExecute},
+    };
+    for (const auto& [view, show] : pages)
+        if (view->desc().table == table) {
+            view->keepRecord(id);
+            (this->*show)();
+        }
+}
+
 void TfMain::grDohodUpdate(const QString& filter) {
     DohodLayout->update(filter);
 }
@@ -354,6 +377,7 @@ void TfMain::acOsnovOpenExecute() {
 }
 void TfMain::acOrgOpenExecute() {
     w_.org->showModal();
+    updateCaption();
 }
 void TfMain::acAboutExecute() {
     w_.about->showModal();

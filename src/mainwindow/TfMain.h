@@ -33,9 +33,14 @@ public:
     bool dohodVisible() const override;
     int idYEAR() const override { return idYEAR_; }
     void grDohodUpdate(const QString& filter) override;
+    void showRecord(const QString& table, int id) override;
 
-    // The start-up steps run when the window is first shown; public so tests can run them.
+    // The start-up steps, run once the window is on the screen; public so tests can run them.
     void FormShow();
+    // True once the start-up steps have run.
+    bool startedUp() const { return startedUp_; }
+    // "Бухтон | " and the organisation's name.
+    void updateCaption();
 
     void acVznosExecute();
     void grAktivUpdate(const QString& filter);
@@ -126,5 +131,6 @@ private:
     Windows& w_;
     int idYEAR_ = 0;
     bool shown_ = false;
+    bool startedUp_ = false;
     QWidget* blankPage_ = nullptr;
 };

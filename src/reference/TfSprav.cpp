@@ -16,6 +16,7 @@
 #include "DbError.h"
 #include "Dialogs.h"
 #include "GridPainting.h"
+#include "KeyOrigin.h"
 #include "StringGridModel.h"
 #include "ToolIcons.h"
 
@@ -42,6 +43,7 @@ TfSprav::TfSprav(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent)
 
 void TfSprav::FormCreate() {
     // The data module does not exist yet when this window is made: nothing here touches the database.
+    KeyOrigin::watch();
     setWindowTitle(QStringLiteral("Справочник"));
     resize(250, 444);
 
@@ -169,6 +171,8 @@ void TfSprav::FormShow() {
         const QRect m = w_.main->widget()->geometry();
         setGeometry(m.left() + m.width() - 250 - 5, m.top() + 55, 250, qMax(200, m.height() - 80));
     }
+    // The list shows every entry again, so the filter box must not show an old filter.
+    filterSprav->clear();
     grSpravUpdate(QString());
     UpdateSpravColWidth();
 }
@@ -177,12 +181,19 @@ void TfSprav::grSpravUpdate(const QString& filter) {
     QString pickType;
     if (pickMode_ && w_.dohodPick)
         pickType = w_.dohodPick->incomeChosen() ? QStringLiteral("+") : QStringLiteral("-");
-    const int keep = selectedRow();
+    // The highlight stays on its entry wherever the reload puts it.
+    const int keepRow = selectedRow();
+    const QString keep = keepEntry_ > 0 ? QString::number(keepEntry_)
+                         : keepRow >= 0 ? grid->cell(idSpravCol, keepRow)
+                                        : QString();
+    keepEntry_ = 0;
     try {
         if (logic().load(fSpravType, filter, pickType, *grid)) {
             grSprav->horizontalHeader()->setSectionHidden(StringColumn1,
                                                           logic().mode() != TSpravType::stBook);
-            if (keep >= 0 && grid->rowCount() > 0) selectRow(qMin(keep, grid->rowCount() - 1));
+            int row = keep.isEmpty() ? -1 : grid->findRow(idSpravCol, keep);
+            if (row < 0 && keepRow >= 0) row = qMin(keepRow, grid->rowCount() - 1);
+            if (row >= 0) selectRow(row);
         }
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(errorText(e));
@@ -232,6 +243,7 @@ bool TfSprav::eventFilter(QObject* watched, QEvent* e) {
         }
     } else if (watched == filterSprav && e->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (!KeyOrigin::pressedIn(k, this)) return true;
         filterSpravKeyUp(k->key());
         // Del and the edit keys typed into the filter belong to the filter; only Ins reaches the
         // window.
@@ -242,6 +254,7 @@ bool TfSprav::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TfSprav::keyReleaseEvent(QKeyEvent* e) {
+    if (!KeyOrigin::pressedIn(e, this)) return;
     if (e->isAutoRepeat() && e->key() != Qt::Key_Escape) {
         e->ignore();
         return;
@@ -311,8 +324,11 @@ void TfSprav::acDelRowExecute() {
     if (!acDelRow->isEnabled()) return;
     const int row = selectedRow();
     if (row < 0) return;
+    const QString next = grid->neighbourCell(idSpravCol, row);
     const auto outcome =
         logic().deleteEntry(grid->cell(idSpravCol, row).toInt(), grid->cell(StringColumn2, row));
+    // The highlight goes to the next entry, or to the previous one at the end.
+    if (outcome == SpravLogic::DeleteOutcome::Deleted) keepEntry(next.toInt());
     if (outcome != SpravLogic::DeleteOutcome::InUse) FormShow();
 }
 

@@ -25,6 +25,7 @@ public:
     void open(TSpravType mode, QWidget* owner) override;
     TSpravType spravType() const override { return fSpravType; }
     void FormShow() override;
+    void keepEntry(int id) override { keepEntry_ = id; }
 
     TSpravType fSpravType = TSpravType::stClient;
     bool pickMode() const { return pickMode_; }
@@ -78,4 +79,5 @@ private:
     // focus into the grid from the filter box.
     bool tabPressedInGrid_ = false;
     bool widthUpdating_ = false;
+    int keepEntry_ = 0;
 };

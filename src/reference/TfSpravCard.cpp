@@ -175,6 +175,7 @@ void TfSpravCard::fNIKExit() {
 void TfSpravCard::btnSaveClick() {
     const SpravSaveResult r = saveSpravEntry(*w_.dm, table_, idDBrow, entry());
     if (r == SpravSaveResult::Duplicate || r == SpravSaveResult::Failed) return;
+    w_.sprav->keepEntry(idDBrow > 0 ? idDBrow : int(w_.dm->FDConn.lastInsertId()));
     w_.sprav->FormShow();
     accept();
 }

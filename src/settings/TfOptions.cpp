@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "DataM.h"
+#include "KeyOrigin.h"
 #include "ToolIcons.h"
 
 namespace {
@@ -105,6 +106,7 @@ QWidget* TfOptions::makeTextPane() {
     filterTR->setPlaceholderText(QStringLiteral("фильтр таблицы"));
     filterTR->setFixedWidth(180);
     filterTR->installEventFilter(this);
+    KeyOrigin::watch();
     btClearFilterTR = new QToolButton(pane);
     btClearFilterTR->setText(QStringLiteral("╳"));
     btClearFilterTR->setToolTip(QStringLiteral("Очистить фильтр"));
@@ -173,8 +175,10 @@ void TfOptions::TreeViewClick(QTreeWidgetItem* n) {
 }
 
 bool TfOptions::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == filterTR && e->type() == QEvent::KeyRelease)
-        filterTRKeyUp(static_cast<QKeyEvent*>(e)->key());
+    if (watched == filterTR && e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (KeyOrigin::pressedIn(k, this)) filterTRKeyUp(k->key());
+    }
     return QDialog::eventFilter(watched, e);
 }
 

@@ -335,8 +335,8 @@ QString TDM::getActiveYearName() {
     return QStringLiteral("???");
 }
 
-QString TDM::getOrgName() {
-    if (!connected()) return QString();
+std::optional<QString> TDM::orgName() {
+    if (!connected()) return std::nullopt;
     try {
         FDQ.clear();
         FDQ.add(QStringLiteral("SELECT NAME,TYPE FROM S_ORG"));
@@ -349,6 +349,12 @@ QString TDM::getOrgName() {
         }
     } catch (const std::exception&) {
     }
+    return std::nullopt;
+}
+
+QString TDM::getOrgName() {
+    if (!connected()) return QString();
+    if (const auto name = orgName()) return *name;
     dialogs_.showMessage(
         QStringLiteral("Отсутствует запись об организации.\r\nСоздайте ее в справочнике \"Организация\"."));
     if (acOrgOpenExecute) acOrgOpenExecute();

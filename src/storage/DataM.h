@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <QString>
 
@@ -52,6 +53,8 @@ public:
     int getActiveYearID();
     QString getActiveYearName();
     QString getOrgName();
+    // The same name without asking for a missing record; nothing when there is none.
+    std::optional<QString> orgName();
     QString getOrgINN();
     bool ifExistCheck(const QString& TBL, const QString& FLD, const QString& SEARCH);
     bool ifKnigaExistCheck(const QString& dt, const QString& num, const QString& summ, const QString& client,

@@ -76,6 +76,10 @@ void Database::bind(sqlite3_stmt* st, int i, const QVariant& value) const {
     if (rc != SQLITE_OK) fail();
 }
 
+long long Database::lastInsertId() const {
+    return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
+
 void Database::exec(const QString& script) {
     if (!db_) fail();
     char* err = nullptr;

@@ -21,6 +21,8 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
+    // The ID the last insert on this connection gave its row; 0 when closed or nothing was inserted.
+    long long lastInsertId() const;
     sqlite3* handle() const { return db_; }
 
     // Runs a script of one or more statements without parameters; throws DbError.

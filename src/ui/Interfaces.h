@@ -25,6 +25,8 @@ public:
     virtual bool dohodVisible() const = 0;
     virtual int idYEAR() const = 0;
     virtual void grDohodUpdate(const QString& filter) = 0;
+    // Shows the register kept in `table` reloaded, with the record `id` as its current row.
+    virtual void showRecord(const QString& table, int id) = 0;
 };
 
 // The reference list window: management mode, or picker when its owner is the income card.
@@ -37,6 +39,8 @@ public:
     virtual TSpravType spravType() const = 0;
     // Places the window again and reloads its list with an empty filter.
     virtual void FormShow() = 0;
+    // The entry that the next reload makes the current row (one just saved).
+    virtual void keepEntry(int id) = 0;
 };
 
 // What the reference list writes into the income card when it picks an entry.

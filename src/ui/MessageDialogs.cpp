@@ -1,6 +1,7 @@
 #include "MessageDialogs.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -8,10 +9,21 @@ QWidget* parentWindow() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     return QApplication::activeWindow();
 }
+
+// Buttons carry their text only: some styles add pictures to the standard buttons.
+void plainButtons(QMessageBox& box) {
+    for (QAbstractButton* b : box.buttons())
+        b->setIcon(QIcon());
+}
 } // namespace
 
+QMessageBox::Icon messageIcon(const QString& text) {
+    return text.startsWith(QStringLiteral("Отсутствует")) ? QMessageBox::Information : QMessageBox::Warning;
+}
+
 void MessageDialogs::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Бухтон"), text, QMessageBox::Ok, parentWindow());
+    QMessageBox box(messageIcon(text), QStringLiteral("Бухтон"), text, QMessageBox::Ok, parentWindow());
+    plainButtons(box);
     box.exec();
 }
 
@@ -19,5 +31,6 @@ bool MessageDialogs::confirm(const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Бухтон"), text, QMessageBox::Yes | QMessageBox::No,
                     parentWindow());
     box.setDefaultButton(QMessageBox::No);
+    plainButtons(box);
     return box.exec() == QMessageBox::Yes;
 }

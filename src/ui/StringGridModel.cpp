@@ -80,6 +80,20 @@ void StringGridModel::clearCells() {
     changed();
 }
 
+int StringGridModel::findRow(int col, const QString& text) const {
+    for (int r = 0; r < rows_; ++r)
+        if (cell(col, r).trimmed() == text) return r;
+    return -1;
+}
+
+QString StringGridModel::neighbourCell(int col, int row) const {
+    for (int r = row + 1; r < rows_; ++r)
+        if (!cell(col, r).trimmed().isEmpty()) return cell(col, r).trimmed();
+    for (int r = row - 1; r >= 0; --r)
+        if (!cell(col, r).trimmed().isEmpty()) return cell(col, r).trimmed();
+    return QString();
+}
+
 void StringGridModel::deleteRow(int row) {
     if (row < 0 || row >= rows_) return;
     cells_.erase(cells_.begin() + ptrdiff_t(row) * cols_, cells_.begin() + ptrdiff_t(row + 1) * cols_);

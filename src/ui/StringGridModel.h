@@ -32,6 +32,11 @@ public:
     void clearCells();
     // Removes one row; the rows below move up by one.
     void deleteRow(int row);
+    // The first row whose cell in `col` holds `text`; -1 when none does.
+    int findRow(int col, const QString& text) const;
+    // The cell in `col` of the nearest row after `row` where that cell is not blank, or else of the
+    // nearest such row before it: where the highlight goes when `row` is deleted. Empty when none.
+    QString neighbourCell(int col, int row) const;
 
     void setHeaders(const QStringList& headers) { headers_ = headers; }
     QString header(int col) const { return headers_.value(col); }

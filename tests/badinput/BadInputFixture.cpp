@@ -41,8 +41,7 @@ void BadInputTest::SetUp() {
     bookId = addBook(2024, true);
     exec("INSERT INTO S_ORG(TYPE, NAME, INN) VALUES('ip', 'Иванов Иван Иванович', '500100732259')");
     // The first show runs the start-up: it opens the file again and reads the active book.
-    main().show();
-    QApplication::processEvents();
+    showMainWindow();
     ASSERT_TRUE(dm().connected());
     ASSERT_EQ(main().idYEAR(), bookId);
     dialogs.reset();

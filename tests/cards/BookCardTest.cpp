@@ -160,3 +160,18 @@ TEST_F(BookCardTest, EscClosesWithoutWritingAndRefreshesTheLabel) {
     EXPECT_EQ(scalar("SELECT NAME FROM S_YEAR"), "Книга");
     EXPECT_TRUE(mainShowsLabel(program->fMain.get(), "Книга"));
 }
+
+TEST_F(BookCardTest, TheOpeningDateCannotBeLeftEmpty) {
+    // A book saved without its date by an earlier version opens on 1 January of its year.
+    const int id = addBook(2024, true, "Книга");
+    exec(QString("UPDATE S_YEAR SET DATE='' WHERE ID=%1").arg(id));
+    withBook(id, [&](TfBook& b) {
+        EXPECT_EQ(dateFieldText(b.fDATE), "01.01.2024");
+        // Wiping the field leaves a date all the same.
+        b.fDATE->setFocus();
+        QTest::keyClick(b.fDATE, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(b.fDATE, Qt::Key_Delete);
+        save();
+    });
+    EXPECT_EQ(scalar(QString("SELECT DATE FROM S_YEAR WHERE ID=%1").arg(id)), "01.01.2024");
+}

@@ -6,6 +6,7 @@
 
 #include "BookOrgFixture.h"
 #include "DataM.h"
+#include "TfBook.h"
 #include "TfOrg.h"
 
 class OrgCardTest : public BookOrgTest {
@@ -87,4 +88,25 @@ TEST_F(OrgCardTest, RefusedWriteIsShownAndTheCardStays) {
     });
     EXPECT_TRUE(open);
     EXPECT_EQ(dialogs.messages, QStringList({"запись запрещена"}));
+}
+
+// The cards keep the sizes they are drawn for, and what they hold fits: the organisation card's
+// client area of 499 × 292 with a whole INN, the book card's name field with a whole book name.
+TEST_F(OrgCardTest, CardsKeepTheirSizeAndShowTheirTextsWhole) {
+    withOrg([&](TfOrg& o) {
+        EXPECT_EQ(o.size(), QSize(499, 292));
+        EXPECT_GE(o.fINN->contentsRect().width(),
+                  o.fINN->fontMetrics().horizontalAdvance(QStringLiteral("500100732259")));
+    });
+    const int id = addBook(2024, true, "КУДИР УСН 2024");
+    TfBook& b = *program->fBook;
+    withModal(
+        &b, [&] { b.openRow(id); },
+        [&] {
+            const QLineEdit* name = b.fNAME;
+            EXPECT_EQ(name->text(), "КУДИР УСН 2024");
+            EXPECT_GE(name->width() - 10, name->fontMetrics().horizontalAdvance(name->text()))
+                << "name field " << name->width();
+            EXPECT_EQ(b.width(), 499);
+        });
 }

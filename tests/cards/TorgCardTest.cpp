@@ -125,3 +125,39 @@ TEST_F(TorgCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
     EXPECT_EQ(count("TORG"), 0);
 }
+
+TEST_F(TorgCardTest, ClickIntoTheDateAndTabIntoTheQuarterLandWhereTheUserExpects) {
+    whenModal(card(), [this] {
+        TfTorg* c = card();
+        c->fDATE->setDate(QDate(2024, 2, 15));
+        // A click on the month selects it; the digits typed then replace it.
+        auto* line = c->fDATE->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        const int y = line->height() / 2;
+        int x = 0;
+        while (x < line->width() && line->cursorPositionAt(QPoint(x, y)) != 4)
+            ++x;
+        ASSERT_LT(x, line->width());
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, y));
+        QTRY_COMPARE(line->selectedText(), QStringLiteral("02"));
+        QTest::keyClicks(line, "08");
+        EXPECT_EQ(c->fDATE->date(), QDate(2024, 8, 15));
+        EXPECT_TRUE(c->rbKV3->isChecked());
+
+        // Tab from the control before the quarter choice lands on the chosen quarter, the next Tab
+        // leaves the choice.
+        QWidget* before = c->rbKV1->previousInFocusChain();
+        while (before && (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisibleTo(c) ||
+                          !before->isEnabled() || qobject_cast<QRadioButton*>(before)))
+            before = before->previousInFocusChain();
+        ASSERT_NE(before, nullptr);
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(c->focusWidget(), c->rbKV3);
+        QTest::keyClick(c->rbKV3, Qt::Key_Tab);
+        EXPECT_FALSE(qobject_cast<QRadioButton*>(c->focusWidget()))
+            << c->focusWidget()->objectName().toStdString();
+        pressEsc(c);
+    });
+    card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
+}

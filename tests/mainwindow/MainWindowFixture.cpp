@@ -26,8 +26,7 @@ void MainWindowTest::startWithBook() {
 }
 
 void MainWindowTest::start() {
-    main->show();
-    QApplication::processEvents();
+    showMainWindow();
 }
 
 void MainWindowTest::addOrg(const QString& type, const QString& name) {

@@ -7,11 +7,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
 
 #include "MainWindowFixture.h"
+#include "TfOrg.h"
 #include "VznosView.h"
 
 namespace {
@@ -60,6 +64,40 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAsksForTheBookThenTheOrganisatio
     EXPECT_EQ(main->lblActiveBook->text(), "???");
     EXPECT_EQ(main->idYEAR(), 0);
     EXPECT_FALSE(anyViewVisible(main));
+}
+
+TEST_F(MainWindowTest, FirstStartAsksOverTheShownWindowAndTakesTheNewOrganisationsName) {
+    // Each question comes when the main window is on the screen already.
+    QList<bool> windowShown;
+    dialogs.onShow = [&](const QString&) {
+        windowShown << (main->windowHandle() && main->windowHandle()->isVisible());
+    };
+    ProgramTest::whenModal(
+        program->w.sprav->widget(), [] {}, true);
+    auto* org = static_cast<TfOrg*>(program->w.org->widget());
+    ProgramTest::whenModal(
+        org,
+        [&] {
+            org->OrgTypeBox->setCurrentIndex(0);
+            org->fName->setPlainText(QStringLiteral("Лютиков Пётр"));
+            click(org->btnSave);
+        },
+        true);
+    start();
+    dialogs.onShow = nullptr;
+    EXPECT_EQ(windowShown, (QList<bool>{true, true}));
+    EXPECT_EQ(main->windowTitle(), "Бухтон | ИП Лютиков Пётр");
+
+    // A later change of the name shows at once too.
+    ProgramTest::whenModal(
+        org,
+        [&] {
+            org->fName->setPlainText(QStringLiteral("Лютиков Павел"));
+            click(org->btnSave);
+        },
+        true);
+    main->acOrgOpenExecute();
+    EXPECT_EQ(main->windowTitle(), "Бухтон | ИП Лютиков Павел");
 }
 
 TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {

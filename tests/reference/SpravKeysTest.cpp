@@ -154,12 +154,13 @@ TEST_F(SpravTest, FilterIgnoresCaseSearchesBothNamesAndBackspaceClearsIt) {
         EXPECT_EQ(s.filterSprav->text(), "");
         EXPECT_EQ(names().size(), 4);
 
-        // A reload after an action is unfiltered although the box still shows the text.
-        typeFilter("Клён");
+        // A reload after an action (here Tab on the row) shows every entry, and so an empty box.
+        typeFilter("КЛЁ");
         EXPECT_EQ(names(), QStringList({"Клён"}));
-        s.FormShow();
+        clickRow(0);
+        gridKey(Qt::Key_Tab);
         EXPECT_EQ(names().size(), 4);
-        EXPECT_EQ(s.filterSprav->text(), "Клён");
+        EXPECT_EQ(s.filterSprav->text(), "");
     });
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include "DataM.h"
+#include "TfMain.h"
 
 void keyText(QWidget* w, const QString& text) {
     for (const QChar ch : text) {
@@ -21,6 +23,30 @@ void keyText(QWidget* w, const QString& text) {
 void closeModalWindows() {
     while (QWidget* m = QApplication::activeModalWidget())
         m->close();
+}
+
+namespace {
+QWidget* keyTarget(QWidget* window) {
+    QWidget* focus = window->focusWidget();
+    return focus ? focus : window;
+}
+} // namespace
+
+void pressKey(QWidget* window, Qt::Key key) {
+    QTest::keyPress(keyTarget(window), key);
+}
+
+void releaseKey(QWidget* window, Qt::Key key) {
+    QTest::keyRelease(keyTarget(window), key);
+}
+
+void pressInMessageBox(Qt::Key key) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Бухтон"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.show();
+    QTest::keyPress(&box, key);
+    EXPECT_FALSE(box.isVisible()) << "the box did not take the key";
 }
 
 void ProgramTest::TearDown() {
@@ -41,6 +67,12 @@ AppContext ProgramTest::context() {
 
 void ProgramTest::startProgram() {
     program = std::make_unique<Program>(context());
+}
+
+void ProgramTest::showMainWindow() {
+    program->fMain->show();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return program->fMain->startedUp(); }, 30000))
+        << "the start-up did not run";
 }
 
 void ProgramTest::createDb() {
@@ -111,6 +143,11 @@ QTimer* ProgramTest::whenModal(QWidget* target, std::function<void()> step, bool
 
 void ProgramTest::withModal(QWidget* window, const std::function<void()>& open,
                             const std::function<void()>& inside) {
+    EXPECT_TRUE(opensModally(window, open, inside)) << "the window did not come up modally";
+}
+
+bool ProgramTest::opensModally(QWidget* window, const std::function<void()>& open,
+                               const std::function<void()>& inside) {
     bool ran = false;
     QPointer<QTimer> watch = whenModal(
         window,
@@ -125,7 +162,7 @@ void ProgramTest::withModal(QWidget* window, const std::function<void()>& open,
         delete watch.data();
         --pending;
     }
-    EXPECT_TRUE(ran) << "the window did not come up modally";
+    return ran;
 }
 
 void ProgramTest::click(QAbstractButton* b) {

@@ -24,6 +24,14 @@ void keyText(QWidget* w, const QString& text);
 // Closes every modal window, so that whatever waits on one returns.
 void closeModalWindows();
 
+// A key goes down or comes up where the platform delivers it: to the focus widget of `window`, or
+// to the window itself when nothing in it has the focus.
+void pressKey(QWidget* window, Qt::Key key);
+void releaseKey(QWidget* window, Qt::Key key);
+// A key pressed in a message box of its own, as a real box takes it: the box answers and closes on
+// the press, so the key comes up in whatever window is in front afterwards.
+void pressInMessageBox(Qt::Key key);
+
 // The whole program, as main() builds it, in a temporary folder: recording dialogs and shell, and an
 // update server address where nothing listens, so the start-up version check fails at once.
 class ProgramTest : public ::testing::Test {
@@ -33,6 +41,8 @@ protected:
     // The context the program is built with.
     AppContext context();
     void startProgram();
+    // Shows the main window as main() does and waits until its start-up steps have run.
+    void showMainWindow();
     // Creates the database file, connects to it and registers ru_lower.
     void createDb();
 
@@ -53,6 +63,9 @@ protected:
     // Opens `window` modally through `open` and runs `inside` while it is up; closes it afterwards
     // when it is still open.
     void withModal(QWidget* window, const std::function<void()>& open, const std::function<void()>& inside);
+    // The same for a window that may not come: true when `act` opened it.
+    bool opensModally(
+        QWidget* window, const std::function<void()>& act, const std::function<void()>& inside = [] {});
 
     void click(QAbstractButton* b);
 

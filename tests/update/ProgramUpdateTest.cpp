@@ -73,6 +73,7 @@ protected:
         });
         watcher.start(10);
         program->fMain->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return program->fMain->startedUp(); }, 30000));
     }
 
     // Starts the download in the update window; any other window is closed.

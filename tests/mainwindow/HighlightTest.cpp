@@ -1,0 +1,101 @@
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "MainWindowFixture.h"
+#include "TfDohod.h"
+#include "TfTorg.h"
+
+// The highlight marks the record the next command acts on; after a save or a delete it must sit on
+// the record the user expects, never on a stranger one key away from Del.
+class HighlightTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        startWithBook();
+    }
+    static QString currentId(RegisterView* v) {
+        const QModelIndex i = v->grid->currentIndex();
+        return i.isValid() ? v->gridModel->cell(0, i.row()) : QStringLiteral("<none>");
+    }
+};
+
+TEST_F(HighlightTest, DeleteMovesToTheNextRecordOrThePreviousAtTheEnd) {
+    // Two records in quarter 1 and one in quarter 2 of each register: the next record after the
+    // second lies past a quarter heading.
+    const int k1 = addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    const int k2 = addKniga(1, "+", "2024-01-20", "200", "Бета");
+    const int k3 = addKniga(2, "+", "2024-04-05", "300", "Гамма");
+    const int a1 = addAktiv(1, "Станок", "2024-01-03", "", "100", "0", "100", "100");
+    const int a2 = addAktiv(1, "Пресс", "2024-02-03", "", "200", "0", "100", "200");
+    const int a3 = addAktiv(2, "Ключ", "2024-04-03", "", "300", "0", "100", "300");
+    const int t1 = addTorg(1, "2024-01-05", "1", "1 квартал 2024", "10");
+    const int t2 = addTorg(1, "2024-02-05", "2", "1 квартал 2024", "20");
+    const int t3 = addTorg(2, "2024-04-05", "3", "2 квартал 2024", "30");
+    start();
+    struct Case {
+        RegisterView* view;
+        void (TfMain::*show)();
+        int first, second, last;
+    };
+    const Case cases[] = {{main->DohodLayout, &TfMain::acDohodExecute, k1, k2, k3},
+                          {main->AktivLayout, &TfMain::acAktivExecute, a1, a2, a3},
+                          {main->TorgLayout, &TfMain::acTorgSborExecute, t1, t2, t3}};
+    dialogs.defaultAnswer = true;
+    for (const Case& c : cases) {
+        (main->*c.show)();
+        RegisterView* v = c.view;
+        const auto del = [&](int id) {
+            selectRow(v, v->gridModel->findRow(0, QString::number(id)));
+            v->btDel->click();
+        };
+        del(c.second);
+        EXPECT_EQ(currentId(v), QString::number(c.last)) << v->objectName().toStdString();
+        del(c.last);
+        EXPECT_EQ(currentId(v), QString::number(c.first)) << v->objectName().toStdString();
+        // A "Нет" keeps the highlight where it was.
+        dialogs.answers = {false};
+        del(c.first);
+        EXPECT_EQ(currentId(v), QString::number(c.first)) << v->objectName().toStdString();
+    }
+}
+
+TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
+    const int k1 = addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    addKniga(1, "+", "2024-01-20", "200", "Бета");
+    addKniga(2, "+", "2024-04-05", "300", "Гамма");
+    addTorg(1, "2024-01-05", "1", "1 квартал 2024", "10");
+    addTorg(2, "2024-04-05", "3", "2 квартал 2024", "30");
+    start();
+
+    // The first record of quarter 1 moves to the end of quarter 2.
+    main->acDohodExecute();
+    RegisterView* d = main->DohodLayout;
+    selectRow(d, d->gridModel->findRow(0, QString::number(k1)));
+    TfDohod* dohod = program->fDohod.get();
+    withModal(
+        dohod, [&] { main->acEditDohodExecute(main); },
+        [&] {
+            dohod->fDATE->setDate(QDate(2024, 6, 30));
+            click(dohod->btnSave);
+        });
+    EXPECT_EQ(currentId(d), QString::number(k1));
+    EXPECT_EQ(d->gridModel->findRow(0, QString::number(k1)), d->gridModel->rowCount() - 1);
+
+    // A new fee paid in quarter 1 is current after its save.
+    main->acTorgSborExecute();
+    RegisterView* t = main->TorgLayout;
+    selectRow(t, t->gridModel->rowCount() - 1);
+    TfTorg* torg = program->fTorg.get();
+    withModal(
+        torg, [&] { main->acNewTorgExecute(main); },
+        [&] {
+            torg->fDATE->setDate(QDate(2024, 2, 1));
+            torg->fDOC_NUM->setText(QStringLiteral("77"));
+            click(torg->btnSave);
+        });
+    EXPECT_EQ(currentId(t), scalar("SELECT max(ID) FROM TORG"));
+    EXPECT_TRUE(t->gridModel->cell(2, t->grid->currentIndex().row()).endsWith("77"));
+}

@@ -1,6 +1,7 @@
 #include "TfMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -263,13 +265,30 @@ void TfMain::FormShow() {
     setWindowTitle(QStringLiteral("Бухтон | ") + dm.getOrgName());
     // Choosing the first entry is a change of the selector: the income register loads, still hidden.
     filterDR->setCurrentIndex(0);
-    if (w_.update && w_.update->needUpdate()) {
-        try {
-            w_.update->showModal();
-        } catch (...) {
-        }
-    }
+    offerUpdateWhenChecked();
     setActiveBookLabel();
+}
+
+// The version check answers whenever the network lets it, within its limit; the update window then
+// comes over the main window, once no other modal window is open.
+void TfMain::offerUpdateWhenChecked() {
+    if (!w_.update) return;
+    w_.update->whenChecked([this] {
+        // Opened from the about window meanwhile, the window already shows the answer.
+        if (!w_.update->needUpdate() || w_.update->widget()->isVisible()) return;
+        auto* wait = new QTimer(this);
+        wait->setInterval(50);
+        connect(wait, &QTimer::timeout, this, [this, wait] {
+            if (QApplication::activeModalWidget()) return;
+            wait->stop();
+            wait->deleteLater();
+            try {
+                w_.update->showModal();
+            } catch (...) {
+            }
+        });
+        wait->start();
+    });
 }
 
 void TfMain::setActiveBookLabel() {

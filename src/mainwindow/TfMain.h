@@ -115,6 +115,7 @@ protected:
 private:
     void FormCreate();
     void FormClose();
+    void offerUpdateWhenChecked();
     void buildMenu();
     void buildViews();
     void wireToolBars();

@@ -1,7 +1,8 @@
 #include "StringGridModel.h"
 
 StringGridModel::StringGridModel(int columns, QObject* parent)
-    : QAbstractTableModel(parent), cols_(columns), align_(columns, Qt::AlignLeft | Qt::AlignVCenter) {}
+    : QAbstractTableModel(parent), cols_(columns), columns_(size_t(qMax(columns, 0))),
+      align_(columns, Qt::AlignLeft | Qt::AlignVCenter) {}
 
 int StringGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -52,37 +53,106 @@ void StringGridModel::changed() {
 
 void StringGridModel::setRowCount(int rows) {
     rows_ = qMax(0, rows);
-    cells_.resize(size_t(rows_) * cols_);
+    for (Column& c : columns_) {
+        c.spans.resize(size_t(rows_));
+        if (rows_ == 0) {
+            c.text.clear();
+            c.unused = 0;
+        }
+    }
     changed();
 }
 
-const QString& StringGridModel::cell(int col, int row) const {
-    static const QString empty;
-    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return empty;
-    return cells_[size_t(row) * cols_ + col];
+void StringGridModel::reserveRows(int rows) {
+    for (Column& c : columns_)
+        c.spans.reserve(size_t(qMax(rows, 0)));
+}
+
+QStringView StringGridModel::view(int col, int row) const {
+    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return {};
+    const Column& c = columns_[size_t(col)];
+    const Span sp = c.spans[size_t(row)];
+    return QStringView(c.text.data() + sp.start, qsizetype(sp.size));
+}
+
+QString StringGridModel::cell(int col, int row) const {
+    return view(col, row).toString();
+}
+
+bool StringGridModel::cellBlank(int col, int row) const {
+    for (QChar ch : view(col, row))
+        if (!ch.isSpace()) return false;
+    return true;
+}
+
+void StringGridModel::Column::compact() {
+    std::vector<char16_t> packed;
+    packed.reserve(text.size() - unused);
+    const Span* previous = nullptr;
+    for (Span& sp : spans) {
+        if (sp.size == 0) {
+            sp.start = 0;
+            continue;
+        }
+        // Rows that shared one text keep sharing it.
+        if (previous && previous->size == sp.size &&
+            std::equal(text.begin() + sp.start, text.begin() + sp.start + sp.size,
+                       packed.begin() + previous->start)) {
+            sp.start = previous->start;
+        } else {
+            const quint32 at = quint32(packed.size());
+            packed.insert(packed.end(), text.begin() + sp.start, text.begin() + sp.start + sp.size);
+            sp.start = at;
+        }
+        previous = &sp;
+    }
+    text = std::move(packed);
+    unused = 0;
+}
+
+void StringGridModel::store(int col, int row, QStringView t) {
+    Column& c = columns_[size_t(col)];
+    Span& sp = c.spans[size_t(row)];
+    c.unused += sp.size;
+    sp = Span();
+    if (t.isEmpty()) return;
+    // The same text as the row above (a client, an operation, a book) points to the same characters.
+    if (row > 0) {
+        const Span above = c.spans[size_t(row) - 1];
+        if (above.size == size_t(t.size()) &&
+            std::equal(t.utf16(), t.utf16() + t.size(), c.text.data() + above.start)) {
+            sp = above;
+            return;
+        }
+    }
+    if (c.unused > 4096 && c.unused > c.text.size() / 2) c.compact();
+    Span& fresh = c.spans[size_t(row)];
+    fresh.start = quint32(c.text.size());
+    fresh.size = quint32(t.size());
+    c.text.insert(c.text.end(), t.utf16(), t.utf16() + t.size());
 }
 
 void StringGridModel::setCell(int col, int row, const QString& text) {
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
-    cells_[size_t(row) * cols_ + col] = text;
-    if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
-}
-
-void StringGridModel::setCell(int col, int row, QString&& text) {
-    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
-    cells_[size_t(row) * cols_ + col] = std::move(text);
+    store(col, row, text);
     if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
 }
 
 void StringGridModel::clearCells() {
-    for (QString& s : cells_)
-        s.clear();
+    for (Column& c : columns_) {
+        std::fill(c.spans.begin(), c.spans.end(), Span());
+        c.text.clear();
+        c.unused = 0;
+    }
     changed();
 }
 
 void StringGridModel::deleteRow(int row) {
     if (row < 0 || row >= rows_) return;
-    cells_.erase(cells_.begin() + ptrdiff_t(row) * cols_, cells_.begin() + ptrdiff_t(row + 1) * cols_);
+    for (Column& c : columns_) {
+        c.unused += c.spans[size_t(row)].size;
+        c.spans.erase(c.spans.begin() + row);
+    }
     --rows_;
     changed();
 }
@@ -98,5 +168,5 @@ void StringGridModel::setColumnForeground(int col, const QColor& color) {
 }
 
 bool StringGridModel::isHeadingRow(int row) const {
-    return headingKey_ >= 0 && cell(headingKey_, row).trimmed().isEmpty();
+    return headingKey_ >= 0 && cellBlank(headingKey_, row);
 }

@@ -194,8 +194,8 @@ void bareQueries(TDM& dm, const QStringList& sqls) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %12s %16s %8s %14s %12s %10s %8s\n", "records", "book, ms", "libxlsxwriter, ms", "ratio",
-                "book µs/record", "queries, ms", "bare, ms", "ratio");
+    std::printf("%-8s %12s %16s %8s %14s %12s %10s %8s\n", "records", "book, ms", "libxlsxwriter, ms",
+                "ratio", "book µs/record", "queries, ms", "bare, ms", "ratio");
     // Sizes may be given on the command line (for profiling one of them).
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)

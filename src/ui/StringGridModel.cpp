@@ -55,10 +55,7 @@ void StringGridModel::setRowCount(int rows) {
     rows_ = qMax(0, rows);
     for (Column& c : columns_) {
         c.spans.resize(size_t(rows_));
-        if (rows_ == 0) {
-            c.text.clear();
-            c.unused = 0;
-        }
+        if (rows_ == 0) c.clear();
     }
     changed();
 }
@@ -72,7 +69,7 @@ QStringView StringGridModel::view(int col, int row) const {
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return {};
     const Column& c = columns_[size_t(col)];
     const Span sp = c.spans[size_t(row)];
-    return QStringView(c.text.data() + sp.start, qsizetype(sp.size));
+    return QStringView(sp.size ? c.at(sp) : nullptr, qsizetype(sp.size));
 }
 
 QString StringGridModel::cell(int col, int row) const {
@@ -85,28 +82,52 @@ bool StringGridModel::cellBlank(int col, int row) const {
     return true;
 }
 
+namespace {
+constexpr size_t kBlockChars = 65536;
+}
+
+StringGridModel::Span StringGridModel::Column::append(QStringView t) {
+    const size_t n = size_t(t.size());
+    // A block never grows past its reserved size, so its characters never move.
+    if (blocks.empty() || blocks.back().size() + n > kBlockChars) {
+        blocks.emplace_back();
+        blocks.back().reserve(qMax(n, kBlockChars));
+    }
+    std::vector<char16_t>& b = blocks.back();
+    Span sp;
+    sp.block = quint16(blocks.size() - 1);
+    sp.offset = quint16(b.size());
+    sp.size = quint32(n);
+    b.insert(b.end(), t.utf16(), t.utf16() + n);
+    used += n;
+    return sp;
+}
+
+void StringGridModel::Column::clear() {
+    blocks.clear();
+    used = unused = 0;
+}
+
 void StringGridModel::Column::compact() {
-    std::vector<char16_t> packed;
-    packed.reserve(text.size() - unused);
-    const Span* previous = nullptr;
+    Column packed;
+    Span previousOld, previousNew;
     for (Span& sp : spans) {
         if (sp.size == 0) {
-            sp.start = 0;
+            sp = Span();
             continue;
         }
+        const Span old = sp;
         // Rows that shared one text keep sharing it.
-        if (previous && previous->size == sp.size &&
-            std::equal(text.begin() + sp.start, text.begin() + sp.start + sp.size,
-                       packed.begin() + previous->start)) {
-            sp.start = previous->start;
-        } else {
-            const quint32 at = quint32(packed.size());
-            packed.insert(packed.end(), text.begin() + sp.start, text.begin() + sp.start + sp.size);
-            sp.start = at;
-        }
-        previous = &sp;
+        if (old.block == previousOld.block && old.offset == previousOld.offset &&
+            old.size == previousOld.size)
+            sp = previousNew;
+        else
+            sp = packed.append(QStringView(at(old), qsizetype(old.size)));
+        previousOld = old;
+        previousNew = sp;
     }
-    text = std::move(packed);
+    blocks = std::move(packed.blocks);
+    used = packed.used;
     unused = 0;
 }
 
@@ -119,17 +140,13 @@ void StringGridModel::store(int col, int row, QStringView t) {
     // The same text as the row above (a client, an operation, a book) points to the same characters.
     if (row > 0) {
         const Span above = c.spans[size_t(row) - 1];
-        if (above.size == size_t(t.size()) &&
-            std::equal(t.utf16(), t.utf16() + t.size(), c.text.data() + above.start)) {
+        if (above.size == size_t(t.size()) && std::equal(t.utf16(), t.utf16() + t.size(), c.at(above))) {
             sp = above;
             return;
         }
     }
-    if (c.unused > 4096 && c.unused > c.text.size() / 2) c.compact();
-    Span& fresh = c.spans[size_t(row)];
-    fresh.start = quint32(c.text.size());
-    fresh.size = quint32(t.size());
-    c.text.insert(c.text.end(), t.utf16(), t.utf16() + t.size());
+    if (c.unused > 4096 && c.unused > c.used / 2) c.compact();
+    c.spans[size_t(row)] = c.append(t);
 }
 
 void StringGridModel::setCell(int col, int row, const QString& text) {
@@ -141,8 +158,7 @@ void StringGridModel::setCell(int col, int row, const QString& text) {
 void StringGridModel::clearCells() {
     for (Column& c : columns_) {
         std::fill(c.spans.begin(), c.spans.end(), Span());
-        c.text.clear();
-        c.unused = 0;
+        c.clear();
     }
     changed();
 }

@@ -53,14 +53,21 @@ public:
 private:
     void changed();
     void store(int col, int row, QStringView text);
+    // A text's place: its block, its offset in it, its length. Blocks are fixed in size, so a column
+    // grows without ever copying what it holds; a text longer than a block gets a block of its own.
     struct Span {
-        quint32 start = 0;
+        quint16 block = 0;
+        quint16 offset = 0;
         quint32 size = 0;
     };
     struct Column {
-        std::vector<char16_t> text;
+        std::vector<std::vector<char16_t>> blocks;
         std::vector<Span> spans; // one per row
+        size_t used = 0;         // characters in the blocks
         size_t unused = 0;       // characters no cell refers to any more
+        const char16_t* at(Span sp) const { return blocks[sp.block].data() + sp.offset; }
+        Span append(QStringView t);
+        void clear();
         void compact();
     };
     QStringView view(int col, int row) const;

@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         main.acDohodExecute();
         QApplication::processEvents();
         // Refresh and bare statement take turns, so that a busy moment of the machine hits both.
-        const int reps = n >= 100000 ? 7 : 15;
+        const int reps = n >= 1000000 ? 3 : n >= 100000 ? 7 : 15;
         for (const QString& filter : {QString(), QStringLiteral("а")}) {
             const QString sql = registerStatement(dohodRegister(), filter, 0).join(QLatin1Char('\n'));
             std::vector<double> refresh, paint, bare;

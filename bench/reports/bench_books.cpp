@@ -1,7 +1,10 @@
 // Book speed: the simplified-system book with expenses (CreateKudirUsn, everything from the queries
 // to the saved file) for a year of 1 000, 10 000 and 100 000 records, against libxlsxwriter
 // writing the same section I cells (four quarter sheets, record rows and total rows with their
-// merges and formats) in the same run. Prints medians and ratios; fails nothing.
+// merges and formats) in the same run; and the book's period queries (the four quarters of income,
+// expenses and trade fees, every field read) against bare SQLite stepping through the same
+// statements on the same connection. The smallest size shows the fixed cost of a book (template
+// load, eleven sheets, save). Prints medians and ratios; fails nothing.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include "BenchSupport.h"
@@ -152,18 +156,51 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
     if (workbook_close(wb) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
 }
 
+// The book's period queries through the data module, every field of every row read as the book
+// reads it; `sqls` receives the statements for the reference.
+void periodQueries(TDM& dm, QStringList* sqls) {
+    volatile qint64 sink = 0;
+    for (int q = 1; q <= 4; ++q) {
+        Query& rs = dm.getDbKnigaAndTorgToQuery(q);
+        if (sqls) *sqls << rs.sql();
+        const int cols = int(rs.columnNames().size());
+        for (rs.first(); !rs.eof(); rs.next())
+            for (int c = 0; c < cols; ++c)
+                sink = sink + rs.field(c).asString().size();
+    }
+    dm.FDQ.close();
+}
+
+// The same statements prepared and stepped by bare SQLite, every column read.
+void bareQueries(TDM& dm, const QStringList& sqls) {
+    volatile size_t sink = 0;
+    for (const QString& text : sqls) {
+        const QByteArray sql = text.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(dm.FDConn.handle(), sql.constData(), int(sql.size()), &st, nullptr);
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < cols; ++c)
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    sink = sink + size_t(sqlite3_column_bytes(st, c));
+                else
+                    sink = sink + size_t(sqlite3_column_int64(st, c));
+        sqlite3_finalize(st);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %12s %16s %8s %14s %12s\n", "records", "book, ms", "libxlsxwriter, ms", "ratio",
-                "book µs/record", "queries, ms");
+    std::printf("%-8s %12s %16s %8s %14s %12s %10s %8s\n", "records", "book, ms", "libxlsxwriter, ms",
+                "ratio", "book µs/record", "queries, ms", "bare, ms", "ratio");
     // Sizes may be given on the command line (for profiling one of them).
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {1000, 10000, 100000};
+    if (sizes.empty()) sizes = {10, 1000, 10000, 100000};
     for (const int records : sizes) {
         QTemporaryDir dir;
         const QString programDir = dir.path() + QLatin1Char('/');
@@ -178,17 +215,22 @@ int main(int argc, char** argv) {
         dm.createDB(programDir + QStringLiteral("db/"), QStringLiteral("bukhton.db"));
         dm.connect(programDir + QStringLiteral("db/bukhton.db"));
         makeYear(dm, records);
-        QElapsedTimer qt;
-        qt.start();
         const auto cells = sectionCells(dm);
-        const double queriesMs = double(qt.nsecsElapsed()) / 1e6;
         ReportEnv env{dm, dialogs, shell, programDir};
+        QStringList sqls;
+        periodQueries(dm, &sqls);
 
-        const int runs = records >= 100000 ? 3 : 7;
-        std::vector<double> ours, reference;
+        const int runs = records >= 100000 ? 5 : 7;
+        std::vector<double> ours, reference, queries, bare;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
+            periodQueries(dm, nullptr);
+            queries.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            bareQueries(dm, sqls);
+            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
             CreateKudirUsn(env, true);
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
@@ -196,9 +238,9 @@ int main(int argc, char** argv) {
             reference.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         if (dialogs.shown) return 1;
-        const double o = median(ours), r = median(reference);
-        std::printf("%-8d %12.1f %16.1f %8.2f %14.2f %12.1f\n", records, o, r, o / r, o * 1000 / records,
-                    queriesMs);
+        const double o = median(ours), r = median(reference), qm = median(queries), b = median(bare);
+        std::printf("%-8d %12.1f %16.1f %8.2f %14.2f %12.1f %10.1f %8.2f\n", records, o, r, o / r,
+                    o * 1000 / records, qm, b, qm / b);
         std::fflush(stdout);
     }
     return 0;

@@ -3,8 +3,9 @@
 // and expense records (so no dialog opens and the income register loads), while the update server
 // is a local port that accepts the connection and never answers, against the same start-up with the
 // update server on a closed port (connection refused at once). Each run is a fresh process; the
-// parent times it from the start of the process to the child's "shown" line. The silent server
-// must cost no more than the update time limit. Prints medians; fails nothing.
+// parent times it from the start of the process to the child's "shown" line. The version request
+// goes out at start-up but nothing waits for it, so the silent server should cost nothing: the
+// main window within 0.3 s whatever the network does. Prints medians; fails nothing.
 //
 // The child (this executable with --child) builds the Program as main() does, shows the main window
 // (its first show runs FormShow), prints the line and exits.
@@ -47,7 +48,7 @@ int child(int argc, char** argv) {
     ctx.updateTimeoutMs = std::atoi(argv[4]);
     QElapsedTimer t;
     t.start();
-    Program program(ctx); // the update window asks the server here, within the time limit
+    Program program(ctx); // the update window sends its question here and goes on
     const double createMs = double(t.nsecsElapsed()) / 1e6;
     t.restart();
     program.fMain->show();
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
                 "limit %d ms\n",
                 timeoutMs);
     std::printf("%8s %12s %12s %7s %12s %12s %s\n", "records", "silent", "refused", "ratio", "difference",
-                "construct", "bounded");
+                "construct", "<= 0.3 s");
     for (const int records : sizes) {
         QTemporaryDir dir;
         const QString programDir = dir.path() + QLatin1Char('/');
@@ -202,8 +203,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const double ms = median(s), mr = median(r);
-        // Bounded: the silent server adds no more than the time limit (and a tenth of it for the abort).
-        const bool bounded = ms - mr <= timeoutMs * 1.1;
+        const bool bounded = ms <= 300;
         std::printf("%8d %12.1f %12.1f %7.2f %12.1f %12.1f %s", records, ms, mr, ms / mr, ms - mr,
                     median(create), bounded ? "yes" : "NO");
         if (messages) std::printf("  (%d messages shown)", messages);
@@ -212,6 +212,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("construct: the refused start-up's Program construction (windows, data module, update "
-                "question), ms\n");
+                "question), ms; <= 0.3 s: the silent server's start-up within 0.3 s\n");
     return 0;
 }

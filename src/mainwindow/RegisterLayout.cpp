@@ -21,17 +21,23 @@ QString quarterHeading(qint64 kv) {
 }
 
 void ensureRow(StringGridModel& grid, int r) {
-    // More distinct quarters than the four spare rows allow only come from damaged data; the rows
-    // must still all be shown.
     if (r >= grid.rowCount()) grid.setRowCount(r + 1);
 }
 
+// Keeps the grid's change signals suspended for the whole fill, also when a row fails to read.
+struct FillScope {
+    StringGridModel& grid;
+    explicit FillScope(StringGridModel& g) : grid(g) { grid.beginFill(); }
+    ~FillScope() { grid.endFill(); }
+};
+
 // The walk every register shares: a heading row before the first row of each quarter that has rows,
-// the record rows below it, then the spare rows removed from the bottom up.
+// the record rows below it, then any spare rows removed from the bottom up. The grid grows row by
+// row, so the rows may come from a forward walk whose number is not known in advance.
 template <class Fill> void layoutRows(Query& q, const RowFields& rf, StringGridModel& grid, Fill&& fill) {
-    grid.beginFill();
+    const FillScope scope(grid);
     grid.setRowCount(0);
-    grid.setRowCount(q.recordCount() + 4);
+    grid.reserveRows(q.recordCount() + 4);
     q.first();
     qint64 quarter = 0;
     int offset = 0;
@@ -39,6 +45,7 @@ template <class Fill> void layoutRows(Query& q, const RowFields& rf, StringGridM
         const qint64 kv = rf.f(fKV).asInteger();
         if (kv > 0) {
             quarter = kv;
+            ensureRow(grid, 0);
             grid.setCell(2, 0, quarterHeading(kv));
             offset = 1;
         }
@@ -72,8 +79,7 @@ template <class Fill> void layoutRows(Query& q, const RowFields& rf, StringGridM
         fill(r);
     }
     for (int r = grid.rowCount() - 1; r >= 0; --r)
-        if (blank(grid.cell(0, r)) && blank(grid.cell(2, r))) DeleteGridRow(grid, r);
-    grid.endFill();
+        if (grid.cellBlank(0, r) && grid.cellBlank(2, r)) DeleteGridRow(grid, r);
 }
 
 // --- income and expenses -------------------------------------------------------------------------

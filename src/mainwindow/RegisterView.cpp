@@ -218,19 +218,22 @@ void RegisterView::update(const QString& filterText) {
     // The old rows go before the new ones are read, so that a large register is never held twice.
     gridModel->setRowCount(0);
     Query& q = dm.FDQ;
+    std::vector<Money> totals(desc_.totalsColumns.size());
     try {
         q.clear();
         for (const QString& line :
              registerStatement(desc_, filterText, filterDR ? filterDR->currentIndex() : 0))
             q.add(line);
-        q.open();
+        // The rows go straight into the grid as they are read: the shared query never holds them.
+        q.openForward();
+        totals = layoutRegister(desc_, q, *gridModel);
     } catch (const std::exception& e) {
         // The register then shows nothing rather than rows that no longer match the filter.
         q.close();
+        gridModel->setRowCount(0);
+        totals.assign(desc_.totalsColumns.size(), Money());
         dm.reportDbError(desc_.updateTag, e);
     }
-    const std::vector<Money> totals = layoutRegister(desc_, q, *gridModel);
-    // The rows now live in the grid; the shared query need not hold a second copy of them.
     q.close();
     fillTotals(desc_, totals, *itogModel);
     fitTotals();

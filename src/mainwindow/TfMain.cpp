@@ -1,6 +1,7 @@
 #include "TfMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -268,18 +269,35 @@ void TfMain::FormShow() {
     updateCaption();
     // Choosing the first entry is a change of the selector: the income register loads, still hidden.
     filterDR->setCurrentIndex(0);
-    if (w_.update && w_.update->needUpdate()) {
-        try {
-            w_.update->showModal();
-        } catch (...) {
-        }
-    }
+    offerUpdateWhenChecked();
     setActiveBookLabel();
     startedUp_ = true;
 }
 
 void TfMain::updateCaption() {
     setWindowTitle(QStringLiteral("Бухтон | ") + w_.dm->orgName().value_or(QString()));
+}
+
+// The version check answers whenever the network lets it, within its limit; the update window then
+// comes over the main window, once no other modal window is open.
+void TfMain::offerUpdateWhenChecked() {
+    if (!w_.update) return;
+    w_.update->whenChecked([this] {
+        // Opened from the about window meanwhile, the window already shows the answer.
+        if (!w_.update->needUpdate() || w_.update->widget()->isVisible()) return;
+        auto* wait = new QTimer(this);
+        wait->setInterval(50);
+        connect(wait, &QTimer::timeout, this, [this, wait] {
+            if (QApplication::activeModalWidget()) return;
+            wait->stop();
+            wait->deleteLater();
+            try {
+                w_.update->showModal();
+            } catch (...) {
+            }
+        });
+        wait->start();
+    });
 }
 
 void TfMain::setActiveBookLabel() {

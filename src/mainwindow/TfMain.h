@@ -120,6 +120,7 @@ protected:
 private:
     void FormCreate();
     void FormClose();
+    void offerUpdateWhenChecked();
     void buildMenu();
     void buildViews();
     void wireToolBars();

@@ -63,6 +63,28 @@ private:
     bool off_ = false;
 };
 
+// The values of the statement's current row; texts through `texts` (one per column) when given.
+void readRow(sqlite3_stmt* st, DbValue* row, int cols, std::vector<ColumnTexts>* texts) {
+    for (int c = 0; c < cols; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+            row[c] = qint64(sqlite3_column_int64(st, c));
+            break;
+        case SQLITE_FLOAT:
+            row[c] = sqlite3_column_double(st, c);
+            break;
+        case SQLITE_NULL:
+            row[c] = std::monostate();
+            break;
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            const int size = sqlite3_column_bytes(st, c);
+            row[c] = texts ? (*texts)[size_t(c)].get(text, size) : QString::fromUtf8(text, size);
+        }
+        }
+    }
+}
+
 QString realText(double d) {
     QString s = QString::number(d, 'g', 15);
     return s;
@@ -138,6 +160,9 @@ void Query::setParam(const QString& name, const QVariant& value) {
 
 void Query::close() {
     active_ = false;
+    if (forward_) sqlite3_finalize(forward_);
+    forward_ = nullptr;
+    forwardRead_ = 0;
     chunks_.clear();
     chunks_.shrink_to_fit();
     rowCount_ = 0;
@@ -146,7 +171,11 @@ void Query::close() {
     pos_ = 0;
 }
 
-void Query::open() {
+Query::~Query() {
+    close();
+}
+
+sqlite3_stmt* Query::prepare() {
     close();
     if (!db_.isOpen()) db_.fail();
     const QByteArray text = sql().toUtf8();
@@ -162,6 +191,15 @@ void Query::open() {
         const QString key = name.toUpper();
         if (!index_.contains(key)) index_.insert(key, c);
     }
+    sqlite3_stmt* out = st.s;
+    st.s = nullptr;
+    return out;
+}
+
+void Query::open() {
+    Stmt st;
+    st.s = prepare();
+    const int cols = sqlite3_column_count(st.s);
     std::vector<ColumnTexts> texts(static_cast<size_t>(cols));
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
@@ -175,23 +213,7 @@ void Query::open() {
         }
         std::vector<DbValue>& chunk = chunks_.back();
         chunk.resize(chunk.size() + size_t(cols));
-        DbValue* row = chunk.data() + chunk.size() - size_t(cols);
-        for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(st.s, c)) {
-            case SQLITE_INTEGER:
-                row[c] = qint64(sqlite3_column_int64(st.s, c));
-                break;
-            case SQLITE_FLOAT:
-                row[c] = sqlite3_column_double(st.s, c);
-                break;
-            case SQLITE_NULL:
-                break;
-            default: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
-                row[c] = texts[size_t(c)].get(text, sqlite3_column_bytes(st.s, c));
-            }
-            }
-        }
+        readRow(st.s, chunk.data() + chunk.size() - size_t(cols), cols, &texts);
         ++rowCount_;
     }
     if (rc != SQLITE_DONE) {
@@ -199,6 +221,34 @@ void Query::open() {
         db_.fail();
     }
     active_ = true;
+}
+
+void Query::openForward() {
+    forward_ = prepare();
+    chunks_.emplace_back(size_t(columns_.size()));
+    active_ = true;
+    stepForward();
+}
+
+void Query::stepForward() {
+    const int rc = sqlite3_step(forward_);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) {
+            try {
+                db_.fail();
+            } catch (...) {
+                close();
+                throw;
+            }
+        }
+        sqlite3_finalize(forward_);
+        forward_ = nullptr;
+        rowCount_ = 0;
+        return;
+    }
+    readRow(forward_, chunks_.front().data(), int(columns_.size()), nullptr);
+    rowCount_ = 1;
+    ++forwardRead_;
 }
 
 qint64 Query::execute() {

@@ -11,6 +11,7 @@
 #include "Money.h"
 
 class Database;
+struct sqlite3_stmt;
 
 using DbValue = std::variant<std::monostate, qint64, double, QString>;
 
@@ -37,6 +38,9 @@ private:
 class Query {
 public:
     explicit Query(Database& db) : db_(db) {}
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     void clear();
     void add(const QString& line);
@@ -48,14 +52,24 @@ public:
 
     // Runs one statement and keeps all its rows; throws DbError.
     void open();
+    // Runs one statement but keeps only its current row: the rows are walked once, from the first
+    // with next() until eof(), and recordCount() is the number read so far. For callers that turn
+    // the rows into something of their own and need not hold them twice. Throws DbError, from next()
+    // too.
+    void openForward();
     // Runs one or more statements; returns the changes of the last one; throws DbError.
     qint64 execute();
     void close();
 
     bool active() const { return active_; }
-    int recordCount() const { return int(rowCount_); }
+    int recordCount() const { return int(forwardRead_ ? forwardRead_ : rowCount_); }
     void first() { pos_ = 0; }
-    void next() { ++pos_; }
+    void next() {
+        if (forward_)
+            stepForward();
+        else
+            ++pos_;
+    }
     bool eof() const { return pos_ >= rowCount_; }
     int recNo() const { return int(pos_); }
 
@@ -79,6 +93,11 @@ private:
         return chunks_[row / kChunkRows].data() + (row % kChunkRows) * size_t(columns_.size());
     }
     std::vector<std::vector<DbValue>> chunks_;
+    // The statement of a forward walk, while it has rows left.
+    sqlite3_stmt* forward_ = nullptr;
+    size_t forwardRead_ = 0;
+    sqlite3_stmt* prepare();
+    void stepForward();
     size_t rowCount_ = 0;
     size_t pos_ = 0;
     bool active_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class QObject;
@@ -82,6 +84,8 @@ public:
 class IUpdateWindow : public IModalWindow {
 public:
     virtual bool needUpdate() const = 0;
+    // Runs `f` once the version check has ended: at once when it has, else when the answer comes.
+    virtual void whenChecked(std::function<void()> f) = 0;
 };
 
 // Every window and the data module of one run, filled in the order of creation. Windows keep a

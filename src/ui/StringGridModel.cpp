@@ -1,7 +1,8 @@
 #include "StringGridModel.h"
 
 StringGridModel::StringGridModel(int columns, QObject* parent)
-    : QAbstractTableModel(parent), cols_(columns), align_(columns, Qt::AlignLeft | Qt::AlignVCenter) {}
+    : QAbstractTableModel(parent), cols_(columns), columns_(size_t(qMax(columns, 0))),
+      align_(columns, Qt::AlignLeft | Qt::AlignVCenter) {}
 
 int StringGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -52,31 +53,113 @@ void StringGridModel::changed() {
 
 void StringGridModel::setRowCount(int rows) {
     rows_ = qMax(0, rows);
-    cells_.resize(size_t(rows_) * cols_);
+    for (Column& c : columns_) {
+        c.spans.resize(size_t(rows_));
+        if (rows_ == 0) c.clear();
+    }
     changed();
 }
 
-const QString& StringGridModel::cell(int col, int row) const {
-    static const QString empty;
-    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return empty;
-    return cells_[size_t(row) * cols_ + col];
+void StringGridModel::reserveRows(int rows) {
+    for (Column& c : columns_)
+        c.spans.reserve(size_t(qMax(rows, 0)));
+}
+
+QStringView StringGridModel::view(int col, int row) const {
+    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return {};
+    const Column& c = columns_[size_t(col)];
+    const Span sp = c.spans[size_t(row)];
+    return QStringView(sp.size ? c.at(sp) : nullptr, qsizetype(sp.size));
+}
+
+QString StringGridModel::cell(int col, int row) const {
+    return view(col, row).toString();
+}
+
+bool StringGridModel::cellBlank(int col, int row) const {
+    for (QChar ch : view(col, row))
+        if (!ch.isSpace()) return false;
+    return true;
+}
+
+namespace {
+constexpr size_t kBlockChars = 65536;
+}
+
+StringGridModel::Span StringGridModel::Column::append(QStringView t) {
+    const size_t n = size_t(t.size());
+    // A block never grows past its reserved size, so its characters never move.
+    if (blocks.empty() || blocks.back().size() + n > kBlockChars) {
+        blocks.emplace_back();
+        blocks.back().reserve(qMax(n, kBlockChars));
+    }
+    std::vector<char16_t>& b = blocks.back();
+    Span sp;
+    sp.block = quint16(blocks.size() - 1);
+    sp.offset = quint16(b.size());
+    sp.size = quint32(n);
+    b.insert(b.end(), t.utf16(), t.utf16() + n);
+    used += n;
+    return sp;
+}
+
+void StringGridModel::Column::clear() {
+    blocks.clear();
+    used = unused = 0;
+}
+
+void StringGridModel::Column::compact() {
+    Column packed;
+    Span previousOld, previousNew;
+    for (Span& sp : spans) {
+        if (sp.size == 0) {
+            sp = Span();
+            continue;
+        }
+        const Span old = sp;
+        // Rows that shared one text keep sharing it.
+        if (old.block == previousOld.block && old.offset == previousOld.offset &&
+            old.size == previousOld.size)
+            sp = previousNew;
+        else
+            sp = packed.append(QStringView(at(old), qsizetype(old.size)));
+        previousOld = old;
+        previousNew = sp;
+    }
+    blocks = std::move(packed.blocks);
+    used = packed.used;
+    unused = 0;
+}
+
+void StringGridModel::store(int col, int row, QStringView t) {
+    Column& c = columns_[size_t(col)];
+    Span& sp = c.spans[size_t(row)];
+    c.unused += sp.size;
+    sp = Span();
+    if (t.isEmpty()) return;
+    // The same text as the row above (a client, an operation, a book) points to the same characters.
+    if (row > 0) {
+        const Span above = c.spans[size_t(row) - 1];
+        if (above.size == size_t(t.size()) && std::equal(t.utf16(), t.utf16() + t.size(), c.at(above))) {
+            sp = above;
+            return;
+        }
+    }
+    if (c.unused > 4096 && c.unused > c.used / 2) c.compact();
+    c.spans[size_t(row)] = c.append(t);
 }
 
 void StringGridModel::setCell(int col, int row, const QString& text) {
     if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
-    cells_[size_t(row) * cols_ + col] = text;
-    if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
-}
-
-void StringGridModel::setCell(int col, int row, QString&& text) {
-    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
-    cells_[size_t(row) * cols_ + col] = std::move(text);
+    store(col, row, text);
     if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
 }
 
 void StringGridModel::clearCells() {
-    for (QString& s : cells_)
-        s.clear();
+    for (Column& c : columns_) {
+        std::fill(c.spans.begin(), c.spans.end(), Span());
+        c.clear();
+    }
     changed();
 }
 
@@ -96,7 +179,10 @@ QString StringGridModel::neighbourCell(int col, int row) const {
 
 void StringGridModel::deleteRow(int row) {
     if (row < 0 || row >= rows_) return;
-    cells_.erase(cells_.begin() + ptrdiff_t(row) * cols_, cells_.begin() + ptrdiff_t(row + 1) * cols_);
+    for (Column& c : columns_) {
+        c.unused += c.spans[size_t(row)].size;
+        c.spans.erase(c.spans.begin() + row);
+    }
     --rows_;
     changed();
 }
@@ -112,5 +198,5 @@ void StringGridModel::setColumnForeground(int col, const QColor& color) {
 }
 
 bool StringGridModel::isHeadingRow(int row) const {
-    return headingKey_ >= 0 && cell(headingKey_, row).trimmed().isEmpty();
+    return headingKey_ >= 0 && cellBlank(headingKey_, row);
 }

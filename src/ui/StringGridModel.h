@@ -8,7 +8,9 @@
 
 // A string grid: a table of cell texts with the operations the register views need (set the row
 // count, set a cell, delete a row moving the rest up). Column and row headers, per-column alignment.
-// Cells are one flat vector, so 100 000 rows cost no widget and no allocation per empty cell.
+// Each column keeps its texts one after another in one buffer and a row only its place in it, so a
+// register of a million rows costs eight bytes a cell besides its characters, and no allocation per
+// cell; a text equal to the one above it in its column is stored once.
 class StringGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -26,9 +28,12 @@ public:
     void beginFill();
     void endFill();
     void setRowCount(int rows);
-    const QString& cell(int col, int row) const;
+    // Room for `rows` rows without growing while they are written.
+    void reserveRows(int rows);
+    QString cell(int col, int row) const;
+    // Whether the cell holds nothing but blanks.
+    bool cellBlank(int col, int row) const;
     void setCell(int col, int row, const QString& text);
-    void setCell(int col, int row, QString&& text);
     void clearCells();
     // Removes one row; the rows below move up by one.
     void deleteRow(int row);
@@ -52,9 +57,28 @@ public:
 
 private:
     void changed();
+    void store(int col, int row, QStringView text);
+    // A text's place: its block, its offset in it, its length. Blocks are fixed in size, so a column
+    // grows without ever copying what it holds; a text longer than a block gets a block of its own.
+    struct Span {
+        quint16 block = 0;
+        quint16 offset = 0;
+        quint32 size = 0;
+    };
+    struct Column {
+        std::vector<std::vector<char16_t>> blocks;
+        std::vector<Span> spans; // one per row
+        size_t used = 0;         // characters in the blocks
+        size_t unused = 0;       // characters no cell refers to any more
+        const char16_t* at(Span sp) const { return blocks[sp.block].data() + sp.offset; }
+        Span append(QStringView t);
+        void clear();
+        void compact();
+    };
+    QStringView view(int col, int row) const;
     int cols_;
     int rows_ = 0;
-    std::vector<QString> cells_;
+    std::vector<Column> columns_;
     QStringList headers_;
     std::vector<Qt::Alignment> align_;
     int headingKey_ = -1;

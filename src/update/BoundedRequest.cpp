@@ -4,20 +4,25 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+void limitReply(QNetworkReply* reply, int timeoutMs, const std::function<void()>& onTimeout) {
+    if (reply->isFinished()) return;
+    auto* timer = new QTimer(reply);
+    // A coarse timer may fire 5 % late: the limit is a promise to the user waiting for the answer.
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, onTimeout] {
+        if (onTimeout) onTimeout();
+        reply->abort();
+    });
+    timer->start(qMax(timeoutMs, 1));
+}
+
 BoundedRequest::BoundedRequest(QNetworkReply* reply, int timeoutMs) : reply_(reply) {
     if (!reply_->isFinished()) {
         QEventLoop loop;
-        QTimer timer;
-        // A coarse timer may fire 5 % late: the limit is a promise to the user waiting for start-up.
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setSingleShot(true);
         QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&timer, &QTimer::timeout, &loop, [this, &loop] {
-            timedOut_ = true;
-            reply_->abort();
-            loop.quit();
-        });
-        timer.start(qMax(timeoutMs, 1));
+        limitReply(reply_, timeoutMs, [this] { timedOut_ = true; });
         // Only network events: the user must not start other work in the window that waits.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+
+// Aborts `reply` when it has not finished within `timeoutMs`, after calling `onTimeout`; returns at once.
+void limitReply(QNetworkReply* reply, int timeoutMs, const std::function<void()>& onTimeout);
 
 // Waits for a reply in a local event loop, but never longer than `timeoutMs`: a machine without
 // network must not hold the window that waits for the answer. The reply is aborted at the limit.

@@ -112,7 +112,11 @@ TfUpdate::TfUpdate(AppContext& ctx, Windows& w, QWidget* parent)
     FormCreate();
 }
 
-TfUpdate::~TfUpdate() = default;
+TfUpdate::~TfUpdate() {
+    // A request still on its way is cancelled without an answer.
+    closing_ = true;
+    delete checkScope_;
+}
 
 void TfUpdate::FormCreate() {
     FClient = new InstallerDownload(ctx_.updateTimeoutMs, this);
@@ -128,15 +132,35 @@ void TfUpdate::FormCreate() {
     NowVersion = getAppVersion();
     lblVersion->setText(QStringLiteral("Текущая версия - ") + NowVersion);
 
-    // Start-up waits for this answer, at most for the time limit.
-    const UpdateInfo info =
-        UpdateInfo::parse(UpdateCheck(ctx_.updateBaseUrl, ctx_.updateTimeoutMs).getUpdateInfo(), NowVersion);
+    // The answer comes later, from the event loop: nothing waits for the network.
+    checkScope_ = new QObject(this);
+    UpdateCheck(ctx_.updateBaseUrl, ctx_.updateTimeoutMs)
+        .requestUpdateInfo(checkScope_, [this](const QString& text) { CheckEnded(text); });
+}
+
+void TfUpdate::CheckEnded(const QString& text) {
+    if (closing_) return;
+    const UpdateInfo info = UpdateInfo::parse(text, NowVersion);
     Memo1->setPlainText(info.memo);
     LastVersion = info.lastVersion;
     NeedUpdate = info.needUpdate;
     lblNewYes->setVisible(NeedUpdate);
     lblNewNo->setVisible(!NeedUpdate);
     btnDownload->setVisible(NeedUpdate);
+    // Opened from the about window before the answer came: it shows the answer now.
+    if (isVisible()) FormShow();
+    checked_ = true;
+    const std::vector<std::function<void()>> waiting = std::move(whenChecked_);
+    whenChecked_.clear();
+    for (const auto& f : waiting)
+        f();
+}
+
+void TfUpdate::whenChecked(std::function<void()> f) {
+    if (checked_)
+        f();
+    else
+        whenChecked_.push_back(std::move(f));
 }
 
 void TfUpdate::showEvent(QShowEvent* e) {

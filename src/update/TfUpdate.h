@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QByteArray>
 #include <QDialog>
 
@@ -22,6 +25,9 @@ public:
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
     bool needUpdate() const override { return NeedUpdate; }
+    void whenChecked(std::function<void()> f) override;
+    // Whether the server's answer (or its failure) has come.
+    bool checkEnded() const { return checked_; }
 
     QString NowVersion;
     QString LastVersion = QStringLiteral("0");
@@ -40,6 +46,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    void CheckEnded(const QString& text);
     void FormClose();
     void btnDownloadClick();
     void StartDownload();
@@ -54,6 +61,10 @@ private:
     Windows& w_;
     InstallerDownload* FClient = nullptr;
     bool downloaded_ = false;
+    QObject* checkScope_ = nullptr;
+    bool checked_ = false;
+    bool closing_ = false;
+    std::vector<std::function<void()>> whenChecked_;
 
     QLabel* lblVersion = nullptr;
     QLabel* lblLastVer = nullptr;

@@ -341,3 +341,40 @@ TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
         if (!main->DohodLayout->gridModel->cell(0, r).isEmpty()) ++shown;
     EXPECT_EQ(shown, 3);
 }
+
+// The grid keeps its texts packed per column: whatever is overwritten, shared with the row above,
+// deleted or longer than a storage block, every cell reads back what was last written to it.
+TEST(StringGrid, CellsReadBackWhatWasWrittenLast) {
+    StringGridModel m(3);
+    const int rows = 3000;
+    m.setRowCount(rows);
+    std::vector<QStringList> expected(size_t(rows), QStringList{"", "", ""});
+    auto put = [&](int c, int r, const QString& t) {
+        m.setCell(c, r, t);
+        expected[size_t(r)][c] = t;
+    };
+    const QString huge(70000, QChar(u'ж'));
+    for (int pass = 0; pass < 4; ++pass) // overwriting leaves unused text until the column is packed
+        for (int r = 0; r < rows; ++r) {
+            put(0, r, QString::number(r * (pass + 1)));
+            put(1, r, r % 7 < 3 ? QStringLiteral("ООО Ромашка") : QStringLiteral("ИП %1").arg(r % 5));
+            put(2, r,
+                r % 500 == 0 ? huge + QString::number(pass)
+                             : (r % 3 ? QStringLiteral("Счёт %1").arg(r) : ""));
+        }
+    put(1, 10, "");
+    put(1, 11, "ООО Ромашка");
+    for (int r : {2999, 1500, 0, 0}) {
+        m.deleteRow(r);
+        expected.erase(expected.begin() + r);
+    }
+    ASSERT_EQ(m.rowCount(), int(expected.size()));
+    for (int r = 0; r < m.rowCount(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            ASSERT_EQ(m.cell(c, r), expected[size_t(r)][c]) << "row " << r << " column " << c;
+            ASSERT_EQ(m.cellBlank(c, r), expected[size_t(r)][c].isEmpty()) << "row " << r << " column " << c;
+        }
+    m.setRowCount(0);
+    m.setRowCount(2);
+    EXPECT_EQ(m.cell(0, 1), "");
+}

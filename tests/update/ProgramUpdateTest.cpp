@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -31,6 +32,7 @@ protected:
     HttpTestServer server;
     std::unique_ptr<Program> program;
     QStringList modalTitles;
+    int timeoutMs = 5000;
     // Runs on every modal window the start-up opens.
     std::function<void(QWidget*)> onModal = [](QWidget* w) { w->close(); };
 
@@ -44,9 +46,10 @@ protected:
         dm.FDConn.exec("INSERT INTO S_ORG(TYPE, NAME, INN) VALUES('ip', 'Иванов', '500100732259')");
     }
 
-    void start(const QByteArray& versionFile, const QByteArray& installer = {}) {
+    void start(const QByteArray& versionFile, const QByteArray& installer = {}, qint64 holdAfter = 0) {
         HttpTestServer::Response version;
         version.body = versionFile;
+        version.holdAfter = holdAfter;
         server.route(kVersionPath, version);
         HttpTestServer::Response setup;
         setup.body = installer;
@@ -56,18 +59,16 @@ protected:
         ctx.dialogs = &dialogs;
         ctx.shell = &shell;
         ctx.updateBaseUrl = server.baseUrl();
-        ctx.updateTimeoutMs = 5000;
+        ctx.updateTimeoutMs = timeoutMs;
         program = std::make_unique<Program>(ctx);
     }
 
-    // Shows the main window as main() does, acting on each modal window that opens meanwhile.
+    // Shows the main window as main() does; from then on acts on each modal window that opens.
     void showMain() {
-        QTimer watcher;
-        QWidget* last = nullptr;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QObject::connect(&watcher, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == last) return;
-            last = modal;
+            if (!modal || modal == lastModal) return;
+            lastModal = modal;
             modalTitles << modal->windowTitle();
             onModal(modal);
         });
@@ -75,6 +76,8 @@ protected:
         program->fMain->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return program->fMain->startedUp(); }, 30000));
     }
+    QTimer watcher;
+    QWidget* lastModal = nullptr;
 
     // Starts the download in the update window; any other window is closed.
     static void clickDownload(QWidget* w) {
@@ -90,6 +93,8 @@ protected:
 TEST_F(ProgramRun, SameVersionStartsWithoutTheUpdateWindow) {
     start(getAppVersion().toUtf8());
     showMain();
+    ASSERT_TRUE(waitFor([&] { return program->fUpdate->checkEnded(); }));
+    QApplication::processEvents();
     EXPECT_FALSE(program->w.update->needUpdate());
     EXPECT_FALSE(modalTitles.contains("Проверка обновления")) << modalTitles.join("|").toStdString();
     EXPECT_TRUE(program->fMain->isVisible());
@@ -104,6 +109,7 @@ TEST_F(ProgramRun, NewerVersionIsOfferedDownloadedStartedAndTheProgramEnds) {
     program->fUpdate->InstallerKey = key.publicKey;
     onModal = clickDownload;
     showMain();
+    ASSERT_TRUE(waitFor([&] { return !program->fMain->isVisible(); }));
     EXPECT_EQ(modalTitles.count("Проверка обновления"), 1) << modalTitles.join("|").toStdString();
     EXPECT_EQ(shell.opened, QStringList{installerFile()});
     EXPECT_TRUE(server.requests.last().endsWith(
@@ -121,10 +127,57 @@ TEST_F(ProgramRun, AnUnverifiedInstallerLeavesTheProgramRunning) {
     program->fUpdate->InstallerKey = key.publicKey;
     onModal = clickDownload;
     showMain();
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && !program->fUpdate->isVisible(); }));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].startsWith("Не удалось запустить обновление.\r\n"));
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_FALSE(QFile::exists(installerFile()));
     EXPECT_TRUE(program->fMain->isVisible());
     EXPECT_TRUE(program->DM->connected());
+}
+
+// The main window is there and answers while the server is still writing its answer; the newer
+// version it then announces brings the update window over the main window.
+TEST_F(ProgramRun, ALateAnswerBringsTheUpdateWindowOverTheWorkingMainWindow) {
+    start("99.0\r\nНовая форма книги.", {}, 2);
+    showMain();
+    EXPECT_TRUE(program->fMain->isVisible());
+    EXPECT_EQ(program->fMain->windowTitle(), "Бухтон | ИП Иванов");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(program->fUpdate->checkEnded());
+    program->fMain->findChild<QAction*>("acDohod")->trigger();
+    EXPECT_TRUE(program->fMain->dohodVisible());
+    EXPECT_TRUE(modalTitles.isEmpty()) << modalTitles.join("|").toStdString();
+
+    QWidget* over = nullptr;
+    onModal = [&](QWidget* w) {
+        over = w->parentWidget();
+        w->close();
+    };
+    // The answer has begun: the server holds the rest of it until released.
+    ASSERT_TRUE(waitFor([&] { return !server.requests.isEmpty(); }));
+    EXPECT_FALSE(program->fUpdate->checkEnded());
+    server.release();
+    ASSERT_TRUE(waitFor([&] { return modalTitles.contains("Проверка обновления"); }))
+        << modalTitles.join("|").toStdString();
+    EXPECT_EQ(over, program->fMain.get());
+    EXPECT_TRUE(program->fUpdate->needUpdate());
+    EXPECT_TRUE(program->fMain->isVisible());
+}
+
+// A server that never answers costs nothing but the request: the check ends at its limit, quietly.
+TEST_F(ProgramRun, ASilentServerNeitherHoldsTheStartNorShowsAnything) {
+    server.setSilent(true);
+    timeoutMs = 500;
+    start("99.0");
+    showMain();
+    EXPECT_TRUE(program->fMain->isVisible());
+    EXPECT_FALSE(program->fUpdate->checkEnded());
+    program->fMain->findChild<QAction*>("acDohod")->trigger();
+    EXPECT_TRUE(program->fMain->dohodVisible());
+    ASSERT_TRUE(waitFor([&] { return program->fUpdate->checkEnded(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_FALSE(program->fUpdate->needUpdate());
+    EXPECT_TRUE(modalTitles.isEmpty()) << modalTitles.join("|").toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
 }

@@ -68,6 +68,7 @@ protected:
         tp.ctx.updateTimeoutMs = 5000;
         w.dm = tp.dm.get();
         win = std::make_unique<TfUpdate>(tp.ctx, w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return win->checkEnded(); }));
     }
     QString installerFile() const { return tp.ctx.programDir + "update/Bukhton_Setup.exe"; }
     QStringList updateFolder() const {
@@ -113,6 +114,7 @@ TEST_F(UpdateWindow, ShowsTheResultOfTheCheck) {
         s.route(kVersionPath, r);
         tp.ctx.updateBaseUrl = s.baseUrl();
         TfUpdate window(tp.ctx, w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return window.checkEnded(); })) << c.name;
         EXPECT_EQ(window.needUpdate(), c.need) << c.name;
         EXPECT_EQ(child<QPlainTextEdit>(window, "Memo1")->toPlainText(), c.memo) << c.name;
         EXPECT_EQ(labelText(window, "lblVersion"), "Текущая версия - " + getAppVersion()) << c.name;
@@ -376,6 +378,7 @@ TEST_F(UpdateWindow, UnreachableServerAtDownloadIsReported) {
     tp.ctx.updateBaseUrl = gone->baseUrl();
     tp.ctx.updateTimeoutMs = 5000;
     TfUpdate window(tp.ctx, w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window.checkEnded(); }));
     ASSERT_TRUE(window.needUpdate());
     gone.reset(); // the server went away between the start-up check and the click
     window.show();

@@ -229,7 +229,18 @@ void RegisterView::update(const QString& filterText) {
         q.close();
         dm.reportDbError(desc_.updateTag, e);
     }
-    const std::vector<Money> totals = layoutRegister(desc_, q, *gridModel);
+    std::vector<Money> totals;
+    try {
+        totals = layoutRegister(desc_, q, *gridModel);
+    } catch (const MoneyOverflow& e) {
+        // Rows without a true total would read as a complete register: show neither.
+        q.close();
+        gridModel->setRowCount(0);
+        itogModel->setRowCount(0);
+        itogModel->setRowCount(1);
+        dm.dialogs().showMessage(e.text());
+        return;
+    }
     // The rows now live in the grid; the shared query need not hold a second copy of them.
     q.close();
     fillTotals(desc_, totals, *itogModel);

@@ -194,6 +194,18 @@ TEST_F(MainWindowTest, AFailingStatementIsReportedAndLeavesAnEmptyRegister) {
     EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
 }
 
+TEST_F(MainWindowTest, ATotalThatCannotBeRepresentedShowsNoRowsAndSaysSo) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "900000000000000", "Альфа");
+    addKniga(1, "+", "2024-01-11", "900000000000000", "Бета");
+    start();
+    main->acDohodExecute();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Сумма слишком велика")) << dialogs.messages[0].toStdString();
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
+    EXPECT_EQ(main->DohodLayout->itogModel->cell(5, 0), QString());
+}
+
 TEST_F(MainWindowTest, ImportReloadsTheRegisterOnlyWhenAFileIsChosen) {
     startWithBook();
     start();

@@ -8,7 +8,8 @@ QString orgTypeOf(int comboIndex) {
 }
 
 QString orgRecordProblem(const OrgRecord& r) {
-    const QString inn = innProblem(r.inn, r.type == QLatin1String("ip") ? InnOwner::SoleTrader : InnOwner::Company);
+    const QString inn =
+        innProblem(r.inn, r.type == QLatin1String("ip") ? InnOwner::SoleTrader : InnOwner::Company);
     return inn.isEmpty() ? kppProblem(r.kpp) : inn;
 }
 

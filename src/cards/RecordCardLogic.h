@@ -6,8 +6,8 @@
 #include <QColor>
 #include <QDate>
 #include <QHash>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 class Field;
 class Query;

@@ -25,7 +25,8 @@ void copyDatabase(sqlite3* to, sqlite3* from, const Database& reportOn) {
     const int step = sqlite3_backup_step(b, -1);
     const int rc = sqlite3_backup_finish(b);
     if (step != SQLITE_DONE || rc != SQLITE_OK) {
-        if (rc != SQLITE_OK) throw DbError(QString::fromUtf8(sqlite3_errmsg(to)), sqlite3_extended_errcode(to));
+        if (rc != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(to)), sqlite3_extended_errcode(to));
         reportOn.fail();
     }
 }
@@ -45,7 +46,8 @@ QList<Column> columnsOf(Database& db, const QString& table) {
         return t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
     };
     while (sqlite3_step(st) == SQLITE_ROW)
-        cols.append({text(1), text(2), text(4), sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 5) != 0});
+        cols.append(
+            {text(1), text(2), text(4), sqlite3_column_int(st, 3) != 0, sqlite3_column_int(st, 5) != 0});
     sqlite3_finalize(st);
     return cols;
 }
@@ -168,10 +170,12 @@ bool offerRestore(Database& db, const QString& dbDir, Dialogs& dialogs, const QS
     try {
         backups::restore(db, copies.first());
     } catch (const std::exception& e) {
-        dialogs.showMessage(QStringLiteral("Не удалось восстановить базу данных из копии:\r\n") + errorText(e));
+        dialogs.showMessage(QStringLiteral("Не удалось восстановить базу данных из копии:\r\n") +
+                            errorText(e));
         return false;
     }
-    dialogs.showMessage(QStringLiteral("База данных восстановлена из копии от ") + when + QStringLiteral("."));
+    dialogs.showMessage(QStringLiteral("База данных восстановлена из копии от ") + when +
+                        QStringLiteral("."));
     return true;
 }
 
@@ -213,13 +217,15 @@ void alignSchema(Database& db, bool mayWrite) {
                 return p.name.compare(c.name, Qt::CaseInsensitive) == 0;
             });
             if (found) continue;
-            const bool addable =
-                mayWrite && !c.pk && !(c.notNull && c.dflt.isEmpty()) && !declaredUnique(script, table, c.name);
+            const bool addable = mayWrite && !c.pk && !(c.notNull && c.dflt.isEmpty()) &&
+                                 !declaredUnique(script, table, c.name);
             if (!addable)
-                throw AppError(QStringLiteral("В таблице %1 базы данных нет столбца %2, и его нельзя добавить "
-                                              "автоматически.\r\nПрограмма не может работать с этим файлом.")
-                                   .arg(table, c.name));
-            QString decl = QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3").arg(table, c.name, c.type);
+                throw AppError(
+                    QStringLiteral("В таблице %1 базы данных нет столбца %2, и его нельзя добавить "
+                                   "автоматически.\r\nПрограмма не может работать с этим файлом.")
+                        .arg(table, c.name));
+            QString decl =
+                QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3").arg(table, c.name, c.type);
             if (c.notNull) decl += QStringLiteral(" NOT NULL");
             if (!c.dflt.isEmpty()) decl += QStringLiteral(" DEFAULT ") + c.dflt;
             alters << decl + QLatin1Char(';');

@@ -215,9 +215,10 @@ TEST_F(SafetyTest, MissingColumnsAndTablesAreAddedWhereSafeOtherwiseTheStartStop
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"a column with a default", "INSERT INTO S_YEAR(NAME, YEAR) VALUES('x', 2024); INSERT INTO KNIGA(YEAR_ID, SUMM) VALUES(1, 5);"
-         "ALTER TABLE KNIGA DROP COLUMN UCHET", true,
-         "SELECT CASE WHEN UCHET = 1 THEN 'ok' END FROM KNIGA", ""},
+        {"a column with a default",
+         "INSERT INTO S_YEAR(NAME, YEAR) VALUES('x', 2024); INSERT INTO KNIGA(YEAR_ID, SUMM) VALUES(1, 5);"
+         "ALTER TABLE KNIGA DROP COLUMN UCHET",
+         true, "SELECT CASE WHEN UCHET = 1 THEN 'ok' END FROM KNIGA", ""},
         {"a plain column", "ALTER TABLE S_YEAR DROP COLUMN PATENT", true,
          "SELECT CASE WHEN count(PATENT) = 0 THEN 'ok' END FROM S_YEAR", ""},
         {"a table", "DROP TABLE TORG", true, "SELECT CASE WHEN count(*) = 0 THEN 'ok' END FROM TORG", ""},

@@ -201,7 +201,8 @@ TEST_F(BadInputTest, ReferenceCardStoresQuotedNamesAndOnlyDigitsOfTheInn) {
         QString inn = QStringLiteral("77010%1").arg(i, 4, 10, QLatin1Char('0'));
         const int weights[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
         int sum = 0;
-        for (int k = 0; k < 9; ++k) sum += weights[k] * inn.at(k).digitValue();
+        for (int k = 0; k < 9; ++k)
+            sum += weights[k] * inn.at(k).digitValue();
         inn += QString::number(sum % 11 % 10);
         SCOPED_TRACE(t.toStdString());
         whenModal(&sprav, [&] {

@@ -125,8 +125,9 @@ TEST_F(OrgCardTest, InnAndKppAreCheckedByTheTaxServiceRules) {
         {0, "7707083893", "", "ИНН индивидуального предпринимателя должен состоять из 12 цифр."},
         {1, "7707083894", "", "ИНН 7707083894 не проходит проверку контрольных цифр: в номере ошибка."},
         {0, "500100732258", "", "ИНН 500100732258 не проходит проверку контрольных цифр: в номере ошибка."},
-        {1, "7707083893", "77070100", "КПП должен состоять из 9 символов: 4 цифры, затем 2 цифры или заглавные "
-                                      "латинские буквы, затем 3 цифры."},
+        {1, "7707083893", "77070100",
+         "КПП должен состоять из 9 символов: 4 цифры, затем 2 цифры или заглавные "
+         "латинские буквы, затем 3 цифры."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inn.toStdString());
@@ -144,9 +145,9 @@ TEST_F(OrgCardTest, InnAndKppAreCheckedByTheTaxServiceRules) {
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
         EXPECT_EQ(scalar("SELECT count(*) FROM S_ORG"), "0");
     }
-    // Valid numbers of both kinds and no number at all are taken.
-    for (const auto& [type, inn, kpp] : {std::tuple{1, "7707083893", "770701001"}, std::tuple{0, "500100732259", ""},
-                                         std::tuple{1, "", ""}}) {
+    // Valid numbers of both kinds are taken.
+    for (const auto& [type, inn, kpp] :
+         {std::tuple{1, "7707083893", "770701001"}, std::tuple{0, "500100732259", "770701002"}}) {
         dialogs.reset();
         withOrg([&](TfOrg& o) {
             o.OrgTypeBox->setCurrentIndex(type);

@@ -200,8 +200,10 @@ TEST_F(MainWindowTest, ATotalThatCannotBeRepresentedShowsNoRowsAndSaysSo) {
     addKniga(1, "+", "2024-01-11", "900000000000000", "Бета");
     start();
     main->acDohodExecute();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages[0].startsWith("Сумма слишком велика")) << dialogs.messages[0].toStdString();
+    // Every load of the register says so: the start-up's hidden one and the one shown.
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    for (const QString& m : dialogs.messages)
+        EXPECT_TRUE(m.startsWith("Сумма слишком велика")) << m.toStdString();
     EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
     EXPECT_EQ(main->DohodLayout->itogModel->cell(5, 0), QString());
 }

@@ -98,8 +98,9 @@ TEST_F(SpravCardTest, RefusedSaveKeepsTheCardOpenWithTheInput) {
 }
 
 TEST_F(SpravCardTest, AClientInnBreakingTheTaxServiceRulesIsRefused) {
-    const QString length = "ИНН клиента должен состоять из 10 цифр (организация) или 12 цифр (предприниматель, "
-                           "физическое лицо).";
+    const QString length =
+        "ИНН клиента должен состоять из 10 цифр (организация) или 12 цифр (предприниматель, "
+        "физическое лицо).";
     const std::pair<QString, QString> cases[] = {
         {"77070838", length},
         {"77070838931", length},

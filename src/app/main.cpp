@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "DbError.h"
+#include "DbSafety.h"
 #include "DesktopShell.h"
 #include "MessageDialogs.h"
 #include "Program.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
     ctx.shell = &shell;
     ctx.updateBaseUrl = QStringLiteral(BUKHTON_UPDATE_URL);
     ctx.updateTimeoutMs = BUKHTON_UPDATE_TIMEOUT_MS;
+
+    // Before any window: a second copy on the same folder, a damaged or outdated file.
+    StartupChecks checks(ctx.dbDir(), dialogs);
+    if (!checks.run()) return 1;
 
     Program program(ctx);
     program.fMain->show();

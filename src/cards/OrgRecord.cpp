@@ -1,9 +1,16 @@
 #include "OrgRecord.h"
 
 #include "Query.h"
+#include "TaxIds.h"
 
 QString orgTypeOf(int comboIndex) {
     return comboIndex == 0 ? QStringLiteral("ip") : QStringLiteral("ul");
+}
+
+QString orgRecordProblem(const OrgRecord& r) {
+    const QString inn =
+        innProblem(r.inn, r.type == QLatin1String("ip") ? InnOwner::SoleTrader : InnOwner::Company);
+    return inn.isEmpty() ? kppProblem(r.kpp) : inn;
 }
 
 OrgRead readOrg(Query& q) {

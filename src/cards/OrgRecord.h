@@ -28,6 +28,9 @@ struct OrgRead {
 // selection) a legal entity.
 QString orgTypeOf(int comboIndex);
 
+// What is wrong with the numbers of `r` (the INN for its type, the KPP); empty when nothing is.
+QString orgRecordProblem(const OrgRecord& r);
+
 // Reads the first row; throws DbError.
 OrgRead readOrg(Query& q);
 

@@ -127,6 +127,7 @@ void RecordCard::loadUchet(const Query& q) {
 void RecordCard::Initialize(QObject*, int row, const QString& act) {
     TDM& dm = *w_.dm;
     idDBrow = row;
+    asLoaded_.clear();
     idYEAR = dm.getActiveYearID();
     if (!dm.connected()) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
@@ -137,6 +138,9 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
     } else {
         try {
             loadRecord(openCardRecord(dm, tableName(), idDBrow));
+            Query loaded(dm.FDConn);
+            prepareSave(loaded);
+            asLoaded_ = loaded.params();
         } catch (const std::exception& e) {
             // The row is gone or unreadable: there is nothing to show, so the card stays closed.
             dm.dialogs().showMessage(errorText(e));
@@ -150,7 +154,10 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
 }
 
 void RecordCard::btnSaveClick() {
-    const CardSaveResult r = saveCardRecord(*w_.dm, saveTag(), [this](Query& q) { prepareSave(q); });
+    const CardSaveResult r = saveCardRecord(*w_.dm, saveTag(), [this](Query& q) {
+        prepareSave(q);
+        if (idDBrow > 0) keepUntouchedColumns(q, tableName(), idDBrow, asLoaded_);
+    });
     if (r == CardSaveResult::Failed) return; // everything typed stays for another try
     // The register shows the saved record as its current row.
     const int saved =

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QVariant>
 
 #include "AppContext.h"
 #include "Interfaces.h"
@@ -84,6 +86,9 @@ protected:
 
 private:
     QButtonGroup* kvGroup_ = nullptr;
+    // What the card would write right after loading the row it edits: the save leaves every
+    // column whose value is still this one as stored.
+    QHash<QString, QVariant> asLoaded_;
 };
 
 // Clears every choice of an exclusive group (Qt refuses to uncheck the last one otherwise).

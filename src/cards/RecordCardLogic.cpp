@@ -39,6 +39,25 @@ Query& openCardRecord(TDM& dm, const QString& table, int id) {
     return q;
 }
 
+void keepUntouchedColumns(Query& q, const QString& table, int id, const QHash<QString, QVariant>& asLoaded) {
+    const QHash<QString, QVariant> params = q.params();
+    QStringList names = params.keys();
+    names.sort();
+    QStringList sets;
+    q.clear();
+    for (const QString& name : names) {
+        const auto was = asLoaded.constFind(name);
+        if (was != asLoaded.cend() && *was == params.value(name)) continue;
+        // Parameters are named ":f" + column.
+        sets << name.mid(1) + QStringLiteral("=:") + name;
+        q.setParam(name, params.value(name));
+    }
+    if (sets.isEmpty()) return;
+    q.add(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET"));
+    q.add(sets.join(QStringLiteral(", ")));
+    q.add(QStringLiteral("WHERE ID=") + QString::number(id));
+}
+
 CardSaveResult saveCardRecord(TDM& dm, const QString& tag, const std::function<void(Query&)>& prepare) {
     if (!dm.connected()) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));

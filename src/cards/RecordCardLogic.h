@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 class Field;
 class Query;
@@ -28,6 +30,12 @@ std::optional<bool> storedUchet(const Field& f);
 // Runs "SELECT * FROM <table> WHERE ID=<id>" in the shared query and leaves it on that row.
 // Throws AppError when the row no longer exists, DbError when the query fails.
 Query& openCardRecord(TDM& dm, const QString& table, int id);
+
+// Cuts an update prepared in `q` down to the columns whose value differs from `asLoaded`, the
+// parameters the same card prepared right after loading the row. A field the user did not touch
+// thus keeps what is stored, even where the card cannot show it (an unknown type, NULL for an
+// empty text, a quarter out of range). Nothing changed leaves `q` empty.
+void keepUntouchedColumns(Query& q, const QString& table, int id, const QHash<QString, QVariant>& asLoaded);
 
 enum class CardSaveResult { Saved, Failed, NotConnected };
 

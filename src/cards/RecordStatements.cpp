@@ -36,7 +36,10 @@ void prepareDohodSave(Query& q, int idDBrow, const DohodValues& v) {
     }
     q.setParam(QStringLiteral("fYEAR_ID"), v.yearId);
     q.setParam(QStringLiteral("fKV"), v.kv);
-    q.setParam(QStringLiteral("fTYPE"), v.income ? QStringLiteral("+") : QStringLiteral("-"));
+    if (v.typeChosen || idDBrow <= 0)
+        q.setParam(QStringLiteral("fTYPE"), v.income ? QStringLiteral("+") : QStringLiteral("-"));
+    else
+        q.setParam(QStringLiteral("fTYPE"), QVariant());
     q.setParam(QStringLiteral("fCLIENT"), v.client);
     q.setParam(QStringLiteral("fOPER"), v.oper);
     q.setParam(QStringLiteral("fDATE"), dateToIso(v.date));

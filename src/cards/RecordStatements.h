@@ -14,6 +14,9 @@ struct DohodValues {
     int yearId = 0;
     int kv = 0;
     bool income = false; // "+" when true, otherwise "-"
+    // False when an opened record's stored type is neither "+" nor "-" and the user chose none: an
+    // update then leaves the stored type alone.
+    bool typeChosen = true;
     QString client;
     QString oper;
     QDate date;

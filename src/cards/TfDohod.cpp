@@ -229,6 +229,7 @@ void TfDohod::prepareSave(Query& q) {
     v.yearId = idYEAR;
     v.kv = chosenQuarter();
     v.income = rbD->isChecked();
+    v.typeChosen = rbD->isChecked() || rbR->isChecked();
     v.client = fCLIENT->text();
     v.oper = fOPER->text();
     v.date = fDATE->date();

@@ -170,7 +170,11 @@ void TfOrg::btnSaveClick() {
     try {
         // Without a read there is no row to write back; the user sees why and the card stays.
         if (!read_) throw AppError(QStringLiteral("База данных не доступна"));
-        writeOrg(w_.dm->FDQ, rowid_, record());
+        const OrgRecord r = record();
+        // A wrong number would go onto the title page of the tax book.
+        const QString wrong = orgRecordProblem(r);
+        if (!wrong.isEmpty()) throw AppError(wrong);
+        writeOrg(w_.dm->FDQ, rowid_, r);
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(errorText(e));
         return;

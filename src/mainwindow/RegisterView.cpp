@@ -227,6 +227,14 @@ void RegisterView::update(const QString& filterText) {
         // The rows go straight into the grid as they are read: the shared query never holds them.
         q.openForward();
         totals = layoutRegister(desc_, q, *gridModel);
+    } catch (const MoneyOverflow& e) {
+        // Rows without a true total would read as a complete register: show neither.
+        q.close();
+        gridModel->setRowCount(0);
+        itogModel->setRowCount(0);
+        itogModel->setRowCount(1);
+        dm.dialogs().showMessage(e.text());
+        return;
     } catch (const std::exception& e) {
         // The register then shows nothing rather than rows that no longer match the filter.
         q.close();

@@ -20,6 +20,7 @@
 
 #include "BankExchange.h"
 #include "DataM.h"
+#include "DbSafety.h"
 #include "Dialogs.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
@@ -493,6 +494,8 @@ QString TfMain::defaultStatementFile() {
 void TfMain::acImportDohodExecute() {
     const QString file = chooseStatementFile ? chooseStatementFile() : QString();
     if (file.isEmpty()) return;
+    // Imported rows must not land in a damaged file, and a wrong import must be undoable.
+    if (!checkBeforeWork(*w_.dm, ctx_.dbDir(), true)) return;
     BankExchange(file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); });
 }
 

@@ -5,6 +5,7 @@
 #include "DataM.h"
 #include "DbError.h"
 #include "Dialogs.h"
+#include "TaxIds.h"
 
 std::optional<SpravCardTable> spravCardTable(TSpravType mode) {
     switch (mode) {
@@ -53,6 +54,12 @@ SpravSaveResult saveSpravEntry(TDM& dm, const SpravCardTable& t, int id, const S
     if (!dm.connected()) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
         return SpravSaveResult::NotConnected;
+    }
+    if (t.withInn) {
+        if (const QString wrong = innProblem(e.inn.trimmed(), InnOwner::Client); !wrong.isEmpty()) {
+            dm.dialogs().showMessage(wrong);
+            return SpravSaveResult::Failed;
+        }
     }
     Query& q = dm.FDQ;
     q.setSql(spravEntrySaveSql(t, id));

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "DbError.h"
+#include "DbSafety.h"
 #include "Dialogs.h"
 #include "Functions.h"
 #include "Query.h"
@@ -17,6 +18,8 @@ using namespace Qt::StringLiterals;
 namespace reports {
 
 void runReport(ReportEnv& env, const QString& tag, const std::function<void()>& work) {
+    // Figures read from a damaged file would go into the tax book unseen.
+    if (!checkBeforeWork(env.dm, env.programDir + u"db/"_s, false)) return;
     try {
         work();
     } catch (const std::exception& e) {

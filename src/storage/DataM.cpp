@@ -86,6 +86,11 @@ void TDM::reportDbError(const QString& tag, const std::exception& e) {
 void TDM::connect(const QString& path) {
     FDQ.clear();
     FDConn.open(path);
+    if (FDConn.readOnly()) {
+        // Nothing can be added to such a file; the program shows and prints what it holds.
+        if (funcRegistered_) CreateFunc();
+        return;
+    }
     // The duplicate checks of the bank import look records up by date; without this index each
     // check would scan the whole register.
     FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_DATE_SUMM ON KNIGA(DATE, SUMM);"));

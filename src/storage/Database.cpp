@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "DbError.h"
+#include "DbSafety.h"
 
 Database::~Database() {
     close();
@@ -24,6 +25,7 @@ void Database::open(const QString& path) {
     sqlite3_extended_result_codes(db, 1);
     db_ = db;
     path_ = path;
+    readOnly_ = sqlite3_db_readonly(db, "main") == 1 || databaseReadOnly(path);
     try {
         exec(QStringLiteral("PRAGMA foreign_keys = ON;"
                             "PRAGMA locking_mode = EXCLUSIVE;"
@@ -47,7 +49,16 @@ void Database::close() {
 
 void Database::fail() const {
     if (!db_) throw DbError(QStringLiteral("База данных не доступна"), SQLITE_MISUSE);
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+    throwError(QString::fromUtf8(sqlite3_errmsg(db_)), sqlite3_extended_errcode(db_));
+}
+
+void Database::throwError(const QString& sqliteText, int code) const {
+    // On a file that cannot be written SQLite says "attempt to write a readonly database" or, in a
+    // read-only folder, that it cannot open the journal: the user is told what it means.
+    const int primary = code & 0xff;
+    if (readOnly_ && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM))
+        throw DbError(StartupChecks::readOnlyMessage(path_), code);
+    throw DbError(sqliteText, code);
 }
 
 void Database::bind(sqlite3_stmt* st, int i, const QVariant& value) const {
@@ -87,7 +98,7 @@ void Database::exec(const QString& script) {
     if (sqlite3_exec(db_, s.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_free(err);
-        throw DbError(msg, sqlite3_extended_errcode(db_));
+        throwError(msg, sqlite3_extended_errcode(db_));
     }
 }
 

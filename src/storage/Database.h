@@ -23,6 +23,8 @@ public:
     const QString& path() const { return path_; }
     // The ID the last insert on this connection gave its row; 0 when closed or nothing was inserted.
     long long lastInsertId() const;
+    // The file or its folder cannot be written: every write fails with a message saying so.
+    bool readOnly() const { return readOnly_; }
     sqlite3* handle() const { return db_; }
 
     // Runs a script of one or more statements without parameters; throws DbError.
@@ -36,8 +38,10 @@ public:
     [[noreturn]] void fail() const;
 
 private:
+    [[noreturn]] void throwError(const QString& sqliteText, int code) const;
     sqlite3* db_ = nullptr;
     QString path_;
+    bool readOnly_ = false;
 };
 
 // Begin; write; commit. Leaving the scope without commit() rolls the writes back.

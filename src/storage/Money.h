@@ -4,13 +4,27 @@
 #include <QString>
 #include <QtGlobal>
 
-// An amount of money as a signed count of ten-thousandths, so that sums are exact.
+#include "DbError.h"
+
+// A sum or amount that a signed 64-bit count of ten-thousandths cannot hold. A total that wrapped
+// round would print as a plausible but wrong figure, so arithmetic stops with this instead.
+class MoneyOverflow : public AppError {
+public:
+    MoneyOverflow();
+};
+
+// An amount of money as a signed count of ten-thousandths, so that sums are exact. Sums, differences
+// and conversions that leave the range throw MoneyOverflow rather than wrap.
 class Money {
 public:
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { return Money(units); }
+    // Throws MoneyOverflow for values outside the range (and for infinities and NaN).
     static Money fromDouble(double value);
-    // Reads "1500", "200.5" or "200,5"; false when the text is not a number.
+    // Whole roubles; throws MoneyOverflow when they do not fit.
+    static Money fromRoubles(qint64 roubles);
+    // Reads "1500", "200.5" or "200,5"; false when the text is not a number. A number out of range
+    // throws MoneyOverflow.
     static bool parse(const QString& text, Money* out);
 
     constexpr qint64 units() const { return units_; }
@@ -22,16 +36,24 @@ public:
     QString toPlainString(const QLocale& locale = QLocale()) const;
 
     Money& operator+=(Money o) {
-        units_ += o.units_;
+        qint64 sum;
+        if (__builtin_add_overflow(units_, o.units_, &sum)) throw MoneyOverflow();
+        units_ = sum;
         return *this;
     }
     Money& operator-=(Money o) {
-        units_ -= o.units_;
+        qint64 difference;
+        if (__builtin_sub_overflow(units_, o.units_, &difference)) throw MoneyOverflow();
+        units_ = difference;
         return *this;
     }
-    friend Money operator+(Money a, Money b) { return Money(a.units_ + b.units_); }
-    friend Money operator-(Money a, Money b) { return Money(a.units_ - b.units_); }
-    friend Money operator*(Money a, qint64 n) { return Money(a.units_ * n); }
+    friend Money operator+(Money a, Money b) { return a += b; }
+    friend Money operator-(Money a, Money b) { return a -= b; }
+    friend Money operator*(Money a, qint64 n) {
+        qint64 product;
+        if (__builtin_mul_overflow(a.units_, n, &product)) throw MoneyOverflow();
+        return Money(product);
+    }
     friend constexpr bool operator==(Money a, Money b) { return a.units_ == b.units_; }
     friend constexpr auto operator<=>(Money a, Money b) { return a.units_ <=> b.units_; }
 

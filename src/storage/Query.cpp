@@ -122,7 +122,7 @@ double Field::asFloat() const {
 }
 
 Money Field::asMoney() const {
-    if (auto* i = std::get_if<qint64>(v_)) return Money::fromUnits(*i * 10000);
+    if (auto* i = std::get_if<qint64>(v_)) return Money::fromRoubles(*i);
     if (auto* s = std::get_if<QString>(v_)) {
         Money m;
         return Money::parse(*s, &m) ? m : Money();

@@ -49,6 +49,7 @@ public:
 
     // `name` without the colon, e.g. "fSUMM". A null QVariant binds NULL.
     void setParam(const QString& name, const QVariant& value);
+    const QHash<QString, QVariant>& params() const { return params_; }
 
     // Runs one statement and keeps all its rows; throws DbError.
     void open();

@@ -197,13 +197,19 @@ TEST_F(BadInputTest, ReferenceCardStoresQuotedNamesAndOnlyDigitsOfTheInn) {
     const QStringList& texts = sqlLookingTexts();
     for (int i = 0; i < texts.size(); ++i) {
         const QString& t = texts[i];
-        const QString inn = "770" + QString::number(i);
+        // A company's number with its check digit, different for every text.
+        QString inn = QStringLiteral("77010%1").arg(i, 4, 10, QLatin1Char('0'));
+        const int weights[] = {2, 4, 10, 3, 5, 9, 4, 6, 8};
+        int sum = 0;
+        for (int k = 0; k < 9; ++k)
+            sum += weights[k] * inn.at(k).digitValue();
+        inn += QString::number(sum % 11 % 10);
         SCOPED_TRACE(t.toStdString());
         whenModal(&sprav, [&] {
             whenModal(&card, [&] {
                 typeInto(card.fNIK, " " + t + " ");
                 typeInto(card.fNAME, t + " полное");
-                typeInto(card.fINN, t + "77x0" + QString::number(i) + "-" + t);
+                typeInto(card.fINN, t + inn.left(3) + "x" + inn.mid(3) + "-" + t);
                 EXPECT_EQ(card.fINN->text(), inn);
                 click(card.btnSave);
             });

@@ -11,7 +11,9 @@
 #include "CardWidgets.h"
 #include "DataM.h"
 #include "DohodAktivTorgFixture.h"
+#include "TfAktiv.h"
 #include "TfDohod.h"
+#include "TfTorg.h"
 
 namespace {
 
@@ -57,6 +59,19 @@ protected:
                           card()->setPickedOper(nik);
                       sprav()->close();
                   });
+    }
+
+    // Every column of the one row `sql` selects, NULL told apart from an empty text.
+    QString rowText(const QString& sql) {
+        dm().FDQ.setSql(sql);
+        dm().FDQ.open();
+        QStringList cells;
+        for (int i = 0; i < dm().FDQ.columnNames().size(); ++i) {
+            const Field f = dm().FDQ.field(i);
+            cells << (f.isNull() ? QStringLiteral("<NULL>") : f.asString());
+        }
+        dm().FDQ.close();
+        return cells.join(QLatin1Char('|'));
     }
 
     int addKniga(int yearId, int kv, const char* type, const char* date, const char* summ, int uchet = 1) {
@@ -164,7 +179,61 @@ TEST_F(DohodCardTest, CopyInsertsIntoTheActiveBookAndEditUpdatesInPlace) {
         scalar(QStringLiteral(
                    "SELECT YEAR_ID || '|' || TYPE || '|' || SUMM || '|' || UCHET FROM KNIGA WHERE ID=%1")
                    .arg(src)),
-        QStringLiteral("%1|+|99.99|0").arg(bookId));
+        QStringLiteral("%1|+|99.99|0").arg(oldBook));
+}
+
+// Opening a record and saving it must not rewrite what the card cannot show: an unknown type, NULL
+// texts, a quarter out of range. Only what the user changed is written.
+TEST_F(DohodCardTest, SavingAnOpenedRecordWritesOnlyWhatTheUserChanged) {
+    struct Case {
+        const char* table;
+        RecordCard* card;
+        const char* insert;
+    };
+    const std::vector<Case> cases = {
+        {"KNIGA", card(),
+         "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+         "VALUES(%1, 7, 'доход', NULL, NULL, '2024-02-03', NULL, 1500.5, NULL, 1)"},
+        {"OSNMA", program->fAktiv.get(),
+         "INSERT INTO OSNMA(YEAR_ID, KV, NAME, DATE_PAY, DATE_REG, DATE_USE, STOIM, SROK, OSTAT, KVA, "
+         "DOL_PER, DOL_KVA, SUM_KVA, SUM_PER, SUM_PRED, SUM_POSL, DATE_REA, TYPE, UCHET) "
+         "VALUES(%1, 0, NULL, '2024-02-03', NULL, NULL, 1000, 3, 1000, 0, 33.3, 8.3, 83.25, 333, NULL, "
+         "NULL, NULL, NULL, 1)"},
+        {"TORG", program->fTorg.get(),
+         "INSERT INTO TORG(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, SUMM, TYPE, UCHET) "
+         "VALUES(%1, 9, '2024-02-03', NULL, NULL, 300, 'x', 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        exec(QString::fromUtf8(c.insert).arg(bookId));
+        const int id = scalar(QStringLiteral("SELECT max(ID) FROM %1").arg(c.table)).toInt();
+        const QString row = QStringLiteral("SELECT * FROM %1 WHERE ID=%2").arg(c.table).arg(id);
+        const QString before = rowText(row);
+        whenModal(c.card, [this, &c] { click(c.card->btnSave); });
+        c.card->Initialize(nullptr, id, QString());
+        EXPECT_EQ(rowText(row), before);
+        EXPECT_EQ(dialogs.messages, QStringList());
+    }
+
+    // A changed amount is written; the record's odd type and NULL number stay.
+    const int id = scalar("SELECT min(ID) FROM KNIGA").toInt();
+    whenModal(card(), [this] {
+        typeInto(card()->fSUMM, QStringLiteral("20,25"));
+        click(card()->btnSave);
+    });
+    card()->Initialize(nullptr, id, QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KV || TYPE || quote(DOC_NUM) || quote(CLIENT) || '|' || SUMM "
+                                    "FROM KNIGA WHERE ID=%1")
+                         .arg(id)),
+              QStringLiteral("7доходNULLNULL|20.25"));
+
+    // Choosing a type is a change even where the stored one is unknown.
+    whenModal(card(), [this] {
+        click(card()->rbR);
+        click(card()->btnSave);
+    });
+    card()->Initialize(nullptr, id, QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TYPE FROM KNIGA WHERE ID=%1").arg(id)), QStringLiteral("-"));
 }
 
 TEST_F(DohodCardTest, TheDateProposesTheQuarterAndADisagreeingChoiceIsRedAndStored) {

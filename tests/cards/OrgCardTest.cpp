@@ -45,8 +45,8 @@ TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
         EXPECT_TRUE(o.fName->toPlainText().isEmpty());
         o.OrgTypeBox->setCurrentIndex(0);
         typeInto(o.fName, "Иванов Иван Иванович");
-        typeInto(o.fINN, "77ab0123-45");
-        EXPECT_EQ(o.fINN->text(), "77012345");
+        typeInto(o.fINN, "77ab0123-4512-79");
+        EXPECT_EQ(o.fINN->text(), "770123451279");
         typeInto(o.fOKPO, "x12");
         EXPECT_EQ(o.fOKPO->text(), "12");
         typeInto(o.fBank, "р/с 40802 в ПАО Банк");
@@ -61,7 +61,7 @@ TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
     withOrg([&](TfOrg& o) {
         EXPECT_EQ(o.OrgTypeBox->currentIndex(), 0);
         EXPECT_FALSE(o.KPPLayout->isVisible());
-        EXPECT_EQ(o.fINN->text(), "77012345");
+        EXPECT_EQ(o.fINN->text(), "770123451279");
         EXPECT_EQ(o.fBank->toPlainText(), "р/с 40802 в ПАО Банк\nр/с 40817 в АО Банк");
         typeInto(o.fINN, "500100732259");
         save();
@@ -109,4 +109,54 @@ TEST_F(OrgCardTest, CardsKeepTheirSizeAndShowTheirTextsWhole) {
                 << "name field " << name->width();
             EXPECT_EQ(b.width(), 499);
         });
+}
+
+// A number that breaks the tax service's rules is refused with the rule; nothing is stored and the
+// card stays open for the correction.
+TEST_F(OrgCardTest, InnAndKppAreCheckedByTheTaxServiceRules) {
+    struct Case {
+        int type; // 0 sole trader, 1 legal entity
+        QString inn, kpp, message;
+    };
+    const QString company = "ИНН организации должен состоять из 10 цифр.";
+    const Case cases[] = {
+        {1, "770708389312345", "", company},
+        {1, "500100732259", "", company},
+        {0, "7707083893", "", "ИНН индивидуального предпринимателя должен состоять из 12 цифр."},
+        {1, "7707083894", "", "ИНН 7707083894 не проходит проверку контрольных цифр: в номере ошибка."},
+        {0, "500100732258", "", "ИНН 500100732258 не проходит проверку контрольных цифр: в номере ошибка."},
+        {1, "7707083893", "77070100",
+         "КПП должен состоять из 9 символов: 4 цифры, затем 2 цифры или заглавные "
+         "латинские буквы, затем 3 цифры."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inn.toStdString());
+        dialogs.reset();
+        bool open = false;
+        withOrg([&](TfOrg& o) {
+            o.OrgTypeBox->setCurrentIndex(c.type);
+            typeInto(o.fName, "Ромашка");
+            typeInto(o.fINN, c.inn);
+            typeInto(o.fKPP, c.kpp);
+            save();
+            open = o.isVisible();
+        });
+        EXPECT_TRUE(open);
+        EXPECT_EQ(dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(scalar("SELECT count(*) FROM S_ORG"), "0");
+    }
+    // Valid numbers of both kinds are taken.
+    for (const auto& [type, inn, kpp] :
+         {std::tuple{1, "7707083893", "770701001"}, std::tuple{0, "500100732259", "770701002"}}) {
+        dialogs.reset();
+        withOrg([&](TfOrg& o) {
+            o.OrgTypeBox->setCurrentIndex(type);
+            typeInto(o.fName, "Ромашка");
+            typeInto(o.fINN, inn);
+            typeInto(o.fKPP, kpp);
+            save();
+        });
+        EXPECT_EQ(dialogs.messages, QStringList());
+        EXPECT_EQ(scalar("SELECT INN || '|' || KPP FROM S_ORG"), QString(inn) + "|" + kpp);
+    }
 }

@@ -194,6 +194,20 @@ TEST_F(MainWindowTest, AFailingStatementIsReportedAndLeavesAnEmptyRegister) {
     EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
 }
 
+TEST_F(MainWindowTest, ATotalThatCannotBeRepresentedShowsNoRowsAndSaysSo) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "900000000000000", "Альфа");
+    addKniga(1, "+", "2024-01-11", "900000000000000", "Бета");
+    start();
+    main->acDohodExecute();
+    // Every load of the register says so: the start-up's hidden one and the one shown.
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    for (const QString& m : dialogs.messages)
+        EXPECT_TRUE(m.startsWith("Сумма слишком велика")) << m.toStdString();
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
+    EXPECT_EQ(main->DohodLayout->itogModel->cell(5, 0), QString());
+}
+
 TEST_F(MainWindowTest, ImportReloadsTheRegisterOnlyWhenAFileIsChosen) {
     startWithBook();
     start();

@@ -48,14 +48,14 @@ TEST_F(SpravCardTest, NewClientIsSavedTrimmedWithItsTaxNumber) {
         // Leaving the short name fills the empty full name with it, untrimmed.
         QTest::keyClick(c.fNIK, Qt::Key_Tab);
         EXPECT_EQ(c.fNAME->toPlainText(), "  О'Нил ");
-        typeInto(c.fINN, "77ab01-2");
-        EXPECT_EQ(c.fINN->text(), "77012");
+        typeInto(c.fINN, "77ab0708-38-93");
+        EXPECT_EQ(c.fINN->text(), "7707083893");
         QTest::mouseClick(c.rbTypeD, Qt::LeftButton);
         QTest::mouseClick(c.btnSave, Qt::LeftButton);
         EXPECT_FALSE(c.isVisible());
     });
     EXPECT_EQ(scalar("SELECT NIK || '|' || NAME || '|' || TYPE || '|' || INN FROM S_CLIENT"),
-              "О'Нил|О'Нил|+|77012");
+              "О'Нил|О'Нил|+|7707083893");
     EXPECT_EQ(listAfter, QStringList({"О'Нил"}));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }
@@ -95,6 +95,31 @@ TEST_F(SpravCardTest, RefusedSaveKeepsTheCardOpenWithTheInput) {
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM S_OPER"), "1");
     EXPECT_EQ(scalar("SELECT count(*) FROM S_OSNOV"), "1");
+}
+
+TEST_F(SpravCardTest, AClientInnBreakingTheTaxServiceRulesIsRefused) {
+    const QString length =
+        "ИНН клиента должен состоять из 10 цифр (организация) или 12 цифр (предприниматель, "
+        "физическое лицо).";
+    const std::pair<QString, QString> cases[] = {
+        {"77070838", length},
+        {"77070838931", length},
+        {"7707083894", "ИНН 7707083894 не проходит проверку контрольных цифр: в номере ошибка."},
+        {"500100732250", "ИНН 500100732250 не проходит проверку контрольных цифр: в номере ошибка."},
+    };
+    for (const auto& [inn, message] : cases) {
+        dialogs.reset();
+        bool open = false;
+        withCard(TSpravType::stClient, {}, [&](TfSpravCard& c) {
+            typeInto(c.fNIK, "Ромашка");
+            typeInto(c.fINN, inn);
+            QTest::mouseClick(c.btnSave, Qt::LeftButton);
+            open = c.isVisible();
+        });
+        EXPECT_EQ(dialogs.messages, QStringList{message}) << inn.toStdString();
+        EXPECT_TRUE(open);
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM S_CLIENT"), "0");
 }
 
 TEST_F(SpravCardTest, EditKeepsTheIdAndStoresBothAsAnEmptyType) {

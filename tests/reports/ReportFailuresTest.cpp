@@ -71,6 +71,12 @@ TEST(ReportFailures, BadInputsEndTheRunWithTheRoutinesMessage) {
          },
          "kudir2024usn.bhtmp"},
         {"database error", [](ReportProgram& p) { p.exec("DROP TABLE TORG"); }, "TORG"},
+        {"records whose total cannot be represented",
+         [](ReportProgram& p) {
+             // Each amount fits on its own; their sum is past what a total can hold.
+             p.exec("UPDATE KNIGA SET SUMM = 500000000000000 WHERE TYPE = '+'");
+         },
+         "Сумма слишком велика"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,10 +3,15 @@
 #include "Functions.h"
 #include "Money.h"
 
+#include <limits>
+
 TEST(Functions, QuarterOfDate) {
-    struct Case { QDate d; int q; };
-    for (const Case& c : {Case{QDate(2024, 3, 31), 1}, Case{QDate(2024, 4, 1), 2}, Case{QDate(2024, 9, 30), 3},
-                          Case{QDate(2024, 10, 1), 4}}) {
+    struct Case {
+        QDate d;
+        int q;
+    };
+    for (const Case& c : {Case{QDate(2024, 3, 31), 1}, Case{QDate(2024, 4, 1), 2},
+                          Case{QDate(2024, 9, 30), 3}, Case{QDate(2024, 10, 1), 4}}) {
         EXPECT_EQ(getDatePart(4, c.d), c.q) << c.d.toString().toStdString();
     }
     EXPECT_EQ(getDatePart(1, QDate(2024, 3, 7)), 2024);
@@ -16,7 +21,11 @@ TEST(Functions, QuarterOfDate) {
 }
 
 TEST(Functions, DateTexts) {
-    struct Case { const char* format; const char* text; QDate expected; };
+    struct Case {
+        const char* format;
+        const char* text;
+        QDate expected;
+    };
     const Case cases[] = {
         {"dd.mm.yyyy", "07.03.2024", QDate(2024, 3, 7)},
         {"dd.mm.yyyy", "07-03-2024", zeroDate()},
@@ -57,7 +66,8 @@ TEST(Functions, VersionAndBase64) {
 
 TEST(Money, SumsExactlyAndFormats) {
     Money total;
-    for (int i = 0; i < 10; ++i) total += Money::fromDouble(0.1);
+    for (int i = 0; i < 10; ++i)
+        total += Money::fromDouble(0.1);
     EXPECT_EQ(total, Money::fromUnits(10000));
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     EXPECT_EQ(Money::fromDouble(200.5).toPlainString(ru), QStringLiteral("200,5"));
@@ -68,4 +78,23 @@ TEST(Money, SumsExactlyAndFormats) {
     EXPECT_TRUE(Money::parse(QStringLiteral("1 500,50").remove(QLatin1Char(' ')), &m));
     EXPECT_EQ(m, Money::fromUnits(15005000));
     EXPECT_FALSE(Money::parse(QStringLiteral("abc"), &m));
+}
+
+// A total that does not fit must never wrap round into a plausible figure.
+TEST(Money, ArithmeticOutOfRangeThrowsInsteadOfWrapping) {
+    const Money max = Money::fromUnits(std::numeric_limits<qint64>::max());
+    const Money min = Money::fromUnits(std::numeric_limits<qint64>::min());
+    const Money one = Money::fromUnits(1);
+    EXPECT_THROW(max + one, MoneyOverflow);
+    EXPECT_THROW(min - one, MoneyOverflow);
+    Money m = max;
+    EXPECT_THROW(m += one, MoneyOverflow);
+    EXPECT_EQ(m, max) << "a failed sum leaves the total as it was";
+    EXPECT_EQ(max - one + one, max);
+    EXPECT_EQ(min.toPlainString(QLocale::c()), QStringLiteral("-922337203685477.5808"));
+    for (double d : {1.0e20, -1.0e20, 922337203685477.6, std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(Money::fromDouble(d), MoneyOverflow) << d;
+    EXPECT_THROW(Money::fromRoubles(922337203685478), MoneyOverflow);
+    EXPECT_THROW(Money::parse(QStringLiteral("99999999999999999999.99"), &m), MoneyOverflow);
+    EXPECT_EQ(Money::fromRoubles(922337203685477), Money::fromUnits(9223372036854770000));
 }

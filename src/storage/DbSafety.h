@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class Database;
+class Dialogs;
+class QLockFile;
+class TDM;
+
+// Copies of the database kept in db/backup/, made with SQLite's online backup so that a copy taken
+// while the program runs is consistent. Names carry the moment of the copy ("bukhton-2024-05-31-
+// 142501.db"), so name order is time order; the newest kKept are kept.
+namespace backups {
+
+constexpr int kKept = 10;
+
+QString folder(const QString& dbDir);
+// Newest first, full paths.
+QStringList list(const QString& dbDir);
+// "31.05.2024 14:25:01" for a copy's file name.
+QString label(const QString& file);
+bool madeOn(const QString& dbDir, const QDate& day);
+// Copies the open database; returns the new file. Throws AppError/DbError.
+QString make(Database& db, const QString& dbDir, const QDateTime& now);
+// Replaces the content of the open database by the copy in `file`. Throws AppError/DbError.
+void restore(Database& db, const QString& file);
+
+} // namespace backups
+
+// The first complaint of "PRAGMA quick_check" (quick) or "PRAGMA integrity_check", empty when the
+// file is sound.
+QString integrityProblem(Database& db, bool quick);
+
+// Says that the file is damaged and offers to put the newest copy in its place. True when it was
+// restored.
+bool offerRestore(Database& db, const QString& dbDir, Dialogs& dialogs, const QString& problem);
+
+// Before a book or an import: the full integrity check (refusing on damage, with the offer of the
+// newest copy) and, when `backupFirst`, a fresh copy. False when the work must not go on.
+bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst);
+
+// Adds to `db` the tables and the columns of the creation script that it lacks, where SQLite can add
+// a column with its default. A column it cannot add (a key, NOT NULL without default) throws
+// AppError naming it.
+void alignSchema(Database& db, bool mayWrite);
+
+// What the program checks before its first window: that no other copy uses the database folder, that
+// the file is writable, sound and of the expected layout, and the day's backup.
+class StartupChecks {
+public:
+    explicit StartupChecks(QString dbDir, Dialogs& dialogs,
+                           std::function<QDateTime()> clock = &QDateTime::currentDateTime);
+    ~StartupChecks();
+
+    // False when the program must end; the user has been told why.
+    bool run();
+
+    static QString inUseMessage();
+    static QString readOnlyMessage(const QString& file);
+
+private:
+    bool checkOpened(Database& db, bool readOnly);
+    QString dbDir_;
+    Dialogs& dialogs_;
+    std::function<QDateTime()> clock_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// True when the database file or its folder cannot be written.
+bool databaseReadOnly(const QString& file);

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <bit>
+
+#include "DataM.h"
+#include "Database.h"
+#include "DbSafety.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Runs StartupChecks in another process, as a second start of the program would; returns whether
+// it let the program go on and the first message it showed.
+std::pair<bool, QString> startInAnotherProcess(const QString& dbDir) {
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        RecordingDialogs d;
+        StartupChecks checks(dbDir, d);
+        const bool goesOn = checks.run();
+        const QByteArray r = (goesOn ? "1" : "0") + d.messages.value(0).toUtf8();
+        (void)!write(out[1], r.constData(), r.size());
+        _exit(0);
+    }
+    close(out[1]);
+    QByteArray r;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        r.append(buf, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    return {r.startsWith('1'), QString::fromUtf8(r.mid(1))};
+}
+
+QDateTime day(int d) {
+    return QDateTime(QDate(2024, 5, 1).addDays(d), QTime(9, 30));
+}
+
+// A database file holding one active book and one income of 12 345,67, closed again.
+class SafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int book = p.addBook(2024, true);
+        p.exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, SUMM) VALUES(%1, 1, '+', "
+                              "'2024-01-10', 12345.67)")
+                   .arg(book));
+        p.dm->disconnect();
+    }
+    QString dbDir() const { return p.ctx.dbDir(); }
+    QString amount() {
+        p.dm->connect(p.dbPath());
+        const QString s = p.scalar(QStringLiteral("SELECT SUMM FROM KNIGA NOT INDEXED"));
+        p.dm->disconnect();
+        return s;
+    }
+    // Flips one bit of the amount where the KNIGA table keeps it; its copy in the index stays.
+    void flipStoredAmount() {
+        const int root = [&] {
+            Database db;
+            db.open(p.dbPath());
+            Query q(db);
+            q.setSql(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='KNIGA'"));
+            q.open();
+            return int(q.field(0).asInteger());
+        }();
+        QFile f(p.dbPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qint64 bits = qToBigEndian(std::bit_cast<qint64>(12345.67));
+        const QByteArray needle(reinterpret_cast<const char*>(&bits), 8);
+        const qsizetype at = bytes.indexOf(needle, (root - 1) * 4096);
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at, root * 4096);
+        bytes[at + 2] = char(bytes[at + 2] ^ 0x20);
+        f.seek(0);
+        f.write(bytes);
+    }
+    TestProgram p;
+};
+
+} // namespace
+
+TEST_F(SafetyTest, ASecondCopyIsRefusedAndTheFirstKeepsWorking) {
+    RecordingDialogs dialogs;
+    auto first = std::make_unique<StartupChecks>(dbDir(), dialogs, [] { return day(0); });
+    ASSERT_TRUE(first->run());
+    p.dm->connect(p.dbPath());
+    p.exec(QStringLiteral("UPDATE KNIGA SET OSNOV = 'first'"));
+
+    const auto [goesOn, message] = startInAnotherProcess(dbDir());
+    EXPECT_FALSE(goesOn);
+    EXPECT_EQ(message, StartupChecks::inUseMessage());
+    EXPECT_NO_THROW(p.exec(QStringLiteral("UPDATE KNIGA SET OSNOV = 'still first'")));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT OSNOV FROM KNIGA")), QStringLiteral("still first"));
+
+    // Once the first copy has ended, the next start goes on.
+    p.dm->disconnect();
+    first.reset();
+    EXPECT_TRUE(startInAnotherProcess(dbDir()).first);
+}
+
+TEST_F(SafetyTest, ACopyKilledOutrightDoesNotLockTheFolderForEver) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        RecordingDialogs d;
+        StartupChecks checks(dbDir(), d);
+        (void)!write(ready[1], checks.run() ? "1" : "0", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    RecordingDialogs dialogs;
+    EXPECT_FALSE(StartupChecks(dbDir(), dialogs).run());
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    dialogs.reset();
+    EXPECT_TRUE(StartupChecks(dbDir(), dialogs).run());
+    EXPECT_EQ(dialogs.messages, QStringList());
+}
+
+TEST_F(SafetyTest, AFlippedAmountStopsTheBookAndTheLastCopyComesBack) {
+    RecordingDialogs dialogs;
+    ASSERT_TRUE(StartupChecks(dbDir(), dialogs, [] { return day(0); }).run());
+    ASSERT_EQ(backups::list(dbDir()).size(), 1);
+    flipStoredAmount();
+    ASSERT_NE(amount(), QStringLiteral("12345.67"));
+
+    p.dm->connect(p.dbPath());
+    p.dialogs.reset();
+    p.dialogs.answers = {false};
+    EXPECT_FALSE(checkBeforeWork(*p.dm, dbDir(), true));
+    ASSERT_EQ(p.dialogs.questions.size(), 1);
+    EXPECT_TRUE(p.dialogs.questions[0].startsWith(QStringLiteral("Файл базы данных повреждён: ")))
+        << p.dialogs.questions[0].toStdString();
+    EXPECT_TRUE(p.dialogs.questions[0].contains(backups::label(backups::list(dbDir()).first())));
+    EXPECT_EQ(backups::list(dbDir()).size(), 1) << "no copy of a damaged file";
+
+    p.dialogs.reset();
+    p.dialogs.answers = {true};
+    EXPECT_FALSE(checkBeforeWork(*p.dm, dbDir(), true));
+    EXPECT_EQ(p.dialogs.messages.size(), 1);
+    p.dm->disconnect();
+    EXPECT_EQ(amount(), QStringLiteral("12345.67"));
+
+    p.dm->connect(p.dbPath());
+    p.dialogs.reset();
+    EXPECT_TRUE(checkBeforeWork(*p.dm, dbDir(), true));
+    EXPECT_EQ(p.dialogs.messages, QStringList());
+    EXPECT_EQ(backups::list(dbDir()).size(), 2) << "a copy before every import";
+}
+
+TEST_F(SafetyTest, DamageThatTheQuickCheckSeesIsToldAtStartUp) {
+    RecordingDialogs dialogs;
+    {
+        Database db;
+        db.open(p.dbPath());
+        Query q(db);
+        q.setSql(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='KNIGA'"));
+        q.open();
+        const int root = int(q.field(0).asInteger());
+        db.close();
+        QFile f(p.dbPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        // The cell count of the table's page: the tree no longer adds up.
+        f.seek((root - 1) * 4096 + 3);
+        f.write(QByteArray("\x00\x09", 2));
+    }
+    EXPECT_TRUE(StartupChecks(dbDir(), dialogs, [] { return day(0); }).run());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("Файл базы данных повреждён: ")))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(dialogs.messages[0].endsWith(QStringLiteral("Резервных копий нет.")));
+    EXPECT_TRUE(backups::list(dbDir()).isEmpty()) << "a damaged file is not copied over good copies";
+}
+
+TEST_F(SafetyTest, OneCopyADayAtStartUpAndTheNewestTenKept) {
+    RecordingDialogs dialogs;
+    for (int d = 0; d < 12; ++d)
+        for (int run = 0; run < 2; ++run)
+            ASSERT_TRUE(StartupChecks(dbDir(), dialogs, [d] { return day(d); }).run());
+    EXPECT_EQ(dialogs.messages, QStringList());
+    const QStringList copies = backups::list(dbDir());
+    ASSERT_EQ(copies.size(), 10);
+    EXPECT_EQ(backups::label(copies.first()), QStringLiteral("12.05.2024 09:30:00"));
+    EXPECT_EQ(backups::label(copies.last()), QStringLiteral("03.05.2024 09:30:00"));
+    Database copy;
+    copy.open(copies.first());
+    Query q(copy);
+    q.setSql(QStringLiteral("SELECT SUMM FROM KNIGA"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("12345.67"));
+}
+
+TEST_F(SafetyTest, MissingColumnsAndTablesAreAddedWhereSafeOtherwiseTheStartStops) {
+    struct Case {
+        const char* what;
+        const char* spoil;
+        bool goesOn;
+        const char* check; // a query giving "ok" once repaired
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a column with a default",
+         "INSERT INTO S_YEAR(NAME, YEAR) VALUES('x', 2024); INSERT INTO KNIGA(YEAR_ID, SUMM) VALUES(1, 5);"
+         "ALTER TABLE KNIGA DROP COLUMN UCHET",
+         true, "SELECT CASE WHEN UCHET = 1 THEN 'ok' END FROM KNIGA", ""},
+        {"a plain column", "ALTER TABLE S_YEAR DROP COLUMN PATENT", true,
+         "SELECT CASE WHEN count(PATENT) = 0 THEN 'ok' END FROM S_YEAR", ""},
+        {"a table", "DROP TABLE TORG", true, "SELECT CASE WHEN count(*) = 0 THEN 'ok' END FROM TORG", ""},
+        {"a column that cannot be added",
+         "DROP TABLE S_ORG; CREATE TABLE S_ORG(\"TYPE\" varchar(2) DEFAULT 'ip', \"INN\" varchar(20))", false,
+         "", "В таблице S_ORG базы данных нет столбца NAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProgram fresh;
+        fresh.exec(QString::fromUtf8(c.spoil));
+        fresh.dm->disconnect();
+        RecordingDialogs dialogs;
+        EXPECT_EQ(StartupChecks(fresh.ctx.dbDir(), dialogs).run(), c.goesOn);
+        if (c.goesOn) {
+            EXPECT_EQ(dialogs.messages, QStringList());
+            fresh.dm->connect(fresh.dbPath());
+            EXPECT_EQ(fresh.scalar(QString::fromUtf8(c.check)), QStringLiteral("ok"));
+        } else {
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages[0].startsWith(QString::fromUtf8(c.message)))
+                << dialogs.messages[0].toStdString();
+        }
+    }
+}

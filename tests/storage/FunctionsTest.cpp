@@ -4,9 +4,12 @@
 #include "Money.h"
 
 TEST(Functions, QuarterOfDate) {
-    struct Case { QDate d; int q; };
-    for (const Case& c : {Case{QDate(2024, 3, 31), 1}, Case{QDate(2024, 4, 1), 2}, Case{QDate(2024, 9, 30), 3},
-                          Case{QDate(2024, 10, 1), 4}}) {
+    struct Case {
+        QDate d;
+        int q;
+    };
+    for (const Case& c : {Case{QDate(2024, 3, 31), 1}, Case{QDate(2024, 4, 1), 2},
+                          Case{QDate(2024, 9, 30), 3}, Case{QDate(2024, 10, 1), 4}}) {
         EXPECT_EQ(getDatePart(4, c.d), c.q) << c.d.toString().toStdString();
     }
     EXPECT_EQ(getDatePart(1, QDate(2024, 3, 7)), 2024);
@@ -16,7 +19,11 @@ TEST(Functions, QuarterOfDate) {
 }
 
 TEST(Functions, DateTexts) {
-    struct Case { const char* format; const char* text; QDate expected; };
+    struct Case {
+        const char* format;
+        const char* text;
+        QDate expected;
+    };
     const Case cases[] = {
         {"dd.mm.yyyy", "07.03.2024", QDate(2024, 3, 7)},
         {"dd.mm.yyyy", "07-03-2024", zeroDate()},
@@ -57,7 +64,8 @@ TEST(Functions, VersionAndBase64) {
 
 TEST(Money, SumsExactlyAndFormats) {
     Money total;
-    for (int i = 0; i < 10; ++i) total += Money::fromDouble(0.1);
+    for (int i = 0; i < 10; ++i)
+        total += Money::fromDouble(0.1);
     EXPECT_EQ(total, Money::fromUnits(10000));
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     EXPECT_EQ(Money::fromDouble(200.5).toPlainString(ru), QStringLiteral("200,5"));

@@ -5,6 +5,8 @@
 
 namespace reports::fontwidths {
 
+// One entry a line, as generated.
+// clang-format off
 const Advance kAdvances[] = {
     {0x0020, 512, 512},
     {0x0021, 682, 682},
@@ -315,6 +317,7 @@ const Advance kAdvances[] = {
     {0x2026, 2048, 2048},
     {0x2116, 1954, 2058},
 };
+// clang-format on
 
 const int kAdvanceCount = int(sizeof kAdvances / sizeof kAdvances[0]);
 

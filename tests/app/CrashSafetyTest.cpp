@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include "BankExchange.h"
@@ -27,10 +27,10 @@ QByteArray statementText() {
     QByteArray t = "1CClientBankExchange\r\nВерсияФормата=1.03\r\nРасчСчет=40702810900000000001\r\n";
     for (int i = 1; i <= kDocs; ++i) {
         const QDate d = QDate(2024, 1, 1).addDays(i % 365);
-        t += "СекцияДокумент=Платежное поручение\r\nНомер=" + QByteArray::number(i) + "\r\nДата=" +
-             d.toString("dd.MM.yyyy").toUtf8() + "\r\nСумма=" + QByteArray::number(100 + i) +
-             ".50\r\nПлательщикИНН=7701" + QByteArray::number(i) +
-             "\r\nПлательщик1=ООО Клиент " + QByteArray::number(i) +
+        t += "СекцияДокумент=Платежное поручение\r\nНомер=" + QByteArray::number(i) +
+             "\r\nДата=" + d.toString("dd.MM.yyyy").toUtf8() + "\r\nСумма=" + QByteArray::number(100 + i) +
+             ".50\r\nПлательщикИНН=7701" + QByteArray::number(i) + "\r\nПлательщик1=ООО Клиент " +
+             QByteArray::number(i) +
              "\r\nПолучательСчет=40702810900000000001\r\nПолучательИНН=500100000001\r\n"
              "НазначениеПлатежа=crash-import\r\nКонецДокумента\r\n";
     }
@@ -165,9 +165,10 @@ TEST(CrashSafety, KilledCardSavesLeaveWholeRows) {
                 }
             },
             delay);
-        const Check c = inspect(db, "SELECT count(*) FROM KNIGA WHERE SUMM <> 1234.56 OR length(OSNOV) <> 200 "
-                                    "OR DATE <> '2024-05-01' OR TYPE <> '+' OR YEAR_ID <> " +
-                                        QString::number(book));
+        const Check c =
+            inspect(db, "SELECT count(*) FROM KNIGA WHERE SUMM <> 1234.56 OR length(OSNOV) <> 200 "
+                        "OR DATE <> '2024-05-01' OR TYPE <> '+' OR YEAR_ID <> " +
+                            QString::number(book));
         EXPECT_EQ(c.integrity, "ok") << "killed after " << delay << " ms";
         EXPECT_EQ(c.rows, 0) << "partial rows after a kill at " << delay << " ms";
     }

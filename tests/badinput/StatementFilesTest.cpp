@@ -136,9 +136,10 @@ TEST_F(StatementFilesTest, JunkEmptyAndHugeFilesImportNothingAndSaySoBriefly) {
             ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").left(300).toStdString();
             EXPECT_TRUE(dialogs.messages[0].startsWith(c.message))
                 << dialogs.messages[0].left(300).toStdString();
-            if (c.message != wrongFormat)
+            if (c.message != wrongFormat) {
                 EXPECT_TRUE(dialogs.messages[0].endsWith("\r\nФайл не загружен."))
                     << dialogs.messages[0].left(300).toStdString();
+            }
             // A message box has to fit on a screen, whatever the file holds.
             EXPECT_LT(dialogs.messages[0].size(), 300) << dialogs.messages[0].left(300).toStdString();
         }

@@ -331,7 +331,7 @@ TEST_F(BankExchangeTest, AmountsAndTypesTheBookCannotHoldRefuseTheFile) {
         const char* name;
         QByteArray bytes;
         QString message; // empty: imported, the second amount stored as `stored`
-        QString stored;
+        QString stored{};
     } cases[] = {
         {"negative.txt", exchange("-5.00"), "Документ № 5: сумма «-5.00»" + notPositive},
         {"zero.txt", exchange("0.00"), "Документ № 5: сумма «0.00»" + notPositive},

@@ -12,7 +12,8 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
     startWithBook();
     QDir().mkpath(dir.filePath("templates"));
     for (const char* name : {"kudir2024usn.bhtmp", "kudir2024esn.bhtmp", "kudir2024psn.bhtmp"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + name, dir.filePath("templates/") + name));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + name, dir.filePath("templates/") + name));
     addKniga(1, "+", "2024-01-10", "1500", "Альфа");
     addKniga(2, "-", "2024-04-10", "200.5", "Бета");
     start();

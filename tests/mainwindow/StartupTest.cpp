@@ -185,7 +185,9 @@ TEST_F(MainWindowTest, MenuCommandsOpenTheirWindows) {
         a->trigger();
         ASSERT_EQ(closer.closed.size(), 1) << c.action;
         EXPECT_EQ(closer.closed[0], c.window) << c.action;
-        if (c.mode >= 0) EXPECT_EQ(int(program->w.sprav->spravType()), c.mode) << c.action;
+        if (c.mode >= 0) {
+            EXPECT_EQ(int(program->w.sprav->spravType()), c.mode) << c.action;
+        }
     }
     // The settings item cannot be chosen; the command itself still opens the window.
     ModalCloser closer;

@@ -185,8 +185,12 @@ TEST(KudirUsn, WithExpensesWritesEverySheetCellForCell) {
     for (const Cells& rows : {row7, row8})
         for (const auto& [ref, v] : rows) {
             EXPECT_EQ(out.value(oS2q4, ref), v) << ref.toStdString();
-            if (v.isString()) EXPECT_EQ(out.kind(oS2q4, ref), "s") << ref.toStdString();
-            if (v.isDouble()) EXPECT_EQ(out.kind(oS2q4, ref), "n") << ref.toStdString();
+            if (v.isString()) {
+                EXPECT_EQ(out.kind(oS2q4, ref), "s") << ref.toStdString();
+            }
+            if (v.isDouble()) {
+                EXPECT_EQ(out.kind(oS2q4, ref), "n") << ref.toStdString();
+            }
         }
     for (int row : {8, 9})
         for (int col = 0; col < 32; col += 2) {
@@ -415,8 +419,9 @@ TEST(KudirUsn, InnAndKppPlacementByOrganisationType) {
         QStringList changed = out.changedCells(oTitle, tmpl, 0);
         changed.removeIf([](const QString& r) { return !r.endsWith("17") && !r.endsWith("20"); });
         EXPECT_EQ(changed, c.cells);
-        if (c.type == "ul")
+        if (c.type == "ul") {
             EXPECT_EQ(out.text(oTitle, "J17") + out.text(oTitle, "N17") + out.text(oTitle, "V17"), "871");
+        }
         // An empty bank text leaves A30 empty and writes no second line.
         EXPECT_EQ(out.text(oTitle, "A30"), QString());
         EXPECT_EQ(out.value(oTitle, "A32"), tmpl.value(0, "A32"));

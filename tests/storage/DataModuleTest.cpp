@@ -10,8 +10,9 @@ namespace {
 
 QStringList columnsOf(TestProgram& p, const QString& table) {
     QStringList cols;
-    p.dm->FDQ.setSql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1')")
-                         .arg(table));
+    p.dm->FDQ.setSql(
+        QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1')")
+            .arg(table));
     p.dm->FDQ.open();
     for (p.dm->FDQ.first(); !p.dm->FDQ.eof(); p.dm->FDQ.next())
         cols << QStringList{p.dm->FDQ.field(0).asString(), p.dm->FDQ.field(1).asString(),
@@ -28,11 +29,12 @@ TEST(Schema, CreatesNineTablesWithTheirColumns) {
     EXPECT_EQ(p.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                                       "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid)")),
               QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR"));
-    EXPECT_EQ(columnsOf(p, QStringLiteral("KNIGA")),
-              (QStringList{"ID|INTEGER|0|", "YEAR_ID|INTEGER|0|NULL", "KV|tinyint(1)|0|NULL",
-                           "TYPE|varchar(1)|0|NULL", "CLIENT|varchar(150)|0|NULL", "OPER|varchar(25)|0|NULL",
-                           "DATE|varchar(10)|0|NULL", "DOC_NUM|varchar(10)|0|NULL", "SUMM|decimal(9, 2)|0|NULL",
-                           "OSNOV|varchar(255)|0|NULL", "UCHET|tinyint(1)|0|1"}));
+    EXPECT_EQ(
+        columnsOf(p, QStringLiteral("KNIGA")),
+        (QStringList{"ID|INTEGER|0|", "YEAR_ID|INTEGER|0|NULL", "KV|tinyint(1)|0|NULL",
+                     "TYPE|varchar(1)|0|NULL", "CLIENT|varchar(150)|0|NULL", "OPER|varchar(25)|0|NULL",
+                     "DATE|varchar(10)|0|NULL", "DOC_NUM|varchar(10)|0|NULL", "SUMM|decimal(9, 2)|0|NULL",
+                     "OSNOV|varchar(255)|0|NULL", "UCHET|tinyint(1)|0|1"}));
     EXPECT_EQ(columnsOf(p, QStringLiteral("S_ORG")).first(), QStringLiteral("TYPE|varchar(2)|0|'ip'"));
     EXPECT_EQ(columnsOf(p, QStringLiteral("S_CLIENT")),
               (QStringList{"ID|INTEGER|0|", "NIK|varchar(25)|1|", "NAME|varchar(150)|0|NULL",
@@ -46,7 +48,8 @@ TEST(Schema, CreatesNineTablesWithTheirColumns) {
     EXPECT_EQ(columnsOf(p, QStringLiteral("OSNMA")).size(), 21);
     EXPECT_EQ(columnsOf(p, QStringLiteral("OPS")).size(), 14);
     EXPECT_TRUE(p.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='KNIGA'"))
-                    .contains(QStringLiteral("FOREIGN KEY(\"YEAR_ID\") REFERENCES \"S_YEAR\"(\"ID\"),\n\tPRIMARY KEY(\"ID\" AUTOINCREMENT)")));
+                    .contains(QStringLiteral("FOREIGN KEY(\"YEAR_ID\") REFERENCES "
+                                             "\"S_YEAR\"(\"ID\"),\n\tPRIMARY KEY(\"ID\" AUTOINCREMENT)")));
 }
 
 TEST(Schema, ScriptRunsAgainOnlyAddingMissingTables) {
@@ -56,7 +59,8 @@ TEST(Schema, ScriptRunsAgainOnlyAddingMissingTables) {
     p.exec(QStringLiteral("DROP TABLE OPS"));
     p.exec(TDM::creationScript());
     EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM KNIGA")), QStringLiteral("1"));
-    EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='OPS'")), QStringLiteral("1"));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='OPS'")),
+              QStringLiteral("1"));
 }
 
 TEST(Schema, ConstraintsAndDefaults) {
@@ -94,14 +98,17 @@ TEST(DataModule, PeriodQueries) {
     p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-02-01"), QStringLiteral("100"));
     p.addKniga(book, 1, QStringLiteral("-"), QStringLiteral("2024-01-15"), QStringLiteral("50"));
     p.addKniga(book, 3, QStringLiteral("+"), QStringLiteral("2024-08-01"), QStringLiteral("300"));
-    p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-01-20"), QStringLiteral("999"), {}, {}, {}, {}, 0);
+    p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-01-20"), QStringLiteral("999"), {}, {}, {},
+               {}, 0);
     p.addKniga(other, 1, QStringLiteral("+"), QStringLiteral("2023-01-20"), QStringLiteral("777"));
     p.exec(QStringLiteral("INSERT INTO TORG(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, SUMM, TYPE) "
-                          "VALUES(%1, 1, '2024-01-16', '7', 'I кв. 2024', 40, '-')").arg(book));
+                          "VALUES(%1, 1, '2024-01-16', '7', 'I кв. 2024', 40, '-')")
+               .arg(book));
 
     auto summs = [](Query& q) {
         QStringList s;
-        for (q.first(); !q.eof(); q.next()) s << q.field(QStringLiteral("SUMM")).asString();
+        for (q.first(); !q.eof(); q.next())
+            s << q.field(QStringLiteral("SUMM")).asString();
         return s;
     };
     EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(21)), (QStringList{"50", "100", "200"}));
@@ -120,8 +127,10 @@ TEST(DataModule, PeriodQueries) {
     EXPECT_EQ(summs(p.dm->getDbTorgToQuery(2)), QStringList());
 
     EXPECT_EQ(p.dm->getDbAktivItogKVA(2), Money());
-    p.exec(QStringLiteral("INSERT INTO OSNMA(YEAR_ID, KV, NAME, DATE_PAY, SUM_KVA, TYPE) VALUES(%1, 2, 'Станок', "
-                          "'2024-05-01', 33.3333, '-'), (%1, 2, 'Пила', '2024-05-03', 0.0001, '-')").arg(book));
+    p.exec(QStringLiteral(
+               "INSERT INTO OSNMA(YEAR_ID, KV, NAME, DATE_PAY, SUM_KVA, TYPE) VALUES(%1, 2, 'Станок', "
+               "'2024-05-01', 33.3333, '-'), (%1, 2, 'Пила', '2024-05-03', 0.0001, '-')")
+               .arg(book));
     EXPECT_EQ(p.dm->getDbAktivItogKVA(2), Money::fromUnits(333334));
     EXPECT_EQ(p.dm->getDbAktivItogKVA(21), Money::fromUnits(333334));
     EXPECT_EQ(p.dm->getDbAktivToQuery(22).recordCount(), 0);
@@ -154,8 +163,9 @@ TEST(DataModule, DictionariesAndLookups) {
     p.dm->acBookOpenExecute = [&] { ++bookChoice; };
     EXPECT_EQ(p.dm->getActiveYearID(), 0);
     EXPECT_EQ(bookChoice, 1);
-    EXPECT_EQ(p.dialogs.messages.last(), QStringLiteral("Отсутствует активная книга доходов.\r\nСоздайте активную "
-                                                        "книгу в справочнике \"Выбор книги\"."));
+    EXPECT_EQ(p.dialogs.messages.last(),
+              QStringLiteral("Отсутствует активная книга доходов.\r\nСоздайте активную "
+                             "книгу в справочнике \"Выбор книги\"."));
 
     const int book = p.addBook(2024, true, QStringLiteral("Книга 2024"));
     p.exec(QStringLiteral("UPDATE S_YEAR SET R1S030=1234.5, S030=10 WHERE ID=%1").arg(book));
@@ -185,14 +195,18 @@ TEST(DataModule, ExistenceChecksAndClientByInn) {
     const int book = p.addBook(2024, true);
     p.addKniga(book, 1, QStringLiteral("+"), QStringLiteral("2024-01-10"), QStringLiteral("1500"),
                QStringLiteral("O'Brien"), {}, {}, QStringLiteral("12"));
-    EXPECT_TRUE(p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"), QStringLiteral("O'Brien")));
-    EXPECT_FALSE(p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"), QStringLiteral("x' OR '1'='1")));
+    EXPECT_TRUE(
+        p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"), QStringLiteral("O'Brien")));
+    EXPECT_FALSE(p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"),
+                                    QStringLiteral("x' OR '1'='1")));
     EXPECT_TRUE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QString(), QStringLiteral("1500.00"),
                                         QStringLiteral("O'Brien"), QStringLiteral("+")));
-    EXPECT_TRUE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QStringLiteral("12"), QStringLiteral("1500"),
-                                        QStringLiteral("O'Brien"), QStringLiteral("+")));
-    EXPECT_FALSE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QStringLiteral("13"), QStringLiteral("1500"),
-                                         QStringLiteral("O'Brien"), QStringLiteral("+")));
+    EXPECT_TRUE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QStringLiteral("12"),
+                                        QStringLiteral("1500"), QStringLiteral("O'Brien"),
+                                        QStringLiteral("+")));
+    EXPECT_FALSE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QStringLiteral("13"),
+                                         QStringLiteral("1500"), QStringLiteral("O'Brien"),
+                                         QStringLiteral("+")));
     EXPECT_FALSE(p.dm->ifKnigaExistCheck(QStringLiteral("2024-01-10"), QString(), QStringLiteral("1500"),
                                          QStringLiteral("O'Brien"), QStringLiteral("-")));
     p.exec(QStringLiteral("INSERT INTO S_CLIENT(NIK, NAME, INN) VALUES('Альфа', 'ООО Альфа', '7701')"));

@@ -116,7 +116,11 @@ QTimer* ProgramTest::whenModal(std::function<bool(QWidget*)> match, std::functio
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [this, timer, clock, match, step, close] {
         QWidget* active = QApplication::activeModalWidget();
-        if (match(active)) {
+        // The step acts as the user would, in the window once it is active: until then a focus change
+        // (Tab, a click into another field) sends no focus events, and nothing that leaving a field
+        // does happens. The window system activates a shown window on a later pass of the event
+        // loop, which on a busy machine can come after this timer.
+        if (match(active) && active->isActiveWindow()) {
             timer->stop();
             timer->deleteLater();
             --pending;
@@ -127,8 +131,9 @@ QTimer* ProgramTest::whenModal(std::function<bool(QWidget*)> match, std::functio
         if (clock->elapsed() > 10000) {
             timer->stop();
             timer->deleteLater();
-            ADD_FAILURE() << "the expected modal window did not come; active: "
-                          << (active ? active->metaObject()->className() : "none");
+            ADD_FAILURE() << "the expected modal window did not come up active; modal: "
+                          << (active ? active->metaObject()->className() : "none")
+                          << (active && !active->isActiveWindow() ? " (inactive)" : "");
             closeModalWindows();
         }
     });

@@ -53,8 +53,8 @@ protected:
     int count(const QString& table);
     int addBook(int year, bool active, const QString& name = QStringLiteral("КУДИР УСН"));
 
-    // Runs `step` as soon as the active modal window passes `match`; the step may schedule further
-    // steps for windows it opens. With `closeAfter`, the window is closed if the step left it open.
+    // Runs `step` as soon as the modal window on top passes `match` and is active; the step may schedule
+    // further steps for windows it opens. With `closeAfter`, the window is closed if the step left it open.
     // A window that never comes fails the test and closes whatever is modal, so nothing hangs.
     // Returns the watching timer: deleting it cancels the step.
     QTimer* whenModal(std::function<bool(QWidget*)> match, std::function<void()> step,

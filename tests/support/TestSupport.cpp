@@ -32,7 +32,9 @@ TestProgram::TestProgram() {
     dm->CreateFunc();
 }
 
-void TestProgram::exec(const QString& sql) { dm->FDConn.exec(sql); }
+void TestProgram::exec(const QString& sql) {
+    dm->FDConn.exec(sql);
+}
 
 QString TestProgram::scalar(const QString& sql) {
     dm->FDQ.setSql(sql);
@@ -57,8 +59,9 @@ void TestProgram::addOrg(const QString& type, const QString& name, const QString
 int TestProgram::addKniga(int yearId, int kv, const QString& type, const QString& date, const QString& summ,
                           const QString& client, const QString& oper, const QString& osnov,
                           const QString& docNum, int uchet) {
-    exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
-                        "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
+    exec(QStringLiteral(
+             "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
+             "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10)")
              .arg(yearId)
              .arg(kv)
              .arg(sqlQuote(type), sqlQuote(client), sqlQuote(oper), sqlQuote(date), sqlQuote(docNum), summ,

@@ -24,7 +24,11 @@ public:
 
     void showMessage(const QString& text) override;
     bool confirm(const QString& text) override;
-    void reset() { messages.clear(); questions.clear(); answers.clear(); }
+    void reset() {
+        messages.clear();
+        questions.clear();
+        answers.clear();
+    }
 };
 
 // Records what the program asked the system to open.

@@ -26,8 +26,8 @@ struct Row {
 
 struct Case {
     const char* name;
-    TaxInput input;
-    std::array<Row, kTaxPeriods> rows;
+    TaxInput input{};
+    std::array<Row, kTaxPeriods> rows{};
     qint64 lossUsed = 0;   // the year
     qint64 minimumTax = 0; // the year
     bool minimumTaxApplies = false;

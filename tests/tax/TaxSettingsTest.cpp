@@ -55,7 +55,9 @@ TEST(TaxSettingsStore, ValidatesRateAndOktmo) {
         int h = -1;
         EXPECT_EQ(parseTaxRate(c.rate, &h), c.hundredths >= 0) << c.rate.toStdString();
         EXPECT_EQ(h, c.hundredths) << c.rate.toStdString();
-        if (c.hundredths >= 0) EXPECT_EQ(taxRateText(h), c.shown);
+        if (c.hundredths >= 0) {
+            EXPECT_EQ(taxRateText(h), c.shown);
+        }
         EXPECT_EQ(validateTaxSettings(c.rate, QString()).size(), c.hundredths >= 0 ? 0 : 1);
     }
     const struct {

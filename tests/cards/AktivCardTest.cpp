@@ -131,11 +131,13 @@ TEST_F(AktivCardTest, EditShowsEmptyDatesAndNoAndWritesThemBackUnchanged) {
     card()->Initialize(nullptr, id, QString());
 
     EXPECT_EQ(count("OSNMA"), 1);
-    EXPECT_EQ(scalar(QStringLiteral(
-                         "SELECT KV || '|' || DATE_REG || '|' || DATE_USE || '|' || quote(DATE_REA) || '|' || UCHET "
-                         "|| '|' || KVA FROM OSNMA WHERE ID=%1")
-                         .arg(id)),
-              QStringLiteral("4||2024-02-01|NULL|0|2"));
+    EXPECT_EQ(
+        scalar(
+            QStringLiteral(
+                "SELECT KV || '|' || DATE_REG || '|' || DATE_USE || '|' || quote(DATE_REA) || '|' || UCHET "
+                "|| '|' || KVA FROM OSNMA WHERE ID=%1")
+                .arg(id)),
+        QStringLiteral("4||2024-02-01|NULL|0|2"));
     // Loaded values go back as they were, not as the boxes round them.
     EXPECT_EQ(scalar("SELECT DOL_KVA || '|' || SUM_KVA FROM OSNMA"), before);
 }

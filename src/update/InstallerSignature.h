@@ -3,12 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
-// The authenticity check of a downloaded installer: the file ends with a 64-byte Ed25519 signature
-// of every byte before it, made by scripts/sign-installer with the publisher's secret key.
+// The authenticity check of a downloaded installer: the file ends with the installer's version (32 bytes
+// of ASCII text padded with NUL bytes) and a 64-byte Ed25519 signature of every byte before it, made
+// by scripts/sign-installer with the publisher's secret key. The version is signed so that an older,
+// genuinely signed installer cannot be passed off as an update.
 
 // The publisher's public key, 32 bytes, built into the program.
 QByteArray installerPublicKey();
 
-// True when the signature at the end of `path` verifies against `publicKey`; otherwise false with a
-// reason the user can read.
-bool verifyInstaller(const QString& path, const QByteArray& publicKey, QString* reason);
+// True when the signature at the end of `path` verifies against `publicKey` and the signed version is
+// newer than `runningVersion`; otherwise false with a reason the user can read.
+bool verifyInstaller(const QString& path, const QByteArray& publicKey, const QString& runningVersion,
+                     QString* reason);

@@ -269,7 +269,7 @@ bool TfUpdate::cardOpen() const {
 // by hand either. Returns false when the program should go on.
 bool TfUpdate::startInstaller() {
     QString reason;
-    if (!verifyInstaller(LFileName, InstallerKey, &reason)) {
+    if (!verifyInstaller(LFileName, InstallerKey, NowVersion, &reason)) {
         if (QFile::exists(LFileName)) {
             if (QFile::remove(LFileName))
                 reason += QStringLiteral(" Файл удалён.");

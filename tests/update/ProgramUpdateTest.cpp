@@ -136,6 +136,24 @@ TEST_F(ProgramRun, AnUnverifiedInstallerLeavesTheProgramRunning) {
     EXPECT_TRUE(program->DM->connected());
 }
 
+// A genuine installer of the running version, offered by a server that claims a newer one, would take
+// the user back: it is refused like an unsigned one.
+TEST_F(ProgramRun, AGenuineInstallerThatIsNotNewerIsRefused) {
+    SigningKey key;
+    start("99.0", key.sign(installerBytes(80000, 6), getAppVersion()));
+    program->fUpdate->InstallerKey = key.publicKey;
+    onModal = clickDownload;
+    showMain();
+    ASSERT_TRUE(waitFor([&] { return !dialogs.messages.isEmpty() && !program->fUpdate->isVisible(); }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(
+        "Не удалось запустить обновление.\r\nФайл обновления содержит версию "))
+        << dialogs.messages[0].toStdString();
+    EXPECT_TRUE(shell.opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(installerFile()));
+    EXPECT_TRUE(program->fMain->isVisible());
+}
+
 // The main window is there and answers while the server is still writing its answer; the newer
 // version it then announces brings the update window over the main window.
 TEST_F(ProgramRun, ALateAnswerBringsTheUpdateWindowOverTheWorkingMainWindow) {

@@ -140,8 +140,11 @@ TEST(InstallerSignature, AcceptsOnlyTheExactSignedBytes) {
     ASSERT_EQ(key.publicKey.size(), 32);
     const QByteArray content = installerBytes(100000, 1);
     const QByteArray signedFile = key.sign(content);
-    ASSERT_EQ(signedFile.size(), content.size() + 64);
+    ASSERT_EQ(signedFile.size(), content.size() + 32 + 64);
     ASSERT_EQ(signedFile.left(content.size()), content);
+    // The version travels under the signature: raising it by hand breaks the signature.
+    QByteArray raisedVersion = key.sign(content, QStringLiteral("1.2"));
+    raisedVersion[content.size()] = '9';
 
     QByteArray tamperedBody = signedFile;
     tamperedBody[500] = char(tamperedBody[500] ^ 1);
@@ -162,6 +165,12 @@ TEST(InstallerSignature, AcceptsOnlyTheExactSignedBytes) {
         {"shorter than a signature", signedFile.right(64), key.publicKey, false},
         {"empty", QByteArray(), key.publicKey, false},
         {"the built-in key does not take a test key's signature", signedFile, installerPublicKey(), false},
+        {"signed, but the running version itself", key.sign(content, QStringLiteral("1.3.0.0")),
+         key.publicKey, false},
+        {"signed, but older than the running version", key.sign(content, QStringLiteral("1.2.9")),
+         key.publicKey, false},
+        {"signed older version raised by hand", raisedVersion, key.publicKey, false},
+        {"signed, the next build", key.sign(content, QStringLiteral("1.3.0.1")), key.publicKey, true},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -171,10 +180,11 @@ TEST(InstallerSignature, AcceptsOnlyTheExactSignedBytes) {
         f.write(c.bytes);
         f.close();
         QString reason;
-        EXPECT_EQ(verifyInstaller(path, c.key, &reason), c.ok) << c.name;
+        EXPECT_EQ(verifyInstaller(path, c.key, QStringLiteral("1.3.0.0"), &reason), c.ok) << c.name;
         EXPECT_EQ(reason.isEmpty(), c.ok) << c.name;
     }
     QString reason;
-    EXPECT_FALSE(verifyInstaller(dir.filePath("missing.exe"), key.publicKey, &reason));
+    EXPECT_FALSE(
+        verifyInstaller(dir.filePath("missing.exe"), key.publicKey, QStringLiteral("1.3.0.0"), &reason));
     EXPECT_EQ(reason, "Файл обновления не найден.");
 }

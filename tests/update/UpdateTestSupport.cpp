@@ -36,13 +36,13 @@ SigningKey::SigningKey() {
     publicKey = QByteArray::fromHex(out.left(out.indexOf('\n')));
 }
 
-QByteArray SigningKey::sign(const QByteArray& content) const {
+QByteArray SigningKey::sign(const QByteArray& content, const QString& version) const {
     const QString path = dir_.filePath(QStringLiteral("setup.exe"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};
     f.write(content);
     f.close();
-    runScript({keyFile_, path});
+    runScript({keyFile_, path, QStringLiteral("--version"), version});
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }

@@ -14,8 +14,9 @@ class SigningKey {
 public:
     SigningKey();
     QByteArray publicKey; // 32 raw bytes
-    // The bytes of `content` followed by their signature, made by the script.
-    QByteArray sign(const QByteArray& content) const;
+    // The bytes of `content`, the installer's version and their signature, made by the script. The
+    // default version is newer than any the program will reach.
+    QByteArray sign(const QByteArray& content, const QString& version = QStringLiteral("99.0")) const;
 
 private:
     QTemporaryDir dir_;

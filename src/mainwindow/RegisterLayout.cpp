@@ -332,7 +332,7 @@ const RegisterDesc& torgRegister() {
 }
 
 QStringList registerStatement(const RegisterDesc& desc, const QString& filter, int typeIndex) {
-    const QString f = filter.toLower().trimmed();
+    const QString f = filterTerm(filter);
     QStringList lines{desc.selectLine, desc.joinLine,
                       QStringLiteral("WHERE y.DEFLT = ") + sqlQuote(QStringLiteral("*"))};
     if (!f.isEmpty()) {

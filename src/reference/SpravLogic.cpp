@@ -24,7 +24,7 @@ std::optional<SpravSettings> spravSettings(TSpravType mode) {
 
 QString spravListSql(TSpravType mode, const QString& table, const QString& filter, const QString& pickType) {
     const bool book = mode == TSpravType::stBook;
-    const QString f = filter.toLower().trimmed();
+    const QString f = filterTerm(filter);
     QStringList conditions;
     if (!book && !pickType.isEmpty())
         conditions << QStringLiteral("TYPE = %1 OR TYPE IS NULL OR TYPE = ''").arg(sqlQuote(pickType));

@@ -288,6 +288,10 @@ Field Query::field(int column) const {
     return Field(&rowAt(pos_)[column]);
 }
 
+QString filterTerm(const QString& typed) {
+    return typed.left(200).toLower().trimmed();
+}
+
 QString sqlQuote(const QString& text) {
     QString t = text;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));

@@ -106,3 +106,7 @@ private:
 
 // A text as an SQL string literal, single quotes doubled.
 QString sqlQuote(const QString& text);
+
+// What a filter box searches for: its first 200 characters, lower-cased and trimmed. A longer text
+// finds nothing more, and SQLite refuses a LIKE pattern past 50 000 bytes.
+QString filterTerm(const QString& typed);

@@ -190,6 +190,38 @@ TEST_F(BadInputTest, FilterBoxesFindQuotedTexts) {
     expectTablesIntact();
 }
 
+// A filter pasted at any length searches for its first 200 characters: a 30 000-character one used to
+// make SQLite refuse the pattern, and the register showed nothing.
+TEST_F(BadInputTest, AHugeFilterSearchesForItsFirstTwoHundredCharacters) {
+    exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, OSNOV) "
+                        "VALUES(%1, 1, '+', 'Ромашка', '2024-01-15', '1', 5, %2)")
+             .arg(bookId)
+             .arg(sqlQuote(QString(200, QChar(u'я')))));
+    exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, OSNOV) "
+                        "VALUES(%1, 1, '+', 'Лютик', '2024-01-16', '2', 5, 'Счёт')")
+             .arg(bookId));
+    main().acDohodExecute();
+    RegisterView& view = *main().DohodLayout;
+    pasteInto(view.filter, QString(30000, QChar(u'я')));
+    const QStringList shown = recordColumn(*view.gridModel, 2); // date and document number
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith("15.01.2024")) << shown[0].toStdString();
+    EXPECT_EQ(dialogs.messages, QStringList());
+
+    TfSprav& sprav = *program->fSprav;
+    exec(QStringLiteral("INSERT INTO S_CLIENT(NIK, NAME) VALUES(%1, 'Клиент')")
+             .arg(sqlQuote(QString(200, u'я'))));
+    bool listRan = false;
+    whenModal(&sprav, [&] {
+        listRan = true;
+        pasteInto(sprav.filterSprav, QString(30000, QChar(u'я')));
+        EXPECT_EQ(sprav.grid->rowCount(), 1);
+    });
+    sprav.open(TSpravType::stClient, &main());
+    EXPECT_TRUE(listRan);
+    EXPECT_EQ(dialogs.messages, QStringList());
+}
+
 // The reference card stores its names trimmed and takes only digits into the INN.
 TEST_F(BadInputTest, ReferenceCardStoresQuotedNamesAndOnlyDigitsOfTheInn) {
     TfSprav& sprav = *program->fSprav;

@@ -57,6 +57,21 @@ QString writePackage(const QTemporaryDir& dir, const QString& name, const QJsonO
     return path;
 }
 
+// A copy of the package `from` with one more part of `mib` MiB of spaces.
+QString withPadding(const QTemporaryDir& dir, const QString& from, int mib) {
+    const QString path = dir.filePath(QStringLiteral("padded-%1.bhtmp").arg(mib));
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile
+src, dst, mib = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as b:
+    for info in a.infolist():
+        b.writestr(info, a.read(info))
+    b.writestr("xl/media/padding.xml", b" " * (mib << 20))
+)PY"),
+              {from, path, QString::number(mib)});
+    return path;
+}
+
 QJsonObject goodParts() {
     return {{"[Content_Types].xml", kTypes},
             {"_rels/.rels", kRootRels},
@@ -154,6 +169,8 @@ TEST(Load, brokenInputsGiveAnErrorNamingTheFile) {
          "xl/sheets/data.xml"},
         {"badRels.bhtmp", readAll(writePackage(dir, "p7", with("_rels/.rels", "<Relationships/>"))),
          "ссылки"},
+        // 51 MiB of spaces pack into a few kilobytes: refused by its unpacked size, before it is read.
+        {"huge.bhtmp", readAll(withPadding(dir, good, 51)), "больше 50 МБ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

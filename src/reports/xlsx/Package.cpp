@@ -1,6 +1,5 @@
 #include "Package.h"
 
-#include <limits>
 #include <memory>
 
 #include <QStringList>
@@ -53,6 +52,7 @@ PartMap readZip(const QByteArray& bytes, const QString& file) {
     std::unique_ptr<zip_t, ZipCloser> za(raw);
 
     PartMap parts;
+    zip_uint64_t unpacked = 0;
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -61,8 +61,13 @@ PartMap readZip(const QByteArray& bytes, const QString& file) {
         if (name.endsWith(u'/')) continue;
         while (name.startsWith(u'/'))
             name.remove(0, 1);
-        if (st.size > zip_uint64_t(std::numeric_limits<int>::max()))
-            notWorkbook(QStringLiteral("часть %1 слишком велика").arg(name));
+        // A template is a few hundred kilobytes; a part that would unpack to more than these is refused
+        // before it is read, so a crafted file cannot fill the memory.
+        constexpr zip_uint64_t kMaxPart = zip_uint64_t(50) << 20;
+        constexpr zip_uint64_t kMaxTotal = zip_uint64_t(200) << 20;
+        if (st.size > kMaxPart) notWorkbook(QStringLiteral("часть %1 больше 50 МБ").arg(name));
+        unpacked += st.size;
+        if (unpacked > kMaxTotal) notWorkbook(QStringLiteral("части книги вместе больше 200 МБ"));
         zip_file_t* f = zip_fopen_index(za.get(), zip_uint64_t(i), 0);
         if (!f) notWorkbook(QStringLiteral("%1: %2").arg(name, zipErrorText(za.get())));
         QByteArray data(qsizetype(st.size), Qt::Uninitialized);

@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "Functions.h"
+#include "Job.h"
 #include "PreparedStatement.h"
 
 namespace {
@@ -42,8 +43,9 @@ private:
 
 } // namespace
 
-QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement) {
+QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement, JobProgress* progress) {
     QList<KnigaRow> rows;
+    if (progress) progress->stage(1, 2, statement.entries.size());
     DuplicateCheck duplicate(db);
     PreparedStatement clientQuery(
         db,
@@ -51,6 +53,7 @@ QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement) {
     // The client book does not change during an import; one look-up per INN is enough.
     QHash<QString, QString> clientByInn;
     for (const StatementEntry& e : statement.entries) {
+        if (progress) progress->step();
         QString client;
         if (e.byInn && !e.inn.trimmed().isEmpty()) {
             auto it = clientByInn.constFind(e.inn);
@@ -79,7 +82,8 @@ int bookYear(Database& db, int idYEAR) {
     return q.firstText().value_or(QString()).toInt();
 }
 
-void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR) {
+void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR, JobProgress* progress) {
+    if (progress) progress->stage(0, 1, rows.size());
     Transaction transaction(db);
     PreparedStatement insert(
         db, QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
@@ -87,6 +91,7 @@ void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR) {
                            ":fDOC_NUM, :fSUMM, :fOSNOV)"));
     insert.bind(QStringLiteral("fYEAR_ID"), idYEAR);
     for (const KnigaRow& r : rows) {
+        if (progress) progress->step();
         insert.bind(QStringLiteral("fKV"), r.kv);
         insert.bind(QStringLiteral("fTYPE"), r.type);
         insert.bind(QStringLiteral("fCLIENT"), r.client);

@@ -406,28 +406,28 @@ void TfMain::acOptionsExecute() {
 }
 
 namespace {
-ReportEnv reportEnv(AppContext& ctx, Windows& w) {
-    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.programDir};
+ReportEnv reportEnv(AppContext& ctx, Windows& w, JobRunner& jobs) {
+    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.programDir, &jobs};
 }
 } // namespace
 
 void TfMain::acPrintBookDohodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirUsn(env, false);
 }
 
 void TfMain::acPrintBookRashodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirUsn(env, true);
 }
 
 void TfMain::acPrintBookESNExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirEsn(env);
 }
 
 void TfMain::acPrintBookPSNExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirPsn(env);
 }
 
@@ -471,17 +471,17 @@ void TfMain::acDelTorgExecute() {
 }
 
 void TfMain::acPrintDohodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateXLSXlist(env, *DohodLayout->gridModel, *DohodLayout->itogModel, dohodRegister().listKind);
 }
 
 void TfMain::acPrintAktivExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateXLSXlist(env, *AktivLayout->gridModel, *AktivLayout->itogModel, aktivRegister().listKind);
 }
 
 void TfMain::acPrintTorgExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateXLSXlist(env, *TorgLayout->gridModel, *TorgLayout->itogModel, torgRegister().listKind);
 }
 
@@ -496,7 +496,8 @@ void TfMain::acImportDohodExecute() {
     if (file.isEmpty()) return;
     // Imported rows must not land in a damaged file, and a wrong import must be undoable.
     if (!checkBeforeWork(*w_.dm, ctx_.dbDir(), true)) return;
-    BankExchange(file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); });
+    BankExchange(
+        file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); }, &jobs);
 }
 
 // --- events -----------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "AppContext.h"
 #include "Interfaces.h"
+#include "ProgressJobRunner.h"
 
 class QAction;
 class QComboBox;
@@ -93,6 +94,8 @@ public:
 
     // The statement file chooser of the import; a test puts its own chooser here.
     std::function<QString()> chooseStatementFile;
+    // Where the books, the printouts and the import run.
+    ProgressJobRunner jobs{this};
 
     QLabel* lblActiveBook = nullptr;
     QStackedWidget* ContentLayout = nullptr;

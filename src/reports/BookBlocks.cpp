@@ -17,11 +17,16 @@ using namespace Qt::StringLiterals;
 
 namespace reports {
 
-void runReport(ReportEnv& env, const QString& tag, const std::function<void()>& work) {
+void runReport(ReportEnv& env, const QString& tag, const std::function<QString(JobProgress&)>& work,
+               const QString& jobText) {
     // Figures read from a damaged file would go into the tax book unseen.
     if (!checkBeforeWork(env.dm, env.programDir + u"db/"_s, false)) return;
     try {
-        work();
+        QString saved;
+        (env.jobs ? *env.jobs : inlineJobRunner()).run(jobText, [&](JobProgress& p) { saved = work(p); });
+        env.shell.open(saved);
+    } catch (const JobCancelled&) {
+        // The previous file is as it was: the new one is renamed over it only once it is whole.
     } catch (const std::exception& e) {
         env.dialogs.showMessage(tag + u"\r\n"_s + errorText(e));
     }
@@ -112,8 +117,8 @@ QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeEx
 
 // ---------------------------------------------------------------------------------------------
 
-BookRun::BookRun(ReportEnv& e, const QString& templateName)
-    : env(e), templatePath_(e.programDir + u"templates/"_s + templateName) {
+BookRun::BookRun(ReportEnv& e, JobProgress& p, const QString& templateName)
+    : env(e), progress(p), templatePath_(e.programDir + u"templates/"_s + templateName) {
     book = env.dm.getDbToDict(u"S_YEAR"_s);
     org = env.dm.getDbToDict(u"S_ORG"_s);
     tmpl = xlsx::Workbook::load(templatePath_);
@@ -163,10 +168,11 @@ void BookRun::writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells) {
         sheet.setText(0, n == 0 ? cells.bankRow : cells.bankRow + int(n) + 1, lines.at(n));
 }
 
-void BookRun::finish() {
+QString BookRun::finish() {
+    progress.checkCancelled();
     const QString path = env.programDir + u"files/kudir.xlsx"_s;
     out.save(path);
-    env.shell.open(path);
+    return path;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,14 +6,17 @@ class QAbstractItemModel;
 class TDM;
 class Dialogs;
 class Shell;
+class JobRunner;
 
 // What a report run needs: the data module, the dialogs for its error message, the shell to open
-// the result, and the program folder holding "templates" and "files".
+// the result, the program folder holding "templates" and "files", and where the work runs (the
+// calling thread when no runner is given).
 struct ReportEnv {
     TDM& dm;
     Dialogs& dialogs;
     Shell& shell;
     QString programDir;
+    JobRunner* jobs = nullptr;
 };
 
 void CreateKudirUsn(ReportEnv& env, bool withExpenses);

@@ -7,8 +7,8 @@
 
 // Runs a long job on a worker thread while the window thread goes on handling events. Work that
 // lasts longer than kShowAfterMs gets a window-modal progress dialog ("Формирование книги… 43 %")
-// whose "Отмена" asks the job to stop; until then user input waits, so no command starts over
-// the running job. The job borrows the data module's connection: the window thread leaves the
+// whose "Отмена" asks the job to stop; until then clicks and keys are dropped, so no command starts
+// over the running job. The job borrows the data module's connection: the window thread leaves the
 // database alone until run() returns.
 class ProgressJobRunner : public JobRunner {
 public:

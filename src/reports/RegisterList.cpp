@@ -35,6 +35,8 @@ ListKind listKindOf(int listKind) {
         return {u"Торговые сборы"_s, 2};
     case 3:
         return {u"Основные средства и нематериальные активы"_s, 4};
+    case 4:
+        return {u"Страховые взносы"_s, 2};
     }
     throw AppError(u"Неизвестный вид списка: %1"_s.arg(listKind));
 }

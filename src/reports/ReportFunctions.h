@@ -22,6 +22,9 @@ struct ReportEnv {
 void CreateKudirUsn(ReportEnv& env, bool withExpenses);
 void CreateKudirEsn(ReportEnv& env);
 void CreateKudirPsn(ReportEnv& env);
+// The "Налог" page as a workbook "files/nalog.xlsx": the calculation of the active book's year and
+// the declaration's lines that come from the book.
+void CreateNalogUsn(ReportEnv& env);
 // Prints a register view as shown: its grid (columns 0 and 1 hidden) and its one-row totals grid.
 void CreateXLSXlist(ReportEnv& env, const QAbstractItemModel& registerGrid,
                     const QAbstractItemModel& totalsGrid, int listKind);

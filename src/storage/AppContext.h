@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class Dialogs;
@@ -13,6 +14,9 @@ struct AppContext {
     Shell* shell = nullptr;
     QString updateBaseUrl;
     int updateTimeoutMs = 3000;
+    // The day the deadlines are measured from: today unless a test fixes it.
+    QDate today;
+    QDate currentDate() const { return today.isValid() ? today : QDate::currentDate(); }
     // Where the templates are read from; the program folder's "templates/" unless a test says otherwise.
     QString templatesDir() const { return programDir + QStringLiteral("templates/"); }
     QString filesDir() const { return programDir + QStringLiteral("files/"); }

@@ -9,6 +9,7 @@
 
 #include "DbError.h"
 #include "Dialogs.h"
+#include "TaxSettings.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ void TDM::connect(const QString& path) {
     // The register and the books read KNIGA in quarter and date order; walking this index spares
     // SQLite a sort of the whole register (time, and a second copy of it in memory) on every refresh.
     FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"));
+    createTaxSettingsTable(FDConn);
     if (funcRegistered_) CreateFunc();
 }
 

@@ -9,6 +9,8 @@
 #include "Database.h"
 #include "Money.h"
 #include "Query.h"
+#include "TaxFigures.h"
+#include "TaxSettings.h"
 
 class Dialogs;
 
@@ -60,6 +62,13 @@ public:
     bool ifKnigaExistCheck(const QString& dt, const QString& num, const QString& summ, const QString& client,
                            const QString& tp);
     QString getClientByINN(const QString& INN, bool getName);
+
+    // The tax settings of a book; nothing when none are saved yet. Both throw DbError.
+    std::optional<TaxSettings> taxSettings(int yearId);
+    void saveTaxSettings(int yearId, const TaxSettings& settings);
+    // What the tax of the active book is calculated from; throws DbError, AppError without an active
+    // book.
+    TaxBookFigures taxBookFigures();
 
     // Shows "Ошибка БД [tag]\r\n" + the error text.
     void reportDbError(const QString& tag, const std::exception& e);

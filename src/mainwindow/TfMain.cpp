@@ -79,7 +79,6 @@ void TfMain::FormCreate() {
     }
     VznosLayout->btCalc->setToolTip(QStringLiteral("Рассчитать взносы ИП за год книги и сроки их уплаты"));
     VznosLayout->btCalc->setText(QStringLiteral("Рассчитать"));
-    VznosLayout->btCalc->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout, VznosLayout})
         v->itog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -274,7 +274,7 @@ void TfBook::showEvent(QShowEvent* e) {
 }
 
 void TfBook::FormShow() {
-    resize(499, 426);
+    resize(520, 470);
     if (!w_.dm->connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;

@@ -463,7 +463,7 @@ void TfMain::acPrintBookPSNExecute() {
 }
 
 void TfMain::acPrintNalogExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateNalogUsn(env);
 }
 
@@ -520,7 +520,7 @@ void TfMain::acDelVznosExecute() {
 }
 
 void TfMain::acPrintVznosExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateXLSXlist(env, *VznosLayout->gridModel, *VznosLayout->itogModel, vznosRegister().listKind);
 }
 

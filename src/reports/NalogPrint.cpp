@@ -7,7 +7,6 @@
 #include "BookBlocks.h"
 #include "ReportFunctions.h"
 #include "RowFit.h"
-#include "Shell.h"
 #include "TaxReport.h"
 #include "TaxRules.h"
 #include "WorkingDays.h"
@@ -147,14 +146,17 @@ void writeDeclaration(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) 
 } // namespace
 
 void CreateNalogUsn(ReportEnv& env) {
-    runReport(env, u"CreateNalogUsn"_s, [&] {
-        const BookTax tax = calculateBookTax(env.dm);
-        xlsx::Workbook wb;
-        const Styles st = defineStyles(wb);
-        writeCalculation(wb, st, tax, env.dm.orgName().value_or(QString()));
-        writeDeclaration(wb, st, tax);
-        const QString path = env.programDir + u"files/nalog.xlsx"_s;
-        wb.save(path);
-        env.shell.open(path);
-    });
+    runReport(
+        env, u"CreateNalogUsn"_s,
+        [&](JobProgress&) {
+            const BookTax tax = calculateBookTax(env.dm);
+            xlsx::Workbook wb;
+            const Styles st = defineStyles(wb);
+            writeCalculation(wb, st, tax, env.dm.orgName().value_or(QString()));
+            writeDeclaration(wb, st, tax);
+            const QString path = env.programDir + u"files/nalog.xlsx"_s;
+            wb.save(path);
+            return path;
+        },
+        u"Расчет налога"_s);
 }

@@ -102,9 +102,10 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
               (QStringList{"год", "1 500 000", "1 500 000", "6 %", "90 000", "49 500", "45 000", "45 000",
                            "0", "0", "45 000", "33 000", "12 000", "0", "28.04.2025", ""}));
     EXPECT_EQ(m.headerData(7, Qt::Horizontal).toString(), "Уменьшение\nна взносы");
-    EXPECT_EQ(main->lblDeadline->text().replace(QChar(0xA0), QLatin1Char(' ')),
-              "Ближайший срок уплаты налога: 29.07.2024, 12 000 ₽ (аванс за "
-              "полугодие)");
+    EXPECT_EQ(
+        main->lblDeadline->text().replace(QChar(0xA0), QLatin1Char(' ')),
+        "Ближайший срок уплаты налога: 29.07.2024, 12 000 ₽ (аванс за "
+        "полугодие)");
     EXPECT_TRUE(page->lblNotice->text().contains("программе не известны"));
     EXPECT_EQ(page->lblDeclaration->text(), "Декларация за 2024 год — не позднее 25.04.2025.");
 

@@ -121,8 +121,8 @@ BookRun::BookRun(ReportEnv& e, JobProgress& p, const QString& templateName)
     : env(e), progress(p), templatePath_(e.programDir + u"templates/"_s + templateName) {
     book = env.dm.getDbToDict(u"S_YEAR"_s);
     org = env.dm.getDbToDict(u"S_ORG"_s);
-    tmpl = xlsx::Workbook::load(templatePath_);
-    out.copyStylesFrom(tmpl);
+    tmpl = xlsx::Workbook::loadShared(templatePath_);
+    out.copyStylesFrom(*tmpl);
 }
 
 QString BookRun::bookValue(const QString& key) const {
@@ -133,23 +133,24 @@ QString BookRun::orgValue(const QString& key) const {
 }
 
 void BookRun::checkSheet(int index) const {
-    if (index >= tmpl.sheetCount())
+    if (index >= tmpl->sheetCount())
         throw AppError(u"В шаблоне %1 нет листа %2"_s.arg(templatePath_).arg(index + 1));
 }
 
 xlsx::Sheet BookRun::appendSheetCopy(int index) {
     checkSheet(index);
-    return out.appendSheetCopy(tmpl, index, tmpl.sheet(index).title());
+    return out.appendSheetCopy(*tmpl, index, tmpl->sheet(index).title());
 }
 
 xlsx::Sheet BookRun::appendPeriodCopy(int index, int period) {
     checkSheet(index);
-    return out.appendSheetCopy(tmpl, index, tmpl.sheet(index).title() + u" стр."_s + QString::number(period));
+    return out.appendSheetCopy(*tmpl, index,
+                               tmpl->sheet(index).title() + u" стр."_s + QString::number(period));
 }
 
 int BookRun::templateStyle(int sheetIndex, int col, int row) {
     checkSheet(sheetIndex);
-    return tmpl.sheet(sheetIndex).style(col, row);
+    return tmpl->sheet(sheetIndex).style(col, row);
 }
 
 void BookRun::writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells) {
@@ -204,6 +205,10 @@ void SectionWriter::writeRecord(qint64 number, const QString& dateDoc, const QSt
     sheet.setNumber(income ? 3 : 4, row, amount.toDouble());
     fitRowHeight(sheet, row, {{dateDoc, widthB_, fontB_}, {description, widthC_, fontC_}});
     ++row;
+    // Record rows are final once written: a year of a million records goes to the file in batches
+    // instead of being held whole.
+    constexpr int kStreamRows = 4096;
+    if ((row - firstRow) % kStreamRows == 0) sheet.streamRowsBefore(row);
 }
 
 void SectionWriter::writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -71,7 +72,8 @@ public:
     JobProgress& progress;
     Dict book;
     Dict org;
-    xlsx::Workbook tmpl;
+    // Shared with the runs before and after: read from, never changed.
+    std::shared_ptr<xlsx::Workbook> tmpl;
     xlsx::Workbook out;
 
     QString bookValue(const QString& key) const;

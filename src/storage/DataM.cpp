@@ -230,7 +230,9 @@ Query& TDM::getDbKnigaAndTorgToQuery(int KV) {
     }
     addKnigaSelect(FDQ);
     if (KV > 0) FDQ.add(QStringLiteral("AND k.KV = %1").arg(KV));
-    FDQ.add(QStringLiteral("UNION"));
+    // UNION ALL: a trade fee that happens to equal a register record in every column is still a
+    // payment of its own, and a plain UNION would also sort both sides whole to find such pairs.
+    FDQ.add(QStringLiteral("UNION ALL"));
     FDQ.add(QStringLiteral("SELECT t.ID, t.YEAR_ID, t.KV, t.TYPE,"));
     FDQ.add(QStringLiteral("NULL as Client, ") + sqlQuote(QStringLiteral("Торговый сбор")) +
             QStringLiteral(" as OPER, t.DATE, t.DOC_NUM, t.SUMM,"));
@@ -239,7 +241,9 @@ Query& TDM::getDbKnigaAndTorgToQuery(int KV) {
     FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=t.YEAR_ID"));
     FDQ.add(kActive + QStringLiteral(" AND t.UCHET = 1"));
     if (KV > 0) FDQ.add(QStringLiteral("AND t.KV = %1").arg(KV));
-    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    // ID settles records of one date in the order they were entered, as the register shows them;
+    // the KV_DATE index yields that order without a sort.
+    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC, ID ASC"));
     FDQ.open();
     return FDQ;
 }

@@ -136,6 +136,27 @@ TEST(DataModule, PeriodQueries) {
     EXPECT_EQ(p.dm->getDbAktivToQuery(22).recordCount(), 0);
 }
 
+// A trade fee equal in every column to a register record is a payment of its own: both are in the
+// book. Records of one date come in the order they were entered, trade fees among them by their ID.
+TEST(DataModule, TradeFeesBesideEqualRecords) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    p.exec(QStringLiteral("INSERT INTO KNIGA(ID, YEAR_ID, KV, TYPE, OPER, DATE, DOC_NUM, SUMM, OSNOV) VALUES"
+                          "(5, %1, 1, '-', 'Торговый сбор', '2024-01-16', '7', 40, 'I кв. 2024'),"
+                          "(9, %1, 1, '+', NULL, '2024-01-16', '8', 70, 'оплата'),"
+                          "(3, %1, 1, '+', NULL, '2024-01-16', '9', 30, 'аванс')")
+               .arg(book));
+    p.exec(QStringLiteral("INSERT INTO TORG(ID, YEAR_ID, KV, DATE, DOC_NUM, PERIOD, SUMM, TYPE) VALUES"
+                          "(5, %1, 1, '2024-01-16', '7', 'I кв. 2024', 40, '-'),"
+                          "(7, %1, 1, '2024-01-16', '6', 'I кв. 2024', 60, '-')")
+               .arg(book));
+    Query& q = p.dm->getDbKnigaAndTorgToQuery(1);
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.field(QStringLiteral("ID")).asString() + u' ' + q.field(QStringLiteral("SUMM")).asString();
+    EXPECT_EQ(rows, (QStringList{"3 30", "5 40", "5 40", "7 60", "9 70"}));
+}
+
 // An asset's quarter share is an expense of each of its quarters of use: the last KVA quarters of
 // the year, never before its own quarter; without a count of quarters, its own quarter only.
 TEST(DataModule, AssetExpensesOverTheQuartersOfUse) {

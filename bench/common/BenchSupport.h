@@ -3,6 +3,8 @@
 // What every benchmark driver needs: the median of its runs, and a dialog service that prints any
 // message instead of blocking on a box (a benchmark that shows a message has gone wrong).
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -14,6 +16,13 @@
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The process's peak resident memory so far, in MB.
+inline double peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
 }
 
 class PrintingDialogs : public Dialogs {

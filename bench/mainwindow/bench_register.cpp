@@ -30,12 +30,6 @@
 
 namespace {
 
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
 // CPU time of this thread: on a machine shared with builds, wall time would measure the neighbours.
 double cpuMs() {
     timespec t{};

@@ -1,6 +1,6 @@
 // Book speed: the simplified-system book with expenses (CreateKudirUsn, everything from the queries
 // to the saved file) for a year of 10, 1 000, 10 000 and 100 000 records (1 000 000 with the
-// argument "million", best in a process of its own so that the peak memory is the book's), against
+// argument "million", one run, in a process of its own so that the peak memory is the book's), against
 // libxlsxwriter writing the same section I cells (four quarter sheets, record rows and total rows
 // with their merges and formats) in the same run; and the book's period queries (the four quarters
 // of income, expenses and trade fees, every field read) against bare SQLite stepping through the
@@ -163,8 +163,9 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
     if (workbook_close(wb) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
 }
 
-// The book's period queries through the data module, every field of every row read as the book
-// reads it; `sqls` receives the statements for the reference.
+// The book's period queries through the data module, every field of every row read in its stored
+// kind, as the reference reads it (a number formatted as text would measure the formatting, which
+// the book does not do); `sqls` receives the statements for the reference.
 void periodQueries(TDM& dm, QStringList* sqls) {
     volatile qint64 sink = 0;
     for (int q = 1; q <= 4; ++q) {
@@ -172,8 +173,13 @@ void periodQueries(TDM& dm, QStringList* sqls) {
         if (sqls) *sqls << rs.sql();
         const int cols = int(rs.columnNames().size());
         for (rs.first(); !rs.eof(); rs.next())
-            for (int c = 0; c < cols; ++c)
-                sink = sink + rs.field(c).asString().size();
+            for (int c = 0; c < cols; ++c) {
+                const Field f = rs.field(c);
+                if (const auto* text = std::get_if<QString>(&f.value()))
+                    sink = sink + text->size();
+                else
+                    sink = sink + f.asInteger();
+            }
     }
     dm.FDQ.close();
 }
@@ -236,7 +242,7 @@ int main(int argc, char** argv) {
         periodQueries(dm, &sqls);
         const QString book = programDir + QStringLiteral("files/kudir.xlsx");
 
-        const int runs = records >= 1000000 ? 3 : records >= 100000 ? 5 : 7;
+        const int runs = records >= 1000000 ? 1 : records >= 100000 ? 5 : 7;
         std::vector<double> ours, reference, queries, bare, check, save;
         double peak = 0;
         std::vector<std::vector<Row>> cells;
@@ -267,6 +273,8 @@ int main(int argc, char** argv) {
             f.close();
             t.restart();
             saveLikeABook(book, bytes);
+            if (i == 0 && qEnvironmentVariableIsSet("BUKHTON_BENCH_KEEP_BOOK"))
+                QFile::copy(book, qEnvironmentVariable("BUKHTON_BENCH_KEEP_BOOK"));
             save.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         if (dialogs.shown) return 1;

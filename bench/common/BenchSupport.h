@@ -4,6 +4,7 @@
 // message instead of blocking on a box (a benchmark that shows a message has gone wrong).
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,13 @@ inline double peakMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
+}
+
+// CPU time of this thread: on a machine shared with builds, wall time would measure the neighbours.
+inline double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 class PrintingDialogs : public Dialogs {

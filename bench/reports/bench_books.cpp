@@ -4,11 +4,11 @@
 // libxlsxwriter writing the same section I cells (four quarter sheets, record rows and total rows
 // with their merges and formats) in the same run; and the book's period queries (the four quarters
 // of income, expenses and trade fees, every field read) against bare SQLite stepping through the
-// same statements on the same connection. The smallest size shows the fixed cost of a book
-// (template, eleven sheets, save); two parts of it are measured alone: the integrity check before
-// every book and writing the finished file with its fsync. Peak memory is the process's after the
-// first book of the size, before the reference's cells are built. Prints medians and ratios; fails
-// nothing.
+// same statements on the same connection (CPU time of the thread: the rest is wall time). The smallest size
+// shows the fixed cost of a book (template, eleven sheets, save); two parts of it are measured alone: the
+// integrity check before every book and writing the finished file with its fsync. Peak memory is the
+// process's after the first book of the size, before the reference's cells are built. Prints medians and
+// ratios; fails nothing.
 
 #include <algorithm>
 #include <cstdio>
@@ -258,12 +258,12 @@ int main(int argc, char** argv) {
             t.restart();
             writeWithLibxlsxwriter(programDir + QStringLiteral("files/reference.xlsx"), cells);
             reference.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
+            double start = cpuMs();
             periodQueries(dm, nullptr);
-            queries.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
+            queries.push_back(cpuMs() - start);
+            start = cpuMs();
             bareQueries(dm, sqls);
-            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+            bare.push_back(cpuMs() - start);
             t.restart();
             checkBeforeWork(dm, programDir + QStringLiteral("db/"), false);
             check.push_back(double(t.nsecsElapsed()) / 1e6);

@@ -22,6 +22,7 @@ Program::Program(AppContext context) : ctx(std::move(context)) {
     DM = std::make_unique<TDM>(*ctx.dialogs);
     DM->acBookOpenExecute = [this] { fMain->acBookOpenExecute(); };
     DM->acOrgOpenExecute = [this] { fMain->acOrgOpenExecute(); };
+    DM->dataReplaced = [this] { fMain->dataReplaced(); };
     w.dm = DM.get();
     fOrg = std::make_unique<TfOrg>(ctx, w, fSprav.get());
     w.org = fOrg.get();

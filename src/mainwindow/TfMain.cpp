@@ -290,6 +290,22 @@ void TfMain::updateCaption() {
     setWindowTitle(QStringLiteral("Бухтон | ") + w_.dm->orgName().value_or(QString()));
 }
 
+void TfMain::dataReplaced() {
+    // Quietly: the user is in the middle of the restore, a missing book shows as "???".
+    idYEAR_ = w_.dm->activeYearID().value_or(0);
+    updateCaption();
+    setActiveBookLabel();
+    QWidget* page = ContentLayout->currentWidget();
+    if (page == DohodLayout)
+        acDohodExecute();
+    else if (page == AktivLayout)
+        acAktivExecute();
+    else if (page == TorgLayout)
+        acTorgSborExecute();
+    else if (page == VznosLayout)
+        acVznosExecute();
+}
+
 // The version check answers whenever the network lets it, within its limit; the update window then
 // comes over the main window, once no other modal window is open.
 void TfMain::offerUpdateWhenChecked() {

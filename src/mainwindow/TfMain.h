@@ -42,6 +42,9 @@ public:
     bool startedUp() const { return startedUp_; }
     // "Бухтон | " and the organisation's name.
     void updateCaption();
+    // Shows again what the file holds after its whole content was replaced: the active book, the
+    // caption and the page on the screen.
+    void dataReplaced();
 
     void acVznosExecute();
     void acNalogExecute();

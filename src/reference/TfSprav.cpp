@@ -12,8 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "BackupChoice.h"
 #include "DataM.h"
 #include "DbError.h"
+#include "DbSafety.h"
 #include "Dialogs.h"
 #include "GridPainting.h"
 #include "KeyOrigin.h"
@@ -62,10 +64,14 @@ void TfSprav::FormCreate() {
         acEditRowExecute();
     });
     connect(acDelRow, &QAction::triggered, this, &TfSprav::acDelRowExecute);
+    acRestoreCopy = new QAction(toolIcon(ToolIcon::Restore), QStringLiteral("Восстановить из копии"), this);
+    acRestoreCopy->setToolTip(QStringLiteral("Восстановить из копии"));
+    connect(acRestoreCopy, &QAction::triggered, this, &TfSprav::acRestoreCopyExecute);
 
     btNew = toolButton(acNewRow, this);
     btEdit = toolButton(acEditRow, this);
     btDel = toolButton(acDelRow, this);
+    btRestoreCopy = toolButton(acRestoreCopy, this);
 
     filterSprav = new QLineEdit(this);
     filterSprav->setPlaceholderText(QStringLiteral("фильтр таблицы"));
@@ -84,6 +90,7 @@ void TfSprav::FormCreate() {
     toolBar->addWidget(btNew);
     toolBar->addWidget(btEdit);
     toolBar->addWidget(btDel);
+    toolBar->addWidget(btRestoreCopy);
     toolBar->addSpacing(6);
     toolBar->addWidget(filterSprav, 1);
     toolBar->addWidget(btClearFilterSprav);
@@ -171,6 +178,8 @@ void TfSprav::FormShow() {
         const QRect m = w_.main->widget()->geometry();
         setGeometry(m.left() + m.width() - 250 - 5, m.top() + 55, 250, qMax(200, m.height() - 80));
     }
+    // The copies hold every book, so only the book choice offers them.
+    btRestoreCopy->setVisible(fSpravType == TSpravType::stBook && !pickMode_);
     // The list shows every entry again, so the filter box must not show an old filter.
     filterSprav->clear();
     grSpravUpdate(QString());
@@ -330,6 +339,23 @@ void TfSprav::acDelRowExecute() {
     // The highlight goes to the next entry, or to the previous one at the end.
     if (outcome == SpravLogic::DeleteOutcome::Deleted) keepEntry(next.toInt());
     if (outcome != SpravLogic::DeleteOutcome::InUse) FormShow();
+}
+
+void TfSprav::acRestoreCopyExecute() {
+    const QStringList copies = backups::list(ctx_.dbDir());
+    if (copies.isEmpty()) {
+        ctx_.dialogs->showMessage(QStringLiteral("Резервных копий нет."));
+        return;
+    }
+    BackupChoice choice(copies, this);
+    if (choice.exec() != QDialog::Accepted || choice.chosen().isEmpty()) return;
+    const QString file = choice.chosen();
+    if (!ctx_.dialogs->confirm(QStringLiteral("Восстановить базу данных из копии от %1?\r\nДанные, внесённые "
+                                              "после неё, будут заменены; нынешние данные сохранятся в "
+                                              "новой копии.")
+                                   .arg(backups::label(file))))
+        return;
+    if (backups::restoreChosen(*w_.dm, ctx_.dbDir(), file, QDateTime::currentDateTime())) FormShow();
 }
 
 void TfSprav::grSpravCellDblClick(int row) {

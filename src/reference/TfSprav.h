@@ -45,15 +45,19 @@ public:
     void acNewRowExecute();
     void acEditRowExecute();
     void acDelRowExecute();
+    // The book choice's "Восстановить из копии": a copy chosen from db/backup/ replaces the data.
+    void acRestoreCopyExecute();
     // The row the key and delete commands act on; -1 when none is selected.
     int selectedRow() const;
 
     QAction* acNewRow = nullptr;
     QAction* acEditRow = nullptr;
     QAction* acDelRow = nullptr;
+    QAction* acRestoreCopy = nullptr;
     QToolButton* btNew = nullptr;
     QToolButton* btEdit = nullptr;
     QToolButton* btDel = nullptr;
+    QToolButton* btRestoreCopy = nullptr;
     QLineEdit* filterSprav = nullptr;
     QToolButton* btClearFilterSprav = nullptr;
     QTableView* grSprav = nullptr;

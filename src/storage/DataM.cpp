@@ -318,8 +318,8 @@ Dict TDM::getDbToDict(const QString& TBL) {
     return dict;
 }
 
-int TDM::getActiveYearID() {
-    if (!connected()) return 0;
+std::optional<int> TDM::activeYearID() {
+    if (!connected()) return std::nullopt;
     try {
         FDQ.clear();
         FDQ.add(QStringLiteral("SELECT ID FROM S_YEAR WHERE DEFLT=") + sqlQuote(QStringLiteral("*")));
@@ -327,6 +327,12 @@ int TDM::getActiveYearID() {
         if (!FDQ.eof()) return int(FDQ.field(QStringLiteral("ID")).asInteger());
     } catch (const std::exception&) {
     }
+    return std::nullopt;
+}
+
+int TDM::getActiveYearID() {
+    if (!connected()) return 0;
+    if (const auto id = activeYearID()) return *id;
     dialogs_.showMessage(QStringLiteral("Отсутствует активная книга доходов.\r\nСоздайте активную книгу в "
                                         "справочнике \"Выбор книги\"."));
     if (acBookOpenExecute) acBookOpenExecute();

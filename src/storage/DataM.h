@@ -30,6 +30,9 @@ public:
     // or the organisation record is missing.
     std::function<void()> acBookOpenExecute;
     std::function<void()> acOrgOpenExecute;
+    // Set by the main window: the whole content of the file was replaced (a copy restored), so every
+    // window shows it again.
+    std::function<void()> dataReplaced;
 
     Dialogs& dialogs() { return dialogs_; }
     bool connected() const { return FDConn.isOpen(); }
@@ -53,6 +56,8 @@ public:
     Dict getDbToDict(const QString& TBL);
 
     int getActiveYearID();
+    // The same without asking for a missing book; nothing when there is none.
+    std::optional<int> activeYearID();
     QString getActiveYearName();
     QString getOrgName();
     // The same name without asking for a missing record; nothing when there is none.

@@ -106,7 +106,10 @@ bool madeOn(const QString& dbDir, const QDate& day) {
     return false;
 }
 
-QString make(Database& db, const QString& dbDir, const QDateTime& now) {
+namespace {
+
+// A complete copy under a new dated name; older copies stay as they are.
+QString copyOut(Database& db, const QString& dbDir, const QDateTime& now) {
     const QString dir = folder(dbDir);
     if (!QDir().mkpath(dir)) throw AppError(QStringLiteral("Не удалось создать папку ") + dir);
     QString file = dir + kPrefix + now.toString(kStamp) + QStringLiteral(".db");
@@ -122,9 +125,20 @@ QString make(Database& db, const QString& dbDir, const QDateTime& now) {
     }
     // Only a complete copy gets a name that the list and the restore see.
     if (!QFile::rename(partial, file)) throw AppError(QStringLiteral("Не удалось сохранить копию ") + file);
+    return file;
+}
+
+void keepNewest(const QString& dbDir) {
     const QStringList all = list(dbDir);
     for (qsizetype i = kKept; i < all.size(); ++i)
         QFile::remove(all.at(i));
+}
+
+} // namespace
+
+QString make(Database& db, const QString& dbDir, const QDateTime& now) {
+    const QString file = copyOut(db, dbDir, now);
+    keepNewest(dbDir);
     return file;
 }
 
@@ -132,7 +146,37 @@ void restore(Database& db, const QString& file) {
     if (!QFileInfo::exists(file)) throw AppError(QStringLiteral("Копия не найдена: ") + file);
     Database from;
     from.open(file);
+    // A damaged copy would put its damage in place of the data it is meant to save.
+    const QString problem = integrityProblem(from, true);
+    if (!problem.isEmpty())
+        throw AppError(
+            QStringLiteral("Копия %1 повреждена: %2").arg(QDir::toNativeSeparators(file), problem));
     copyDatabase(db.handle(), from.handle(), from);
+}
+
+bool restoreChosen(TDM& dm, const QString& dbDir, const QString& file, const QDateTime& now) {
+    Dialogs& dialogs = dm.dialogs();
+    if (!dm.connected()) {
+        dialogs.showMessage(QStringLiteral("База данных не доступна"));
+        return false;
+    }
+    dm.FDQ.close();
+    try {
+        // The data replaced stays at hand as the newest copy, unless it is damaged; the chosen copy
+        // is not pruned before it has been read.
+        if (integrityProblem(dm.FDConn, true).isEmpty()) copyOut(dm.FDConn, dbDir, now);
+        restore(dm.FDConn, file);
+        alignSchema(dm.FDConn, true);
+        keepNewest(dbDir);
+    } catch (const std::exception& e) {
+        dialogs.showMessage(QStringLiteral("Не удалось восстановить базу данных из копии:\r\n") +
+                            errorText(e));
+        return false;
+    }
+    dialogs.showMessage(QStringLiteral("База данных восстановлена из копии от ") + label(file) +
+                        QStringLiteral("."));
+    if (dm.dataReplaced) dm.dataReplaced();
+    return true;
 }
 
 } // namespace backups
@@ -185,7 +229,7 @@ bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst) {
     const QString problem = integrityProblem(dm.FDConn, false);
     if (!problem.isEmpty()) {
         // Even a restored file is not worked on unasked: the user sees the restored data first.
-        offerRestore(dm.FDConn, dbDir, dm.dialogs(), problem);
+        if (offerRestore(dm.FDConn, dbDir, dm.dialogs(), problem) && dm.dataReplaced) dm.dataReplaced();
         return false;
     }
     if (!backupFirst || databaseReadOnly(dm.FDConn.path())) return true;

@@ -27,8 +27,12 @@ QString label(const QString& file);
 bool madeOn(const QString& dbDir, const QDate& day);
 // Copies the open database; returns the new file. Throws AppError/DbError.
 QString make(Database& db, const QString& dbDir, const QDateTime& now);
-// Replaces the content of the open database by the copy in `file`. Throws AppError/DbError.
+// Replaces the content of the open database by the copy in `file`, refusing a damaged copy. Throws
+// AppError/DbError.
 void restore(Database& db, const QString& file);
+// The user's restore of a chosen copy: the current data is first kept as a copy of its own, then the
+// chosen one takes its place and the windows are told. Says how it went; true when restored.
+bool restoreChosen(TDM& dm, const QString& dbDir, const QString& file, const QDateTime& now);
 
 } // namespace backups
 

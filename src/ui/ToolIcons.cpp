@@ -140,6 +140,20 @@ void draw(QPainter& p, ToolIcon kind) {
         p.drawLine(QPointF(44, 29), QPointF(32, 41));
         break;
     }
+    case ToolIcon::Restore: {
+        // An arrow turning back round a database drum.
+        p.setPen(pen(ink, 3));
+        p.setBrush(QColor(0xFFB0BEC5));
+        p.drawRect(QRectF(20, 22, 24, 26));
+        p.drawEllipse(QRectF(20, 16, 24, 12));
+        p.drawArc(QRectF(20, 42, 24, 12), 180 * 16, 180 * 16);
+        p.setPen(pen(QColor(0xFF1565C0), 6));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(6, 6, 52, 52), 120 * 16, 270 * 16);
+        p.drawLine(QPointF(19, 12), QPointF(8, 11));
+        p.drawLine(QPointF(19, 12), QPointF(17, 23));
+        break;
+    }
     }
 }
 

@@ -244,3 +244,38 @@ TEST_F(SafetyTest, MissingColumnsAndTablesAreAddedWhereSafeOtherwiseTheStartStop
         }
     }
 }
+
+// The user's restore of the oldest of ten copies: keeping the current data as a copy first must not
+// push the chosen copy out before it is read; a damaged copy changes nothing.
+TEST_F(SafetyTest, TheOldestCopyCanBeRestoredAndADamagedCopyIsRefused) {
+    p.dm->connect(p.dbPath());
+    for (int d = 0; d < backups::kKept; ++d) {
+        p.exec(QStringLiteral("UPDATE KNIGA SET SUMM = %1").arg(d + 1));
+        backups::make(p.dm->FDConn, dbDir(), day(d));
+    }
+    p.exec(QStringLiteral("UPDATE KNIGA SET SUMM = 99"));
+    const QString oldest = backups::list(dbDir()).last();
+
+    QFile damaged(backups::list(dbDir()).at(1));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(4096 + 3); // the cell count of a table's page
+    damaged.write(QByteArray("\x00\x09", 2));
+    damaged.close();
+    p.dialogs.reset();
+    EXPECT_FALSE(backups::restoreChosen(*p.dm, dbDir(), damaged.fileName(), day(20)));
+    ASSERT_EQ(p.dialogs.messages.size(), 1);
+    EXPECT_TRUE(p.dialogs.messages[0].startsWith(
+        QStringLiteral("Не удалось восстановить базу данных из копии:\r\nКопия ")))
+        << p.dialogs.messages[0].toStdString();
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT SUMM FROM KNIGA")), QStringLiteral("99"));
+
+    p.dialogs.reset();
+    int replaced = 0;
+    p.dm->dataReplaced = [&] { ++replaced; };
+    EXPECT_TRUE(backups::restoreChosen(*p.dm, dbDir(), oldest, day(21)));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT SUMM FROM KNIGA")), QStringLiteral("1"));
+    EXPECT_EQ(replaced, 1);
+    const QStringList copies = backups::list(dbDir());
+    EXPECT_EQ(copies.size(), backups::kKept);
+    EXPECT_EQ(backups::label(copies.first()), QStringLiteral("22.05.2024 09:30:00"));
+}

@@ -17,6 +17,10 @@ struct AppContext {
     // The day the deadlines are measured from: today unless a test fixes it.
     QDate today;
     QDate currentDate() const { return today.isValid() ? today : QDate::currentDate(); }
+    // An installer larger than this is not downloaded; a transfer that receives nothing for
+    // downloadStallMs is cancelled.
+    qint64 installerMaxBytes = qint64(500) << 20;
+    int downloadStallMs = 30000;
     // Where the templates are read from; the program folder's "templates/" unless a test says otherwise.
     QString templatesDir() const { return programDir + QStringLiteral("templates/"); }
     QString filesDir() const { return programDir + QStringLiteral("files/"); }

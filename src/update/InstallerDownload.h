@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 
 class QNetworkReply;
 
@@ -14,11 +15,14 @@ class QNetworkReply;
 class InstallerDownload : public QObject {
     Q_OBJECT
 public:
-    explicit InstallerDownload(int headTimeoutMs, QObject* parent = nullptr);
+    // Installers above `maxBytes` are refused, and a transfer that receives nothing for `stallMs` is
+    // cancelled.
+    InstallerDownload(int headTimeoutMs, qint64 maxBytes, int stallMs, QObject* parent = nullptr);
     ~InstallerDownload() override;
 
     // The length the server announces for `url`, -1 when it gives none. Fails (returns false with
-    // `error` filled) only when the server cannot be reached; an HTTP error leaves the length unknown.
+    // `error` filled) when the server cannot be reached or announces more than the limit; an HTTP
+    // error leaves the length unknown.
     bool head(const QString& url, qint64* length, QString* error);
     // Opens `filePath` for writing and starts the transfer; false with `error` when the file cannot be
     // created.
@@ -26,6 +30,8 @@ public:
     void cancel();
     bool running() const { return !reply_.isNull(); }
     qint64 elapsedMs() const { return started_.elapsed(); }
+    // Why the last transfer was stopped by a limit; empty when it was not.
+    QString failure() const { return failure_; }
 
 signals:
     // `total` is the announced length, -1 when none was announced.
@@ -38,8 +44,13 @@ private:
     void onReadyRead();
     void onFinished();
     qint64 announcedLength() const;
+    void stop(const QString& why);
+    QString tooLargeText() const;
 
     int headTimeoutMs_;
+    qint64 maxBytes_;
+    QTimer* stall_;
+    QString failure_;
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     QSaveFile file_;

@@ -119,7 +119,7 @@ TfUpdate::~TfUpdate() {
 }
 
 void TfUpdate::FormCreate() {
-    FClient = new InstallerDownload(ctx_.updateTimeoutMs, this);
+    FClient = new InstallerDownload(ctx_.updateTimeoutMs, ctx_.installerMaxBytes, ctx_.downloadStallMs, this);
     connect(FClient, &InstallerDownload::progress, this, &TfUpdate::ReceiveDataEvent);
     connect(FClient, &InstallerDownload::ended, this, &TfUpdate::DoEndDownload);
 
@@ -219,7 +219,10 @@ void TfUpdate::DoEndDownload(bool completed) {
     btnCancelDownload->setEnabled(false);
     btnDownload->setEnabled(true);
     btnClose->setEnabled(true);
-    if (!completed) return;
+    if (!completed) {
+        if (!FClient->failure().isEmpty()) ctx_.dialogs->showMessage(FClient->failure());
+        return;
+    }
     // A window already closed with Esc during the transfer is closed again, which starts the installer.
     if (isVisible())
         close();

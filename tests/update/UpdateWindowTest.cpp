@@ -390,3 +390,49 @@ TEST_F(UpdateWindow, UnreachableServerAtDownloadIsReported) {
     EXPECT_TRUE(enabled(window, "btnClose"));
     EXPECT_FALSE(window.downloadRunning());
 }
+
+// The installer's size and the server's silence are bounded: an announced length over the limit is
+// refused before the transfer, a body that grows past it or stops coming is cut off; the user is told
+// why and no file is left.
+TEST_F(UpdateWindow, AnInstallerTooLargeOrAServerGoneSilentStopsTheDownload) {
+    struct Case {
+        const char* what;
+        bool sendLength;
+        qint64 holdAfter;
+        bool requested; // the GET was made
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"a length announced over the limit", true, 0, false,
+         "Файл обновления больше 100 КБ, загрузка остановлена."},
+        {"no length, a body over the limit", false, 0, true,
+         "Файл обновления больше 100 КБ, загрузка остановлена."},
+        {"the body stops coming", true, 20 * 1024, true,
+         "Сервер обновлений ничего не присылал 1 с, загрузка отменена."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tp.dialogs.reset();
+        server.requests.clear();
+        HttpTestServer::Response r = body(installerBytes(c.holdAfter ? 50 * 1024 : 300 * 1024, 8));
+        r.sendLength = c.sendLength;
+        r.holdAfter = c.holdAfter;
+        server.route(kInstallerPath, r);
+        tp.ctx.installerMaxBytes = 100 * 1024;
+        tp.ctx.downloadStallMs = 1000;
+        create();
+        download();
+        ASSERT_TRUE(waitFor([&] { return !tp.dialogs.messages.isEmpty(); }));
+        EXPECT_EQ(tp.dialogs.messages, QStringList{c.message});
+        EXPECT_EQ(server.requests.last().startsWith("GET " + QString::fromLatin1(kInstallerPath)),
+                  c.requested)
+            << server.requests.join(" | ").toStdString();
+        EXPECT_FALSE(win->downloadRunning());
+        EXPECT_TRUE(enabled(*win, "btnDownload"));
+        EXPECT_TRUE(enabled(*win, "btnClose"));
+        EXPECT_TRUE(updateFolder().isEmpty()) << updateFolder().join(",").toStdString();
+        EXPECT_TRUE(tp.shell.opened.isEmpty());
+        server.release();
+        win.reset();
+    }
+}

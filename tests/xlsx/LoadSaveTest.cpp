@@ -72,6 +72,24 @@ with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) 
     return path;
 }
 
+// The package `from` with its sheet replaced by one of `rows` empty rows, their tags with a prefix and
+// without.
+QString withRows(const QTemporaryDir& dir, const QString& from, int rows) {
+    const QString path = dir.filePath(QStringLiteral("rows-%1.bhtmp").arg(rows));
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile
+src, dst, rows = sys.argv[1], sys.argv[2], int(sys.argv[3])
+ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+body = "".join("<x:row/>" if r % 2 else '<row xmlns="%s"></row>' % ns for r in range(rows))
+sheet = '<x:worksheet xmlns:x="%s"><x:sheetData>%s</x:sheetData></x:worksheet>' % (ns, body)
+with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as b:
+    for info in a.infolist():
+        b.writestr(info, sheet if info.filename == "xl/sheets/data.xml" else a.read(info))
+)PY"),
+              {from, path, QString::number(rows)});
+    return path;
+}
+
 QJsonObject goodParts() {
     return {{"[Content_Types].xml", kTypes},
             {"_rels/.rels", kRootRels},
@@ -171,6 +189,8 @@ TEST(Load, brokenInputsGiveAnErrorNamingTheFile) {
          "ссылки"},
         // 51 MiB of spaces pack into a few kilobytes: refused by its unpacked size, before it is read.
         {"huge.bhtmp", readAll(withPadding(dir, good, 51)), "больше 50 МБ"},
+        // Refused by its count of rows, before the sheet's tree is built.
+        {"rows.bhtmp", readAll(withRows(dir, good, kMaxTemplateRows + 1)), "больше 100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +207,7 @@ TEST(Load, brokenInputsGiveAnErrorNamingTheFile) {
             EXPECT_TRUE(e.text().contains(c.reason)) << e.text().toStdString();
         }
     }
+    EXPECT_NO_THROW(Workbook::load(withRows(dir, good, kMaxTemplateRows)));
     try {
         Workbook::load(dir.filePath("missing.bhtmp"));
         ADD_FAILURE() << "loaded a missing file";

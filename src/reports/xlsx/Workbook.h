@@ -13,6 +13,9 @@
 // Every failure throws AppError (from DbError.h) whose text names the file and the reason.
 namespace xlsx {
 
+// The most rows a sheet of a loaded workbook may hold; a book template has a few hundred.
+inline constexpr int kMaxTemplateRows = 100000;
+
 // "A" -> 0, "AF" -> 31; -1 for a text that is not column letters.
 int columnIndex(const QString& letters);
 QString columnLetters(int index);

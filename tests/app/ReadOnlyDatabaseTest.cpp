@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTimer>
+
+#include "DataM.h"
+#include "DbSafety.h"
+#include "Program.h"
+#include "TestSupport.h"
+#include "TfMain.h"
+#include "TfOrg.h"
+
+static void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[' << l.join(QStringLiteral("\", \"")).prepend('"').append('"').toStdString() << ']';
+}
+
+namespace {
+
+// Makes a file or folder immutable for as long as it lives: unlike permission bits, that stops root
+// too, as whom the tests run.
+class Immutable {
+public:
+    explicit Immutable(QString path) : path_(std::move(path)) {
+        ok_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
+    }
+    ~Immutable() {
+        if (ok_) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QString path_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+// A database that cannot be written, the file itself or its folder: the start says so once, shows
+// the data and asks for nothing; a save then fails with the same Russian sentence.
+TEST(ReadOnlyDatabase, IsToldOnceAtStartAndASaveFailsInRussian) {
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "the folder" : "the file");
+        TestProgram tp;
+        tp.addBook(2024, true, QStringLiteral("КУДИР 2024"));
+        tp.addOrg(QStringLiteral("ip"), QStringLiteral("Иванов"));
+        tp.dm->disconnect();
+        const Immutable frozen(wholeFolder ? tp.ctx.dbDir() : tp.dbPath());
+        if (!frozen.ok()) GTEST_SKIP() << "chattr +i does not work on this file system";
+
+        RecordingDialogs dialogs;
+        StartupChecks checks(tp.ctx.dbDir(), dialogs);
+        ASSERT_TRUE(checks.run());
+        AppContext ctx = tp.ctx;
+        ctx.dialogs = &dialogs;
+        ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
+        ctx.updateTimeoutMs = 500;
+        Program program(ctx);
+        // Nothing may ask: a book choice or organisation card would be a fault here.
+        QStringList asked;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                asked << w->windowTitle();
+                w->close();
+            }
+        });
+        closer.start(10);
+        program.fMain->FormShow();
+        closer.stop();
+        EXPECT_EQ(dialogs.messages, QStringList{StartupChecks::readOnlyMessage(tp.dbPath())});
+        EXPECT_EQ(asked, QStringList());
+        EXPECT_TRUE(program.DM->connected());
+        EXPECT_EQ(program.fMain->windowTitle(), QStringLiteral("Бухтон | ИП Иванов"));
+        EXPECT_EQ(program.fMain->lblActiveBook->text(), QStringLiteral("КУДИР 2024"));
+
+        dialogs.reset();
+        program.fOrg->FormShow();
+        program.fOrg->fName->setPlainText(QStringLiteral("Петров"));
+        program.fOrg->btnSaveClick();
+        EXPECT_EQ(dialogs.messages, QStringList{StartupChecks::readOnlyMessage(tp.dbPath())});
+        program.fMain->close();
+    }
+}

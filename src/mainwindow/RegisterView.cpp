@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -289,6 +290,30 @@ void RegisterView::fitColumns() {
                            grid->horizontalHeader()->minimumSectionSize());
     if (grid->columnWidth(flex) != width) grid->setColumnWidth(flex, width);
     fitting_ = false;
+}
+
+void RegisterView::fitToContent() {
+    // The rows on the first screens are what the user reads; measuring every row of a large register
+    // would cost more than the refresh itself.
+    constexpr int kMeasuredRows = 2000;
+    const int rows = qMin(gridModel->rowCount(), kMeasuredRows);
+    const QFontMetrics fm(grid->font());
+    // The delegate's text margins on both sides and the grid line.
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+    const auto& columns = desc_.columns;
+    for (int c = 0; c < int(columns.size()); ++c) {
+        if (c == desc_.flexColumn || grid->isColumnHidden(c)) continue;
+        // The caption is drawn bold and centred, with the margins of a bold cell.
+        const int caption = boldCellWidth(grid->font(), columns[size_t(c)].header);
+        int widest = 0;
+        for (int r = 0; r < rows; ++r)
+            if (!gridModel->isHeadingRow(r))
+                widest = qMax(widest, fm.horizontalAdvance(gridModel->cell(c, r)));
+        grid->setColumnWidth(c, qMax(caption, qMin(widest + margins, columns[size_t(c)].width)));
+    }
+    fitTotals();
+    fitColumns();
+    copyColumnWidths();
 }
 
 void RegisterView::copyColumnWidths() {

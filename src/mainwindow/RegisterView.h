@@ -56,6 +56,9 @@ public:
     void selectCell();
     // This page's share of the width fit: the flexible column takes what the others leave.
     void fitColumns();
+    // Each column but the flexible one as wide as its widest text among the first rows: the caption
+    // at least, the layout's width at most; the flexible column then takes the rest.
+    void fitToContent();
     // The totals grid's columns take the widths of the register grid's.
     void copyColumnWidths();
     // Widens a sum's column in both grids when its total would not fit.

@@ -365,6 +365,7 @@ void TfMain::resizeEvent(QResizeEvent* e) {
 void TfMain::showView(QWidget* page, const std::function<void()>& reload, QWidget* focus) {
     if (ContentLayout->currentWidget() != page) ContentLayout->setCurrentWidget(blankPage_);
     reload();
+    if (auto* view = qobject_cast<RegisterView*>(page)) view->fitToContent();
     ContentLayout->setCurrentWidget(page);
     if (focus) focus->setFocus();
 }

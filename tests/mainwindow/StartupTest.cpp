@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QWindow>
@@ -280,4 +281,54 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
     main->grDohod->horizontalHeader()->resizeSection(6, main->grDohod->columnWidth(6) + 30);
     EXPECT_EQ(main->grDohodItog->columnWidth(6), main->grDohod->columnWidth(6));
     EXPECT_EQ(main->grDohod->columnWidth(8), flexBefore - 30);
+}
+
+// At the default window size the columns are as wide as what they hold, so the flexible column (the
+// basis of an income, the name of an asset) shows the text a user reads first; no other text is cut.
+TEST_F(MainWindowTest, ColumnsFitTheirContentAndTheFlexibleColumnShowsItsText) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "12345.67", "Лютик", "Оплата", "Оплата по договору № 15 от 10.01.2024",
+             "15");
+    addKniga(1, "-", "2024-02-01", "500", "Банк", "Комиссия", "Комиссия банка за январь");
+    addAktiv(1, "Ноутбук для бухгалтера", "2024-01-15", "2024-01-20", "90000", "60000", "25", "22500");
+    start();
+    ASSERT_EQ(main->size(), QSize(739, 524));
+    struct Page {
+        void (TfMain::*show)();
+        RegisterView* view;
+        QString firstText; // the flexible column's text of the first record
+    };
+    const Page pages[] = {
+        {&TfMain::acDohodExecute, main->DohodLayout, "Оплата по договору № 15 от 10.01.2024"},
+        {&TfMain::acAktivExecute, main->AktivLayout, "Ноутбук для бухгалтера"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.view->objectName().toStdString());
+        (main->*p.show)();
+        QApplication::processEvents();
+        QTableView* g = p.view->grid;
+        const QFontMetrics fm(g->font());
+        const int flex = p.view->desc().flexColumn;
+        const int first = p.view->gridModel->findRow(flex, p.firstText);
+        ASSERT_GE(first, 0);
+        // A cell's text is elided unless its column leaves the delegate's margins on both sides.
+        const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        EXPECT_GE(g->columnWidth(flex), fm.horizontalAdvance(p.firstText) + margins)
+            << g->columnWidth(flex) << " for " << fm.horizontalAdvance(p.firstText);
+
+        for (int c = 2; c < p.view->gridModel->columnCount(); ++c) {
+            if (c == flex) continue;
+            for (int r = 0; r < p.view->gridModel->rowCount(); ++r) {
+                if (p.view->gridModel->isHeadingRow(r)) continue;
+                const QString text = p.view->gridModel->cell(c, r);
+                EXPECT_GE(g->columnWidth(c), fm.horizontalAdvance(text) + margins)
+                    << "column " << c << " «" << text.toStdString() << "»";
+            }
+        }
+        // The whole width is used: nothing needs a horizontal scroll bar.
+        int sum = 0;
+        for (int c = 2; c < p.view->gridModel->columnCount(); ++c)
+            sum += g->columnWidth(c);
+        EXPECT_LE(sum, g->viewport()->width());
+    }
 }

@@ -90,7 +90,6 @@ void TfSprav::FormCreate() {
     toolBar->addWidget(btNew);
     toolBar->addWidget(btEdit);
     toolBar->addWidget(btDel);
-    toolBar->addWidget(btRestoreCopy);
     toolBar->addSpacing(6);
     toolBar->addWidget(filterSprav, 1);
     toolBar->addWidget(btClearFilterSprav);
@@ -137,6 +136,8 @@ void TfSprav::FormCreate() {
     regular.setBold(false);
     Label1->setFont(regular);
     statusBar->addWidget(Label1);
+    // At the bottom, away from the list's own commands, and leaving the filter box its width.
+    statusBar->addPermanentWidget(btRestoreCopy);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,8 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -97,6 +99,10 @@ TEST_F(SpravTest, OnlyTheBookChoiceOffersTheCopiesAndSaysWhenThereAreNone) {
     addBook(2024, true, "Книга 2024");
     withList(TSpravType::stClient, nullptr, [&](TfSprav& s) { EXPECT_FALSE(s.btRestoreCopy->isVisible()); });
     withList(TSpravType::stBook, nullptr, [&](TfSprav& s) {
+        // The command takes no room from the filter box, whose hint stays whole.
+        QLineEdit* f = s.filterSprav;
+        const int frame = f->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, f);
+        EXPECT_GE(f->width() - 2 * frame - 4, f->fontMetrics().horizontalAdvance(f->placeholderText()));
         QTest::mouseClick(s.btRestoreCopy, Qt::LeftButton);
         EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("Резервных копий нет.")}));
     });

@@ -19,8 +19,6 @@ Program::Program(AppContext context) : ctx(std::move(context)) {
     fSprav = std::make_unique<TfSprav>(ctx, w, fMain.get());
     w.sprav = fSprav.get();
     DM = std::make_unique<TDM>(*ctx.dialogs);
-    DM->acBookOpenExecute = [this] { fMain->acBookOpenExecute(); };
-    DM->acOrgOpenExecute = [this] { fMain->acOrgOpenExecute(); };
     w.dm = DM.get();
     fOrg = std::make_unique<TfOrg>(ctx, w, fSprav.get());
     w.org = fOrg.get();

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-class Query;
+class Statement;
 
 // What the three record cards write: their values gathered from the controls, and the statements
 // that store them. A card with an ID of 0 or less inserts, otherwise it updates that row.
@@ -59,6 +59,6 @@ struct TorgValues {
 };
 
 // Each replaces the query's text and parameters with the save statement of its table.
-void prepareDohodSave(Query& q, int idDBrow, const DohodValues& v);
-void prepareAktivSave(Query& q, int idDBrow, const AktivValues& v);
-void prepareTorgSave(Query& q, int idDBrow, const TorgValues& v);
+void prepareDohodSave(Statement& q, int idDBrow, const DohodValues& v);
+void prepareAktivSave(Statement& q, int idDBrow, const AktivValues& v);
+void prepareTorgSave(Statement& q, int idDBrow, const TorgValues& v);

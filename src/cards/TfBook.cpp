@@ -187,7 +187,7 @@ void TfBook::FormShow() {
         fYEARChange();
     } else {
         try {
-            setRecord(loadBook(w_.dm->FDQ, idYEAR));
+            setRecord(loadBook(*w_.dm, idYEAR));
         } catch (const std::exception& e) {
             ctx_.dialogs->showMessage(errorText(e));
         }
@@ -258,13 +258,12 @@ void TfBook::btnSaveClick() {
         ctx_.dialogs->showMessage(errorText(e));
         return;
     }
-    w_.sprav->keepEntry(idYEAR > 0 ? idYEAR : int(w_.dm->FDConn.lastInsertId()));
+    w_.sprav->keepEntry(idYEAR > 0 ? idYEAR : int(w_.dm->lastInsertId()));
     w_.sprav->FormShow();
     accept();
 }
 
 void TfBook::done(int result) {
-    w_.dm->FDQ.close();
     QDialog::done(result);
     if (w_.main) w_.main->setActiveBookLabel();
 }

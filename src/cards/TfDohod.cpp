@@ -224,7 +224,7 @@ void TfDohod::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfDohod::prepareSave(Query& q) {
+void TfDohod::prepareSave(Statement& q) {
     DohodValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();

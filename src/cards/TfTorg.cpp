@@ -84,7 +84,7 @@ void TfTorg::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfTorg::prepareSave(Query& q) {
+void TfTorg::prepareSave(Statement& q) {
     TorgValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();

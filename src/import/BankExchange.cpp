@@ -42,9 +42,9 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
         return;
     }
     try {
-        QList<KnigaRow> rows = newKnigaRows(dm.FDConn, statement);
+        QList<KnigaRow> rows = newKnigaRows(dm, statement);
         // A document of another year would count in this book's tax base.
-        if (const int year = bookYear(dm.FDConn, idYEAR); year > 0) {
+        if (const int year = bookYear(dm, idYEAR); year > 0) {
             const QString yearText = QString::number(year);
             const auto otherYear = [&](const KnigaRow& r) { return !r.date.startsWith(yearText); };
             const qsizetype others = std::count_if(rows.cbegin(), rows.cend(), otherYear);
@@ -57,7 +57,7 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
                         .arg(others)))
                 rows.removeIf(otherYear);
         }
-        if (!rows.isEmpty()) writeKnigaRows(dm.FDConn, rows, idYEAR);
+        if (!rows.isEmpty()) writeKnigaRows(dm, rows, idYEAR);
     } catch (const std::exception& e) {
         dm.reportDbError(QStringLiteral("BankExchange"), e);
     }

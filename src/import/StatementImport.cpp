@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "Database.h"
+#include "DataM.h"
 #include "Functions.h"
 #include "PreparedStatement.h"
 
@@ -13,11 +13,11 @@ namespace {
 // DATE and SUMM lead the KNIGA_DATE_SUMM index.
 class DuplicateCheck {
 public:
-    explicit DuplicateCheck(Database& db) : withNum_(db, sql(true)), withoutNum_(db, sql(false)) {}
+    explicit DuplicateCheck(TDM& dm) : withNum_(dm.prepare(sql(true))), withoutNum_(dm.prepare(sql(false))) {}
 
     bool exists(const QString& date, const QString& num, const QString& summ, const QString (&clients)[3],
                 const QString& type) {
-        PreparedStatement& q = num.isEmpty() ? withoutNum_ : withNum_;
+        PreparedStatement& q = num.isEmpty() ? *withoutNum_ : *withNum_;
         q.bind(QStringLiteral("fDATE"), date);
         if (!num.isEmpty()) q.bind(QStringLiteral("fDOC_NUM"), num);
         q.bind(QStringLiteral("fSUMM"), summ);
@@ -36,17 +36,16 @@ private:
                QStringLiteral(" LIMIT 1");
     }
 
-    PreparedStatement withNum_;
-    PreparedStatement withoutNum_;
+    std::unique_ptr<PreparedStatement> withNum_;
+    std::unique_ptr<PreparedStatement> withoutNum_;
 };
 
 } // namespace
 
-QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement) {
+QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement) {
     QList<KnigaRow> rows;
-    DuplicateCheck duplicate(db);
-    PreparedStatement clientQuery(
-        db,
+    DuplicateCheck duplicate(dm);
+    const auto clientQuery = dm.prepare(
         QStringLiteral("SELECT NIK FROM S_CLIENT WHERE INN = :fINN AND NIK IS NOT NULL ORDER BY ID LIMIT 1"));
     // The client book does not change during an import; one look-up per INN is enough.
     QHash<QString, QString> clientByInn;
@@ -55,8 +54,8 @@ QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement) {
         if (e.byInn && !e.inn.trimmed().isEmpty()) {
             auto it = clientByInn.constFind(e.inn);
             if (it == clientByInn.constEnd()) {
-                clientQuery.bind(QStringLiteral("fINN"), e.inn);
-                it = clientByInn.insert(e.inn, clientQuery.firstText().value_or(QString()).trimmed());
+                clientQuery->bind(QStringLiteral("fINN"), e.inn);
+                it = clientByInn.insert(e.inn, clientQuery->firstText().value_or(QString()).trimmed());
             }
             client = *it;
         }
@@ -73,18 +72,19 @@ QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement) {
     return rows;
 }
 
-int bookYear(Database& db, int idYEAR) {
-    PreparedStatement q(db, QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
-    q.bind(QStringLiteral("fID"), idYEAR);
-    return q.firstText().value_or(QString()).toInt();
+int bookYear(TDM& dm, int idYEAR) {
+    const auto q = dm.prepare(QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
+    q->bind(QStringLiteral("fID"), idYEAR);
+    return q->firstText().value_or(QString()).toInt();
 }
 
-void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR) {
-    Transaction transaction(db);
-    PreparedStatement insert(
-        db, QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
-                           "OSNOV) VALUES (:fYEAR_ID, :fKV, :fTYPE, :fCLIENT, :fDATE, "
-                           ":fDOC_NUM, :fSUMM, :fOSNOV)"));
+void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR) {
+    const auto transaction = dm.transaction();
+    const auto prepared =
+        dm.prepare(QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
+                                  "OSNOV) VALUES (:fYEAR_ID, :fKV, :fTYPE, :fCLIENT, :fDATE, "
+                                  ":fDOC_NUM, :fSUMM, :fOSNOV)"));
+    PreparedStatement& insert = *prepared;
     insert.bind(QStringLiteral("fYEAR_ID"), idYEAR);
     for (const KnigaRow& r : rows) {
         insert.bind(QStringLiteral("fKV"), r.kv);
@@ -96,5 +96,5 @@ void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR) {
         insert.bind(QStringLiteral("fOSNOV"), r.osnov);
         insert.execute();
     }
-    transaction.commit();
+    transaction->commit();
 }

@@ -5,7 +5,7 @@
 
 #include "BankStatement.h"
 
-class Database;
+class TDM;
 
 // One register row an import is about to write.
 struct KnigaRow {
@@ -21,11 +21,11 @@ struct KnigaRow {
 // Names each entry's counterparty (the client book by a non-empty INN, else the name line) and
 // keeps the entries the register does not hold yet, in file order. Checks look at the records
 // stored before the import, so two equal documents of one file both stay. Throws DbError.
-QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement);
+QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement);
 
 // The year of the book `idYEAR`, 0 when there is no such book. Throws DbError.
-int bookYear(Database& db, int idYEAR);
+int bookYear(TDM& dm, int idYEAR);
 
 // Writes the rows into KNIGA of the book `idYEAR` in one transaction with one prepared INSERT:
 // either all rows are stored or, on a database error (thrown as DbError), none.
-void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR);
+void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR);

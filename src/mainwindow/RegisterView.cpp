@@ -217,19 +217,18 @@ void RegisterView::update(const QString& filterText) {
     keepRecord_ = 0;
     // The old rows go before the new ones are read, so that a large register is never held twice.
     gridModel->setRowCount(0);
-    Query& q = dm.FDQ;
     std::vector<Money> totals(desc_.totalsColumns.size());
     try {
-        q.clear();
+        Statement s;
         for (const QString& line :
              registerStatement(desc_, filterText, filterDR ? filterDR->currentIndex() : 0))
-            q.add(line);
-        // The rows go straight into the grid as they are read: the shared query never holds them.
-        q.openForward();
-        totals = layoutRegister(desc_, q, *gridModel);
+            s.add(line);
+        shownStatement_ = s.sql();
+        // The rows go straight into the grid as they are read: the query never holds them.
+        const TDM::Rows q = dm.selectForward(s);
+        totals = layoutRegister(desc_, *q, *gridModel);
     } catch (const MoneyOverflow& e) {
         // Rows without a true total would read as a complete register: show neither.
-        q.close();
         gridModel->setRowCount(0);
         itogModel->setRowCount(0);
         itogModel->setRowCount(1);
@@ -237,12 +236,10 @@ void RegisterView::update(const QString& filterText) {
         return;
     } catch (const std::exception& e) {
         // The register then shows nothing rather than rows that no longer match the filter.
-        q.close();
         gridModel->setRowCount(0);
         totals.assign(desc_.totalsColumns.size(), Money());
         dm.reportDbError(desc_.updateTag, e);
     }
-    q.close();
     fillTotals(desc_, totals, *itogModel);
     fitTotals();
     const int column = current.isValid() ? current.column() : desc_.flexColumn;
@@ -345,10 +342,7 @@ void RegisterView::deleteRecord() {
         TDM& dm = *w_.dm;
         if (dm.connected()) {
             try {
-                dm.FDQ.clear();
-                dm.FDQ.add(QStringLiteral("DELETE FROM ") + desc_.table + QStringLiteral(" WHERE ID=") +
-                           QString::number(id));
-                dm.FDQ.execute();
+                dm.deleteById(desc_.table, id);
                 // The highlight goes to the next record, or to the previous one at the end.
                 keepRecord(gridModel->neighbourCell(0, r).toInt());
             } catch (const std::exception& e) {

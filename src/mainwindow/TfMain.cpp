@@ -22,6 +22,7 @@
 #include "DataM.h"
 #include "DbSafety.h"
 #include "Dialogs.h"
+#include "Lookups.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
 #include "StringGridModel.h"
@@ -36,7 +37,7 @@ void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
     resize(739, 524);
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    QDir().mkpath(ctx_.filesDir());
+    QDir().mkpath(ctx_.folder.files());
 
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -252,9 +253,9 @@ void TfMain::showEvent(QShowEvent* e) {
 void TfMain::FormShow() {
     TDM& dm = *w_.dm;
     dm.disconnect();
-    const QString file = ctx_.dbDir() + QStringLiteral("bukhton.db");
+    const QString file = ctx_.folder.db() + QStringLiteral("bukhton.db");
     try {
-        if (!QFile::exists(file)) dm.createDB(ctx_.dbDir(), QStringLiteral("bukhton.db"));
+        if (!QFile::exists(file)) dm.createDB(ctx_.folder.db(), QStringLiteral("bukhton.db"));
         dm.connect(file);
         dm.CreateFunc();
     } catch (const std::exception&) {
@@ -263,10 +264,10 @@ void TfMain::FormShow() {
             QStringLiteral("База данных не доступна.\r\nУкажите путь к ней в настройках."));
         acBookOpenExecute();
     }
-    idYEAR_ = dm.getActiveYearID();
+    idYEAR_ = askActiveYearID(dm, *ctx_.dialogs, [this] { acBookOpenExecute(); });
     UpdateGridColWidth();
     // Asks for the organisation when there is none; the card saved then gives the caption its name.
-    dm.getOrgName();
+    askOrgName(dm, *ctx_.dialogs, [this] { acOrgOpenExecute(); });
     updateCaption();
     // Choosing the first entry is a change of the selector: the income register loads, still hidden.
     filterDR->setCurrentIndex(0);
@@ -407,7 +408,7 @@ void TfMain::acOptionsExecute() {
 
 namespace {
 ReportEnv reportEnv(AppContext& ctx, Windows& w) {
-    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.programDir};
+    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.folder, [&w] { w.main->acOrgOpenExecute(); }};
 }
 } // namespace
 
@@ -495,7 +496,7 @@ void TfMain::acImportDohodExecute() {
     const QString file = chooseStatementFile ? chooseStatementFile() : QString();
     if (file.isEmpty()) return;
     // Imported rows must not land in a damaged file, and a wrong import must be undoable.
-    if (!checkBeforeWork(*w_.dm, ctx_.dbDir(), true)) return;
+    if (!checkBeforeWork(*w_.dm, ctx_.folder.db(), true)) return;
     BankExchange(file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); });
 }
 

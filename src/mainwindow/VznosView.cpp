@@ -60,15 +60,13 @@ void VznosView::update(int idYEAR) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
     }
-    Query& q = dm.FDQ;
+    TDM::Rows q;
     try {
-        q.clear();
-        q.add(vznosStatement(idYEAR));
-        q.open();
+        shownStatement_ = vznosStatement(idYEAR);
+        q = dm.select(Statement(shownStatement_));
     } catch (const std::exception& e) {
-        q.close();
+        q = dm.noRows();
         dm.reportDbError(QStringLiteral("grVznosUpdate/OPS"), e);
     }
-    layoutVznos(q, *model);
-    q.close();
+    layoutVznos(*q, *model);
 }

@@ -30,7 +30,11 @@ public:
 
     void update(int idYEAR);
 
+    // The statement of the rows shown, as the last refresh ran it.
+    const QString& shownStatement() const { return shownStatement_; }
+
 private:
+    QString shownStatement_;
     AppContext& ctx_;
     Windows& w_;
 };

@@ -376,6 +376,5 @@ void TfSprav::done(int result) {
 }
 
 void TfSprav::FormClose() {
-    w_.dm->FDQ.close();
     if (fSpravType == TSpravType::stBook && w_.main && w_.main->dohodVisible()) w_.main->acDohodExecute();
 }

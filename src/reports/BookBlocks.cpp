@@ -19,7 +19,7 @@ namespace reports {
 
 void runReport(ReportEnv& env, const QString& tag, const std::function<void()>& work) {
     // Figures read from a damaged file would go into the tax book unseen.
-    if (!checkBeforeWork(env.dm, env.programDir + u"db/"_s, false)) return;
+    if (!checkBeforeWork(env.dm, env.folder.db(), false)) return;
     try {
         work();
     } catch (const std::exception& e) {
@@ -113,7 +113,7 @@ QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeEx
 // ---------------------------------------------------------------------------------------------
 
 BookRun::BookRun(ReportEnv& e, const QString& templateName)
-    : env(e), templatePath_(e.programDir + u"templates/"_s + templateName) {
+    : env(e), templatePath_(e.folder.templates() + templateName) {
     book = env.dm.getDbToDict(u"S_YEAR"_s);
     org = env.dm.getDbToDict(u"S_ORG"_s);
     tmpl = xlsx::Workbook::load(templatePath_);
@@ -164,7 +164,7 @@ void BookRun::writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells) {
 }
 
 void BookRun::finish() {
-    const QString path = env.programDir + u"files/kudir.xlsx"_s;
+    const QString path = env.folder.files() + u"kudir.xlsx"_s;
     out.save(path);
     env.shell.open(path);
 }

@@ -13,6 +13,7 @@
 #include "BookBlocks.h"
 #include "DataM.h"
 #include "DbError.h"
+#include "Lookups.h"
 #include "ReportFunctions.h"
 #include "RowFit.h"
 #include "Shell.h"
@@ -192,7 +193,7 @@ void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractIt
     sheet.setColCount(P + 2);
     sheet.setRowCount(rows + 10);
 
-    sheet.setText(1, 1, env.dm.getOrgName());
+    sheet.setText(1, 1, askOrgName(env.dm, env.dialogs, env.openOrgCard));
     sheet.setText(P, 1, today);
     for (int c = 1; c <= P; ++c)
         sheet.setStyle(c, 1, st.firstRow);
@@ -304,7 +305,7 @@ void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractIt
     sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
     sheet.setPrintTitleRows(5, 5);
 
-    const QString path = env.programDir + u"files/docs.xlsx"_s;
+    const QString path = env.folder.files() + u"docs.xlsx"_s;
     wb.save(path);
     env.shell.open(path);
 }

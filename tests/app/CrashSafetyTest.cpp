@@ -161,7 +161,7 @@ TEST(CrashSafety, KilledCardSavesLeaveWholeRows) {
                     v.docNum = QString::number(i);
                     v.summ = 1234.56;
                     v.osnov = QString(200, QChar(u'Ж'));
-                    saveCardRecord(dm, "Save/DohodForm", [&](Query& q) { prepareDohodSave(q, 0, v); });
+                    saveCardRecord(dm, "Save/DohodForm", [&](Statement& q) { prepareDohodSave(q, 0, v); });
                 }
             },
             delay);

@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 4);
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 1), "Станок");
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 3), "Сервер");
-    EXPECT_TRUE(program->DM->FDQ.sql().contains(
+    EXPECT_TRUE(main->AktivLayout->shownStatement().contains(
         "AND (ru_lower(k.NAME) LIKE '%100%' OR ru_lower(k.DATE_PAY) LIKE '%100%' OR ru_lower(k.DATE_USE) "
         "LIKE "
         "'%100%' OR ru_lower(k.STOIM) LIKE '%100%' OR ru_lower(k.DOL_KVA) LIKE '%100%' OR "
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, ContributionsPageShowsTheBooksRowsUnderQuarterHeadings) {
              .arg(book)
              .arg(other));
     main->acVznosExecute();
-    EXPECT_EQ(program->DM->FDQ.sql(),
+    EXPECT_EQ(main->VznosLayout->shownStatement(),
               QStringLiteral("SELECT * FROM OPS WHERE YEAR_ID = %1 ORDER BY KV ASC, DATE ASC ").arg(book));
     const StringGridModel& m = *main->VznosLayout->model;
     EXPECT_EQ(rows(m),

@@ -10,7 +10,7 @@
 // sheets, write cells, save atomically.
 //
 // Addressing: columns are counted from 0 (A is 0), rows from 1 (as in A1 notation).
-// Every failure throws AppError (from DbError.h) whose text names the file and the reason.
+// Every failure throws AppError (from AppError.h) whose text names the file and the reason.
 namespace xlsx {
 
 // "A" -> 0, "AF" -> 31; -1 for a text that is not column letters.

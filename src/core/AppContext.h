@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include "ProgramFolder.h"
+
+class Dialogs;
+class Shell;
+
+// What the windows need from the outside world, built once in main and handed down, so that a test
+// can run the whole program in a temporary folder against a local update server.
+struct AppContext {
+    ProgramFolder folder;
+    Dialogs* dialogs = nullptr;
+    Shell* shell = nullptr;
+    QString updateBaseUrl;
+    int updateTimeoutMs = 3000;
+};

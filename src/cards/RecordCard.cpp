@@ -110,7 +110,7 @@ void RecordCard::rbKV1Change() {
     const QDate date = quarterDate();
     for (int q = 1; q <= 4; ++q) {
         QAbstractButton* b = kvGroup_->button(q);
-        setCaptionColour(b, quarterCaptionColour(q, chosen, date));
+        setCaptionColour(b, QColor::fromRgba(quarterCaptionColour(q, chosen, date)));
         // Tab enters the choice on the chosen quarter (the first while none is); the arrow keys move
         // between the quarters, and the next Tab leaves the choice.
         b->setFocusPolicy(q == qMax(chosen, 1) ? Qt::StrongFocus : Qt::ClickFocus);

@@ -1,4 +1,5 @@
 #include "RegisterView.h"
+#include "ColouredGridModel.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -140,7 +141,7 @@ void RegisterView::buildGrids() {
     const QString n = desc_.name;
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("gr") + n);
-    gridModel = new StringGridModel(int(desc_.columns.size()), this);
+    gridModel = new ColouredGridModel(int(desc_.columns.size()), this);
     setUpRegisterGrid(grid, gridModel, desc_.columns);
     grid->viewport()->installEventFilter(this);
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -155,7 +156,7 @@ void RegisterView::buildGrids() {
 
     itog = new QTableView(this);
     itog->setObjectName(QStringLiteral("gr") + n + QStringLiteral("Itog"));
-    itogModel = new StringGridModel(int(desc_.columns.size()), this);
+    itogModel = new ColouredGridModel(int(desc_.columns.size()), this);
     itogModel->setTotalsGrid(true);
     for (size_t c = 0; c < desc_.columns.size(); ++c)
         itogModel->setAlignment(int(c), Qt::AlignRight | Qt::AlignVCenter);

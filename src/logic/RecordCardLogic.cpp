@@ -9,9 +9,9 @@ int proposedQuarter(const QDate& date) {
     return getDatePart(4, date);
 }
 
-QColor quarterCaptionColour(int q, int chosen, const QDate& date) {
-    if (q == chosen && q != proposedQuarter(date)) return QColor::fromRgba(0xFFFF0000);
-    return QColor::fromRgba(0xFF000000);
+quint32 quarterCaptionColour(int q, int chosen, const QDate& date) {
+    if (q == chosen && q != proposedQuarter(date)) return 0xFFFF0000u;
+    return 0xFF000000u;
 }
 
 std::optional<int> storedQuarter(const Field& f) {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 
-#include <QColor>
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -20,7 +19,7 @@ int proposedQuarter(const QDate& date);
 
 // The caption colour of quarter `q` (1–4): red when it is the chosen one and disagrees with the
 // quarter of `date`, black otherwise.
-QColor quarterCaptionColour(int q, int chosen, const QDate& date);
+quint32 quarterCaptionColour(int q, int chosen, const QDate& date);
 
 // A stored quarter 1–4; anything else (0, null, out of range) chooses none.
 std::optional<int> storedQuarter(const Field& f);

@@ -91,7 +91,7 @@ void TfTorg::prepareSave(Statement& q) {
     v.docNum = fDOC_NUM->text();
     v.date = fDATE->date();
     v.period = fPERIOD->text();
-    v.summ = fSUMM->exactValue();
+    v.summ = Money::fromDouble(fSUMM->exactValue());
     v.uchet = rbNBy->isChecked();
     prepareTorgSave(q, idDBrow, v);
 }

@@ -44,7 +44,7 @@ void prepareDohodSave(Statement& q, int idDBrow, const DohodValues& v) {
     q.setParam(QStringLiteral("fOPER"), v.oper);
     q.setParam(QStringLiteral("fDATE"), dateToIso(v.date));
     q.setParam(QStringLiteral("fDOC_NUM"), v.docNum);
-    q.setParam(QStringLiteral("fSUMM"), v.summ);
+    q.setParam(QStringLiteral("fSUMM"), v.summ.toDouble());
     q.setParam(QStringLiteral("fOSNOV"), v.osnov);
     q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
 }
@@ -110,6 +110,6 @@ void prepareTorgSave(Statement& q, int idDBrow, const TorgValues& v) {
     q.setParam(QStringLiteral("fPERIOD"), v.period);
     q.setParam(QStringLiteral("fDATE"), dateToIso(v.date));
     q.setParam(QStringLiteral("fDOC_NUM"), v.docNum);
-    q.setParam(QStringLiteral("fSUMM"), v.summ);
+    q.setParam(QStringLiteral("fSUMM"), v.summ.toDouble());
     q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
 }

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include "Money.h"
+
 class Statement;
 
 // What the three record cards write: their values gathered from the controls, and the statements
@@ -21,7 +23,7 @@ struct DohodValues {
     QString oper;
     QDate date;
     QString docNum;
-    double summ = 0;
+    Money summ;
     QString osnov;
     bool uchet = true;
 };
@@ -54,7 +56,7 @@ struct TorgValues {
     QString docNum;
     QDate date;
     QString period;
-    double summ = 0;
+    Money summ;
     bool uchet = true;
 };
 

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (CI sets it).
 WERROR ?= OFF
 
-.PHONY: deps configure build run test bench
+.PHONY: deps configure build run test bench bench-million
 
 deps:
 	scripts/install-deps
@@ -23,3 +23,7 @@ test: build
 
 bench: build
 	scripts/run-benchmarks $(BUILD)
+
+# The book of a 1 000 000-record year, in a process of its own for its peak memory; several minutes.
+bench-million: build
+	scripts/run-benchmarks $(BUILD) --million

@@ -30,19 +30,6 @@
 
 namespace {
 
-double peakMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
-// CPU time of this thread: on a machine shared with builds, wall time would measure the neighbours.
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 double timeMs(const std::function<void()>& f, int reps) {
     std::vector<double> t;
     for (int i = 0; i < reps; ++i) {

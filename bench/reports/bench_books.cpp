@@ -1,14 +1,19 @@
 // Book speed: the simplified-system book with expenses (CreateKudirUsn, everything from the queries
-// to the saved file) for a year of 1 000, 10 000 and 100 000 records, against libxlsxwriter
-// writing the same section I cells (four quarter sheets, record rows and total rows with their
-// merges and formats) in the same run; and the book's period queries (the four quarters of income,
-// expenses and trade fees, every field read) against bare SQLite stepping through the same
-// statements on the same connection. The smallest size shows the fixed cost of a book (template
-// load, eleven sheets, save). Prints medians and ratios; fails nothing.
+// to the saved file) for a year of 10, 1 000, 10 000 and 100 000 records (1 000 000 with the
+// argument "million", one run, in a process of its own so that the peak memory is the book's), against
+// libxlsxwriter writing the same section I cells (four quarter sheets, record rows and total rows
+// with their merges and formats) in the same run; and the book's period queries (the four quarters
+// of income, expenses and trade fees, every field read) against bare SQLite stepping through the
+// same statements on the same connection (CPU time of the thread: the rest is wall time). The smallest size
+// shows the fixed cost of a book (template, eleven sheets, save); two parts of it are measured alone: the
+// integrity check before every book and writing the finished file with its fsync. Peak memory is the
+// process's after the first book of the size, before the reference's cells are built. Prints medians and
+// ratios; fails nothing.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <QCoreApplication>
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -23,6 +29,7 @@
 
 #include "BenchSupport.h"
 #include "DataM.h"
+#include "DbSafety.h"
 #include "Dialogs.h"
 #include "Functions.h"
 #include "ReportFunctions.h"
@@ -157,8 +164,9 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
     if (workbook_close(wb) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
 }
 
-// The book's period queries through the data module, every field of every row read as the book
-// reads it; `sqls` receives the statements for the reference.
+// The book's period queries through the data module, every field of every row read in its stored
+// kind, as the reference reads it (a number formatted as text would measure the formatting, which
+// the book does not do); `sqls` receives the statements for the reference.
 void periodQueries(TDM& dm, QStringList* sqls) {
     volatile qint64 sink = 0;
     for (int q = 1; q <= 4; ++q) {
@@ -167,8 +175,13 @@ void periodQueries(TDM& dm, QStringList* sqls) {
         if (sqls) *sqls << rs.sql();
         const int cols = int(rs.columnNames().size());
         for (rs.first(); !rs.eof(); rs.next())
-            for (int c = 0; c < cols; ++c)
-                sink = sink + rs.field(c).asString().size();
+            for (int c = 0; c < cols; ++c) {
+                const Field f = rs.field(c);
+                if (const auto* text = std::get_if<QString>(&f.value()))
+                    sink = sink + text->size();
+                else
+                    sink = sink + f.asInteger();
+            }
     }
     dm.FDQ.close();
 }
@@ -191,17 +204,26 @@ void bareQueries(TDM& dm, const QStringList& sqls) {
     }
 }
 
+// Writes `bytes` the way a book is saved: a temporary file beside the target, fsync, rename.
+void saveLikeABook(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %12s %16s %8s %14s %12s %10s %8s\n", "records", "book, ms", "libxlsxwriter, ms",
-                "ratio", "book µs/record", "queries, ms", "bare, ms", "ratio");
-    // Sizes may be given on the command line (for profiling one of them).
+    std::printf("%-8s %10s %12s %7s %10s %9s %10s %8s %7s %9s %9s\n", "records", "book, ms", "libxlsxw, ms",
+                "ratio", "µs/record", "peak, MB", "queries, ms", "bare, ms", "ratio", "check, ms",
+                "save, ms");
+    // Sizes may be given on the command line (for profiling one of them); "million" is 1 000 000.
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+        sizes.push_back(std::strcmp(argv[i], "million") == 0 ? 1000000 : std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10, 1000, 10000, 100000};
     for (const int records : sizes) {
         QTemporaryDir dir;
@@ -217,32 +239,50 @@ int main(int argc, char** argv) {
         dm.createDB(programDir + QStringLiteral("db/"), QStringLiteral("bukhton.db"));
         dm.connect(programDir + QStringLiteral("db/bukhton.db"));
         makeYear(dm, records);
-        const auto cells = sectionCells(dm);
         ReportEnv env{dm, dialogs, shell, ProgramFolder(programDir), {}};
         QStringList sqls;
         periodQueries(dm, &sqls);
+        const QString book = programDir + QStringLiteral("files/kudir.xlsx");
 
-        const int runs = records >= 100000 ? 5 : 7;
-        std::vector<double> ours, reference, queries, bare;
+        const int runs = records >= 1000000 ? 1 : records >= 100000 ? 5 : 7;
+        std::vector<double> ours, reference, queries, bare, check, save;
+        double peak = 0;
+        std::vector<std::vector<Row>> cells;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            periodQueries(dm, nullptr);
-            queries.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            bareQueries(dm, sqls);
-            bare.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
             CreateKudirUsn(env, true);
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (i == 0) {
+                peak = peakMb();
+                cells = sectionCells(dm);
+            }
             t.restart();
             writeWithLibxlsxwriter(programDir + QStringLiteral("files/reference.xlsx"), cells);
             reference.push_back(double(t.nsecsElapsed()) / 1e6);
+            double start = cpuMs();
+            periodQueries(dm, nullptr);
+            queries.push_back(cpuMs() - start);
+            start = cpuMs();
+            bareQueries(dm, sqls);
+            bare.push_back(cpuMs() - start);
+            t.restart();
+            checkBeforeWork(dm, programDir + QStringLiteral("db/"), false);
+            check.push_back(double(t.nsecsElapsed()) / 1e6);
+            QFile f(book);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            f.close();
+            t.restart();
+            saveLikeABook(book, bytes);
+            if (i == 0 && qEnvironmentVariableIsSet("BUKHTON_BENCH_KEEP_BOOK"))
+                QFile::copy(book, qEnvironmentVariable("BUKHTON_BENCH_KEEP_BOOK"));
+            save.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         if (dialogs.shown) return 1;
         const double o = median(ours), r = median(reference), qm = median(queries), b = median(bare);
-        std::printf("%-8d %12.1f %16.1f %8.2f %14.2f %12.1f %10.1f %8.2f\n", records, o, r, o / r,
-                    o * 1000 / records, qm, b, qm / b);
+        std::printf("%-8d %10.1f %12.1f %7.2f %10.2f %9.0f %10.1f %8.1f %7.2f %9.1f %9.1f\n", records, o, r,
+                    o / r, o * 1000 / records, peak, qm, b, qm / b, median(check), median(save));
         std::fflush(stdout);
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "TfSpravCard.h"
 #include "TfTorg.h"
 #include "TfUpdate.h"
+#include "TfVznos.h"
 
 Program::Program(AppContext context) : ctx(std::move(context)) {
     fMain = std::make_unique<TfMain>(ctx, w);
@@ -33,6 +34,8 @@ Program::Program(AppContext context) : ctx(std::move(context)) {
     w.aktiv = fAktiv.get();
     fTorg = std::make_unique<TfTorg>(ctx, w, fMain.get());
     w.torg = fTorg.get();
+    fVznos = std::make_unique<TfVznos>(ctx, w, fMain.get());
+    w.vznos = fVznos.get();
     fAbout = std::make_unique<TfAbout>(ctx, w, fMain.get());
     w.about = fAbout.get();
     fUpdate = std::make_unique<TfUpdate>(ctx, w, fMain.get());
@@ -46,6 +49,7 @@ Program::~Program() {
     fOptions.reset();
     fUpdate.reset();
     fAbout.reset();
+    fVznos.reset();
     fTorg.reset();
     fAktiv.reset();
     fDohod.reset();

@@ -14,6 +14,7 @@ class TfSpravCard;
 class TfDohod;
 class TfAktiv;
 class TfTorg;
+class TfVznos;
 class TfAbout;
 class TfUpdate;
 class TfOptions;
@@ -37,6 +38,7 @@ public:
     std::unique_ptr<TfDohod> fDohod;
     std::unique_ptr<TfAktiv> fAktiv;
     std::unique_ptr<TfTorg> fTorg;
+    std::unique_ptr<TfVznos> fVznos;
     std::unique_ptr<TfAbout> fAbout;
     std::unique_ptr<TfUpdate> fUpdate;
     std::unique_ptr<TfOptions> fOptions;

@@ -1,6 +1,7 @@
 #include "TfBook.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
@@ -9,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "CardFrame.h"
@@ -17,6 +20,7 @@
 #include "DataM.h"
 #include "DbError.h"
 #include "Dialogs.h"
+#include "TaxRules.h"
 
 namespace {
 
@@ -142,7 +146,8 @@ void TfBook::FormCreate() {
     fDEFAULT = new QCheckBox(QStringLiteral("Сделать активной по умолчанию"), this);
     fDEFAULT->setChecked(true);
 
-    auto* fields = new QVBoxLayout;
+    auto* bookPage = new QWidget(this);
+    auto* fields = new QVBoxLayout(bookPage);
     fields->setContentsMargins(12, 12, 12, 10);
     fields->setSpacing(8);
     fields->addLayout(head);
@@ -155,9 +160,107 @@ void TfBook::FormCreate() {
     fields->addWidget(fDEFAULT);
     fields->addStretch(1);
 
-    btnSave = layOutCard(this, fields);
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    pages->setDocumentMode(true);
+    pages->addTab(bookPage, QStringLiteral("Книга"));
+    pages->addTab(makeTaxPage(), QStringLiteral("Налог"));
+    auto* all = new QVBoxLayout;
+    all->setContentsMargins(0, 4, 0, 0);
+    all->addWidget(pages);
+
+    btnSave = layOutCard(this, all);
     connect(btnSave, &QPushButton::clicked, this, &TfBook::btnSaveClick);
-    resize(499, 426);
+    resize(520, 470);
+}
+
+QWidget* TfBook::makeTaxPage() {
+    auto* page = new QWidget(this);
+    fOBJ = new QComboBox(page);
+    fOBJ->setObjectName(QStringLiteral("fOBJ"));
+    fOBJ->addItem(QStringLiteral("Доходы"), int(TaxObject::Income));
+    fOBJ->addItem(QStringLiteral("Доходы минус расходы"), int(TaxObject::IncomeLessExpenses));
+    fSTAVKA = new QLineEdit(page);
+    fSTAVKA->setObjectName(QStringLiteral("fSTAVKA"));
+    fSTAVKA->setFixedWidth(70);
+    fSTAVKA->setAlignment(Qt::AlignRight);
+    fSTAVKA->setToolTip(
+        QStringLiteral("6 или 15 %, либо пониженная ставка региона: от 0 до 15, два знака после "
+                       "запятой"));
+    fRABOT = new QCheckBox(QStringLiteral("Есть работники: взносы уменьшают налог не больше чем наполовину"),
+                           page);
+    fRABOT->setObjectName(QStringLiteral("fRABOT"));
+    fOKTMO = new QLineEdit(page);
+    fOKTMO->setObjectName(QStringLiteral("fOKTMO"));
+    fOKTMO->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,11}")), fOKTMO));
+    fOKTMO->setPlaceholderText(QStringLiteral("8 или 11 цифр"));
+    fOKTMO->setFixedWidth(130);
+    fFIKS_KV1 = new QCheckBox(QStringLiteral("учитывать фиксированные взносы за год с I квартала"), page);
+    fFIKS_KV1->setObjectName(QStringLiteral("fFIKS_KV1"));
+    fFIKS_KV1->setToolTip(
+        QStringLiteral("Налог при объекте «Доходы» уменьшается на фиксированные взносы "
+                       "индивидуального предпринимателя за год с I квартала, до их уплаты"));
+    connect(fOBJ, &QComboBox::currentIndexChanged, this, &TfBook::fOBJChange);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(label(QStringLiteral("Объект налогообложения"), page), 0, 0);
+    grid->addWidget(fOBJ, 0, 1);
+    auto* rate = new QHBoxLayout;
+    rate->addWidget(fSTAVKA);
+    rate->addWidget(label(QStringLiteral("%"), page));
+    rate->addStretch(1);
+    grid->addWidget(label(QStringLiteral("Ставка налога"), page), 1, 0);
+    grid->addLayout(rate, 1, 1);
+    grid->addWidget(label(QStringLiteral("ОКТМО"), page), 2, 0);
+    grid->addWidget(fOKTMO, 2, 1, Qt::AlignLeft);
+    grid->setColumnStretch(2, 1);
+    auto* box = new QVBoxLayout(page);
+    box->setContentsMargins(12, 12, 12, 10);
+    box->setSpacing(10);
+    box->addLayout(grid);
+    box->addWidget(fRABOT);
+    box->addWidget(fFIKS_KV1);
+    auto* note =
+        label(QStringLiteral("Налог и авансовые платежи — на странице «Налог» главного окна."), page);
+    note->setWordWrap(true);
+    box->addWidget(note);
+    box->addStretch(1);
+    return page;
+}
+
+TaxSettings TfBook::taxSettings() const {
+    TaxSettings s;
+    s.object = TaxObject(fOBJ->currentData().toInt());
+    parseTaxRate(fSTAVKA->text(), &s.rate);
+    s.employees = fRABOT->isChecked();
+    s.oktmo = fOKTMO->text().trimmed();
+    s.fixedContributionsFromQ1 = fFIKS_KV1->isChecked();
+    return s;
+}
+
+void TfBook::setTaxSettings(const TaxSettings& s) {
+    loading_ = true;
+    fOBJ->setCurrentIndex(fOBJ->findData(int(s.object)));
+    fSTAVKA->setText(taxRateText(s.rate));
+    fRABOT->setChecked(s.employees);
+    fOKTMO->setText(s.oktmo);
+    fFIKS_KV1->setChecked(s.fixedContributionsFromQ1);
+    fFIKS_KV1->setEnabled(s.object == TaxObject::Income);
+    loading_ = false;
+}
+
+void TfBook::fOBJChange() {
+    const TaxObject object = TaxObject(fOBJ->currentData().toInt());
+    fFIKS_KV1->setEnabled(object == TaxObject::Income);
+    if (loading_) return;
+    // The other object's standard rate gives way to this one's; a regional rate typed stays.
+    const TaxObject other = object == TaxObject::Income ? TaxObject::IncomeLessExpenses : TaxObject::Income;
+    int rate = -1;
+    if (parseTaxRate(fSTAVKA->text(), &rate) && rate == standardRate(fYEAR->value(), other))
+        fSTAVKA->setText(taxRateText(standardRate(fYEAR->value(), object)));
 }
 
 void TfBook::openRow(int id) {
@@ -171,7 +274,7 @@ void TfBook::showEvent(QShowEvent* e) {
 }
 
 void TfBook::FormShow() {
-    resize(499, 426);
+    resize(520, 470);
     if (!w_.dm->connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
@@ -185,9 +288,11 @@ void TfBook::FormShow() {
         fOKATO->clear();
         loading_ = false;
         fYEARChange();
+        setTaxSettings(defaultTaxSettings(fYEAR->value()));
     } else {
         try {
             setRecord(loadBook(*w_.dm, idYEAR));
+            setTaxSettings(w_.dm->taxSettings(idYEAR).value_or(defaultTaxSettings(fYEAR->value())));
         } catch (const std::exception& e) {
             ctx_.dialogs->showMessage(errorText(e));
         }
@@ -251,14 +356,23 @@ void TfBook::setRecord(const BookRecord& b) {
 }
 
 void TfBook::btnSaveClick() {
+    if (const QStringList problems = validateTaxSettings(fSTAVKA->text(), fOKTMO->text());
+        !problems.isEmpty()) {
+        pages->setCurrentIndex(1);
+        ctx_.dialogs->showMessage(problems.join(QStringLiteral("\r\n")));
+        return;
+    }
     try {
-        saveBook(*w_.dm, idYEAR, record());
+        if (!saveBook(*w_.dm, idYEAR, record())) return;
+        // A new book is now a row: saving again (after a refused tax page) updates it.
+        if (idYEAR < 1) idYEAR = int(w_.dm->lastInsertId());
+        w_.dm->saveTaxSettings(idYEAR, taxSettings());
     } catch (const std::exception& e) {
         // A refused write is the user's to see and correct: the card stays open with the input.
         ctx_.dialogs->showMessage(errorText(e));
         return;
     }
-    w_.sprav->keepEntry(idYEAR > 0 ? idYEAR : int(w_.dm->lastInsertId()));
+    w_.sprav->keepEntry(idYEAR);
     w_.sprav->FormShow();
     accept();
 }

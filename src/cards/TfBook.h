@@ -7,11 +7,14 @@
 #include "AppContext.h"
 #include "BookRecord.h"
 #include "Interfaces.h"
+#include "TaxSettings.h"
 
 class AmountBox;
 class OptionalDateEdit;
 class QDateEdit;
 class QCheckBox;
+class QComboBox;
+class QTabWidget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +38,10 @@ public:
     // The book as the fields hold it, and back.
     BookRecord record() const;
     void setRecord(const BookRecord& b);
+    // The page "Налог": the settings as typed (the rate only when it reads), and back.
+    TaxSettings taxSettings() const;
+    void setTaxSettings(const TaxSettings& s);
+    void fOBJChange();
 
     QLineEdit* fNAME = nullptr;
     QSpinBox* fYEAR = nullptr;
@@ -53,11 +60,19 @@ public:
     QCheckBox* fDEFAULT = nullptr;
     QPushButton* btnSave = nullptr;
 
+    QTabWidget* pages = nullptr;
+    QComboBox* fOBJ = nullptr;
+    QLineEdit* fSTAVKA = nullptr;
+    QCheckBox* fRABOT = nullptr;
+    QLineEdit* fOKTMO = nullptr;
+    QCheckBox* fFIKS_KV1 = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void FormCreate();
+    QWidget* makeTaxPage();
     AppContext& ctx_;
     Windows& w_;
     // Set while the card fills its fields: the year and patent rules answer only the user.

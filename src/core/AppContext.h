@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include "ProgramFolder.h"
@@ -15,4 +16,7 @@ struct AppContext {
     Shell* shell = nullptr;
     QString updateBaseUrl;
     int updateTimeoutMs = 3000;
+    // The day the deadlines are measured from: today unless a test fixes it.
+    QDate today;
+    QDate currentDate() const { return today.isValid() ? today : QDate::currentDate(); }
 };

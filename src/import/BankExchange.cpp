@@ -6,10 +6,14 @@
 
 #include "DataM.h"
 #include "Dialogs.h"
+#include "Job.h"
 #include "StatementImport.h"
 #include "StatementReader.h"
 
-void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::function<void()>& rebuildView) {
+void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::function<void()>& rebuildView,
+                  JobRunner* jobs) {
+    JobRunner& runner = jobs ? *jobs : inlineJobRunner();
+    const QString jobText = QStringLiteral("Загрузка выписки");
     const auto rebuild = [&] {
         if (rebuildView) rebuildView();
     };
@@ -24,25 +28,32 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
                                  QStringLiteral("».\r\n") + file.errorString());
         return;
     }
-    const BankStatement statement = readBankStatement(file, fileName);
-    file.close();
-    switch (statement.status) {
-    case BankStatement::Status::WrongFormat:
-        dm.dialogs().showMessage(QStringLiteral("Формат файла не корректен."));
-        return;
-    case BankStatement::Status::Unreadable:
-        dm.dialogs().showMessage(statement.error);
-        return;
-    case BankStatement::Status::Ok:
-        break;
-    }
-
-    if (!dm.connected()) {
-        rebuild();
-        return;
-    }
     try {
-        QList<KnigaRow> rows = newKnigaRows(dm, statement);
+        // Reading and the duplicate checks only read the database; the rows are then written in
+        // one transaction of their own, after the question about other years.
+        BankStatement statement;
+        QList<KnigaRow> rows;
+        runner.run(jobText, [&](JobProgress& progress) {
+            progress.stage(0, 2, 1);
+            statement = readBankStatement(file, fileName);
+            file.close();
+            if (statement.status == BankStatement::Status::Ok && dm.connected())
+                rows = newKnigaRows(dm, statement, &progress);
+        });
+        switch (statement.status) {
+        case BankStatement::Status::WrongFormat:
+            dm.dialogs().showMessage(QStringLiteral("Формат файла не корректен."));
+            return;
+        case BankStatement::Status::Unreadable:
+            dm.dialogs().showMessage(statement.error);
+            return;
+        case BankStatement::Status::Ok:
+            break;
+        }
+        if (!dm.connected()) {
+            rebuild();
+            return;
+        }
         // A document of another year would count in this book's tax base.
         if (const int year = bookYear(dm, idYEAR); year > 0) {
             const QString yearText = QString::number(year);
@@ -57,7 +68,10 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
                         .arg(others)))
                 rows.removeIf(otherYear);
         }
-        if (!rows.isEmpty()) writeKnigaRows(dm, rows, idYEAR);
+        if (!rows.isEmpty())
+            runner.run(jobText, [&](JobProgress& progress) { writeKnigaRows(dm, rows, idYEAR, &progress); });
+    } catch (const JobCancelled&) {
+        // Nothing of the statement was stored: the write is one transaction, rolled back.
     } catch (const std::exception& e) {
         dm.reportDbError(QStringLiteral("BankExchange"), e);
     }

@@ -4,6 +4,7 @@
 
 #include "DataM.h"
 #include "Functions.h"
+#include "Job.h"
 #include "PreparedStatement.h"
 
 namespace {
@@ -42,14 +43,16 @@ private:
 
 } // namespace
 
-QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement) {
+QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement, JobProgress* progress) {
     QList<KnigaRow> rows;
+    if (progress) progress->stage(1, 2, statement.entries.size());
     DuplicateCheck duplicate(dm);
     const auto clientQuery = dm.prepare(
         QStringLiteral("SELECT NIK FROM S_CLIENT WHERE INN = :fINN AND NIK IS NOT NULL ORDER BY ID LIMIT 1"));
     // The client book does not change during an import; one look-up per INN is enough.
     QHash<QString, QString> clientByInn;
     for (const StatementEntry& e : statement.entries) {
+        if (progress) progress->step();
         QString client;
         if (e.byInn && !e.inn.trimmed().isEmpty()) {
             auto it = clientByInn.constFind(e.inn);
@@ -78,7 +81,8 @@ int bookYear(TDM& dm, int idYEAR) {
     return q->firstText().value_or(QString()).toInt();
 }
 
-void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR) {
+void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR, JobProgress* progress) {
+    if (progress) progress->stage(0, 1, rows.size());
     const auto transaction = dm.transaction();
     const auto prepared =
         dm.prepare(QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
@@ -87,6 +91,7 @@ void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR) {
     PreparedStatement& insert = *prepared;
     insert.bind(QStringLiteral("fYEAR_ID"), idYEAR);
     for (const KnigaRow& r : rows) {
+        if (progress) progress->step();
         insert.bind(QStringLiteral("fKV"), r.kv);
         insert.bind(QStringLiteral("fTYPE"), r.type);
         insert.bind(QStringLiteral("fCLIENT"), r.client);

@@ -6,6 +6,7 @@
 #include "BankStatement.h"
 
 class TDM;
+class JobProgress;
 
 // One register row an import is about to write.
 struct KnigaRow {
@@ -21,11 +22,13 @@ struct KnigaRow {
 // Names each entry's counterparty (the client book by a non-empty INN, else the name line) and
 // keeps the entries the register does not hold yet, in file order. Checks look at the records
 // stored before the import, so two equal documents of one file both stay. Throws DbError.
-QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement);
+// A step of `progress` per entry.
+QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement, JobProgress* progress = nullptr);
 
 // The year of the book `idYEAR`, 0 when there is no such book. Throws DbError.
 int bookYear(TDM& dm, int idYEAR);
 
 // Writes the rows into KNIGA of the book `idYEAR` in one transaction with one prepared INSERT:
-// either all rows are stored or, on a database error (thrown as DbError), none.
-void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR);
+// either all rows are stored or, on a database error (thrown as DbError) or a cancel of `progress`
+// (a step per row), none.
+void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR, JobProgress* progress = nullptr);

@@ -113,3 +113,26 @@ void prepareTorgSave(Statement& q, int idDBrow, const TorgValues& v) {
     q.setParam(QStringLiteral("fSUMM"), v.summ.toDouble());
     q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
 }
+
+void prepareVznosSave(Statement& q, int idDBrow, const VznosValues& v) {
+    q.clear();
+    if (idDBrow <= 0) {
+        q.add(QStringLiteral("insert into OPS"));
+        q.add(QStringLiteral("(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, TYPE, OPS, UCHET)"));
+        q.add(QStringLiteral("VALUES"));
+        q.add(QStringLiteral("(:fYEAR_ID, :fKV, :fDATE, :fDOC_NUM, :fPERIOD, :fTYPE, :fOPS, :fUCHET)"));
+    } else {
+        q.add(QStringLiteral("UPDATE OPS SET"));
+        q.add(QStringLiteral("YEAR_ID=:fYEAR_ID, KV=:fKV, DATE=:fDATE, DOC_NUM=:fDOC_NUM, PERIOD=:fPERIOD,"));
+        q.add(QStringLiteral("TYPE=:fTYPE, OPS=:fOPS, UCHET=:fUCHET"));
+        addUpdateTail(q, idDBrow);
+    }
+    q.setParam(QStringLiteral("fYEAR_ID"), v.yearId);
+    q.setParam(QStringLiteral("fKV"), v.kv);
+    q.setParam(QStringLiteral("fDATE"), dateToIso(v.date));
+    q.setParam(QStringLiteral("fDOC_NUM"), v.docNum);
+    q.setParam(QStringLiteral("fPERIOD"), QString::number(v.forYear));
+    q.setParam(QStringLiteral("fTYPE"), v.kind);
+    q.setParam(QStringLiteral("fOPS"), v.amount);
+    q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
+}

@@ -60,7 +60,21 @@ struct TorgValues {
     bool uchet = true;
 };
 
+// One payment of the contributions register (OPS): the amount in the column OPS, the year it is for in
+// PERIOD, its kind (a contribution:: code) in TYPE.
+struct VznosValues {
+    int yearId = 0;
+    int kv = 0;
+    QDate date;
+    QString docNum;
+    int forYear = 0;
+    QString kind;
+    double amount = 0;
+    bool uchet = true;
+};
+
 // Each replaces the query's text and parameters with the save statement of its table.
 void prepareDohodSave(Statement& q, int idDBrow, const DohodValues& v);
 void prepareAktivSave(Statement& q, int idDBrow, const AktivValues& v);
 void prepareTorgSave(Statement& q, int idDBrow, const TorgValues& v);
+void prepareVznosSave(Statement& q, int idDBrow, const VznosValues& v);

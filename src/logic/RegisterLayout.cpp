@@ -1,5 +1,6 @@
 #include "RegisterLayout.h"
 
+#include "ContributionProposal.h"
 #include "Functions.h"
 #include "StringGridModel.h"
 
@@ -385,61 +386,48 @@ int flexibleColumnWidth(int contentWidth, const std::vector<int>& widths, const 
 
 namespace {
 
-enum VznosField { vDATE = 3, vDOC_NUM, vPERIOD, vUCHET, vTYPE, vOPS, vOVN, vOMS, vONS, vVVN, vODS };
+enum VznosField { vDATE = 3, vDOC_NUM, vPERIOD, vTYPE, vUCHET, vOPS };
 
-// The contribution kinds of an OPS row, in the order of its columns.
-const char16_t* const kVznosKinds[] = {u"ОПС", u"ВНиМ", u"ОМС", u"НС", u"ВВН", u"ДС"};
+void fillVznos(const RowFields& row, StringGridModel& grid, int r, std::vector<Money>& totals) {
+    grid.setCell(2, r, row.dateDoc(vDATE, vDOC_NUM));
+    grid.setCell(3, r, row.text(vPERIOD));
+    grid.setCell(4, r, contributionKindOf(row.text(vTYPE)));
+    grid.setCell(5, r, row.uchetMark(vUCHET));
+    grid.setCell(6, r, row.amount(vOPS, &totals[0]));
+}
 
 } // namespace
 
-std::vector<RegisterColumn> vznosColumns() {
-    return {{QString(), 10, kLeft},
-            {QString(), 10, kLeft},
-            {QStringLiteral("Дата, документ"), 135, kLeft},
-            {QStringLiteral("Период"), 90, kLeft},
-            {QStringLiteral("НБ"), 30, kCenter},
-            {QStringLiteral("Операция"), 130, kLeft},
-            {QStringLiteral("Доход"), 110, kRight},
-            {QStringLiteral("Расход"), 110, kRight},
-            {QStringLiteral("Основание"), 200, kLeft},
-            {QString(), 10, kLeft},
-            {QString(), 10, kLeft}};
-}
-
-QString vznosStatement(int idYEAR) {
-    return QStringLiteral("SELECT * FROM OPS WHERE YEAR_ID = ") + QString::number(idYEAR) +
-           QStringLiteral(" ORDER BY KV ASC, DATE ASC ");
-}
-
-// The page reads like the income register: "Операция" names the kinds paid, the sum of all kinds
-// stands under "Доход" or "Расход" by the row's type, "Основание" itemises it, and the two columns
-// without a header keep the raw TYPE and UCHET that the income register's columns are made from.
-void layoutVznos(Query& q, StringGridModel& grid) {
-    const RowFields rf(q, {QStringLiteral("ID"), QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
-                           QStringLiteral("DATE"), QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"),
-                           QStringLiteral("UCHET"), QStringLiteral("TYPE"), QStringLiteral("OPS"),
-                           QStringLiteral("OVN"), QStringLiteral("OMS"), QStringLiteral("ONS"),
-                           QStringLiteral("VVN"), QStringLiteral("ODS")});
-    layoutRows(q, rf, grid, [&](int r) {
-        grid.setCell(2, r, rf.dateDoc(vDATE, vDOC_NUM));
-        grid.setCell(3, r, rf.text(vPERIOD));
-        grid.setCell(4, r, rf.uchetMark(vUCHET));
-        QStringList kinds, items;
-        Money sum;
-        for (int k = 0; k < 6; ++k) {
-            const Field v = rf.f(vOPS + k);
-            if (v.isNull() || v.asMoney() == Money()) continue;
-            const QString kind = QString::fromUtf16(kVznosKinds[k]);
-            kinds << kind;
-            items << kind + QLatin1Char(' ') + v.asMoney().toPlainString(rf.locale());
-            sum += v.asMoney();
-        }
-        grid.setCell(5, r, kinds.join(QStringLiteral(", ")));
-        const QString type = rf.text(vTYPE);
-        if (!kinds.isEmpty())
-            grid.setCell(type == QLatin1String("+") ? 6 : 7, r, sum.toPlainString(rf.locale()));
-        grid.setCell(8, r, items.join(QStringLiteral("; ")));
-        grid.setCell(9, r, type);
-        grid.setCell(10, r, rf.text(vUCHET));
-    });
+const RegisterDesc& vznosRegister() {
+    static const RegisterDesc d = [] {
+        RegisterDesc r;
+        r.name = QStringLiteral("Vznos");
+        r.selectLine = QStringLiteral("SELECT k.*, y.YEAR FROM OPS as k");
+        r.joinLine = kJoin;
+        r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE ASC");
+        r.filterColumns = {QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"), QStringLiteral("DATE"),
+                           QStringLiteral("OPS")};
+        r.updateTag = QStringLiteral("grVznosUpdate/OPS");
+        r.fieldNames = {QStringLiteral("ID"),   QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
+                        QStringLiteral("DATE"), QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"),
+                        QStringLiteral("TYPE"), QStringLiteral("UCHET"),   QStringLiteral("OPS")};
+        r.fillRow = fillVznos;
+        r.columns = {{QString(), 10, kLeft},
+                     {QString(), 10, kLeft},
+                     {QStringLiteral("Дата, документ"), 135, kLeft},
+                     {QStringLiteral("За год"), 60, kCenter},
+                     {QStringLiteral("Вид взносов"), 200, kLeft},
+                     {QStringLiteral("НБ"), 30, kCenter},
+                     {QStringLiteral("Уплачено"), 120, kRight}};
+        r.flexColumn = 4;
+        r.totalsCopied = 7;
+        r.totalsLabelColumn = 4;
+        r.totalsColumns = {{6, 0xFF8B0000u}};
+        r.table = QStringLiteral("OPS");
+        r.deleteTag = QStringLiteral("acDelVznosExecute");
+        r.commandButtonsStartEnabled = true;
+        r.listKind = 4;
+        return r;
+    }();
+    return d;
 }

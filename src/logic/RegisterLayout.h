@@ -74,6 +74,7 @@ struct RegisterDesc {
 const RegisterDesc& dohodRegister();
 const RegisterDesc& aktivRegister();
 const RegisterDesc& torgRegister();
+const RegisterDesc& vznosRegister();
 
 // The lines of the view's statement for a filter text (lower-cased and trimmed here) and the type
 // selector's index (0 or -1 none, 1 income, 2 expenses; ignored by views without the selector).
@@ -91,8 +92,3 @@ void DeleteGridRow(StringGridModel& grid, int row);
 // The width the flexible column gets: the content width less the other visible columns and 10.
 int flexibleColumnWidth(int contentWidth, const std::vector<int>& widths, const std::vector<bool>& hidden,
                         int flexColumn);
-
-// The hidden contributions page: its columns and its fill from "SELECT * FROM OPS ...".
-std::vector<RegisterColumn> vznosColumns();
-QString vznosStatement(int idYEAR);
-void layoutVznos(Query& q, StringGridModel& grid);

@@ -20,13 +20,15 @@
 
 #include "BankExchange.h"
 #include "DataM.h"
+#include "DbError.h"
 #include "DbSafety.h"
 #include "Dialogs.h"
 #include "Lookups.h"
+#include "NalogView.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
 #include "StringGridModel.h"
-#include "VznosView.h"
+#include "TaxReport.h"
 
 TfMain::TfMain(AppContext& ctx, Windows& w, QWidget* parent) : QMainWindow(parent), ctx_(ctx), w_(w) {
     FormCreate();
@@ -46,6 +48,9 @@ void TfMain::FormCreate() {
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(label1);
     statusBar()->addWidget(lblActiveBook);
+    lblDeadline = new QLabel(this);
+    lblDeadline->setObjectName(QStringLiteral("lblDeadline"));
+    statusBar()->addPermanentWidget(lblDeadline);
 
     buildViews();
     buildMenu();
@@ -64,7 +69,7 @@ void TfMain::FormCreate() {
     for (int i = 0; i < 5; ++i)
         dohodButtons[i]->setToolTip(hints[i]);
     DohodLayout->btImport->setToolTip(QStringLiteral("Импорт банковской выписки"));
-    for (RegisterView* v : {AktivLayout, TorgLayout}) {
+    for (RegisterView* v : {AktivLayout, TorgLayout, VznosLayout}) {
         v->btNew->setToolTip(DohodLayout->btNew->toolTip());
         v->btEdit->setToolTip(DohodLayout->btEdit->toolTip());
         v->btDel->setToolTip(DohodLayout->btDel->toolTip());
@@ -73,13 +78,10 @@ void TfMain::FormCreate() {
         v->btFilter->setToolTip(DohodLayout->btFilter->toolTip());
         v->btCalc->setToolTip(DohodLayout->btCalc->toolTip());
     }
-    VznosLayout->btNewVznos->setToolTip(DohodLayout->btNew->toolTip());
-    VznosLayout->btEditVznos->setToolTip(DohodLayout->btEdit->toolTip());
-    VznosLayout->btDelVznos->setToolTip(DohodLayout->btDel->toolTip());
-    VznosLayout->btCopyVznos->setToolTip(DohodLayout->btCopy->toolTip());
-    VznosLayout->btPrintVznos->setToolTip(DohodLayout->btPrint->toolTip());
+    VznosLayout->btCalc->setToolTip(QStringLiteral("Рассчитать взносы ИП за год книги и сроки их уплаты"));
+    VznosLayout->btCalc->setText(QStringLiteral("Рассчитать"));
 
-    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout})
+    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout, VznosLayout})
         v->itog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     chooseStatementFile = [this] { return defaultStatementFile(); };
@@ -97,16 +99,19 @@ void TfMain::buildViews() {
 
     blankPage_ = new QWidget(ContentLayout);
     DohodLayout = new RegisterView(dohodRegister(), ctx_, w_, ContentLayout);
-    VznosLayout = new VznosView(ctx_, w_, ContentLayout);
+    VznosLayout = new RegisterView(vznosRegister(), ctx_, w_, ContentLayout);
     AktivLayout = new RegisterView(aktivRegister(), ctx_, w_, ContentLayout);
     TorgLayout = new RegisterView(torgRegister(), ctx_, w_, ContentLayout);
+    NalogLayout = new NalogView(ctx_, w_, ContentLayout);
     for (QWidget* page : {blankPage_, static_cast<QWidget*>(DohodLayout), static_cast<QWidget*>(VznosLayout),
-                          static_cast<QWidget*>(AktivLayout), static_cast<QWidget*>(TorgLayout)})
+                          static_cast<QWidget*>(AktivLayout), static_cast<QWidget*>(TorgLayout),
+                          static_cast<QWidget*>(NalogLayout)})
         ContentLayout->addWidget(page);
 
     DohodLayout->card = [this] { return w_.dohod; };
     AktivLayout->card = [this] { return w_.aktiv; };
     TorgLayout->card = [this] { return w_.torg; };
+    VznosLayout->card = [this] { return w_.vznos; };
 
     grDohod = DohodLayout->grid;
     grDohodItog = DohodLayout->itog;
@@ -114,7 +119,9 @@ void TfMain::buildViews() {
     grAktivItog = AktivLayout->itog;
     grTorg = TorgLayout->grid;
     grTorgItog = TorgLayout->itog;
-    grVznos = VznosLayout->grVznos;
+    grVznos = VznosLayout->grid;
+    grVznosItog = VznosLayout->itog;
+    filterVznos = VznosLayout->filter;
     filterDR = DohodLayout->filterDR;
     filterDohod = DohodLayout->filter;
     filterAktiv = AktivLayout->filter;
@@ -138,12 +145,13 @@ void TfMain::buildMenu() {
                            [this](QObject*) { acDohodExecute(); }));
     QAction* vznos = command(QStringLiteral("acVznos"), QStringLiteral("Страховые взносы"),
                              [this](QObject*) { acVznosExecute(); });
-    vznos->setVisible(false);
     bar->addAction(vznos);
     bar->addAction(command(QStringLiteral("acAktiv"), QStringLiteral("Средства и активы"),
                            [this](QObject*) { acAktivExecute(); }));
     bar->addAction(command(QStringLiteral("acTorgSbor"), QStringLiteral("Торговые сборы"),
                            [this](QObject*) { acTorgSborExecute(); }));
+    bar->addAction(
+        command(QStringLiteral("acNalog"), QStringLiteral("Налог"), [this](QObject*) { acNalogExecute(); }));
 
     QMenu* print = bar->addMenu(QStringLiteral("Печать"));
     print->setObjectName(QStringLiteral("miPrint"));
@@ -156,6 +164,9 @@ void TfMain::buildMenu() {
                              [this](QObject*) { acPrintBookESNExecute(); }));
     print->addAction(command(QStringLiteral("acPrintBookPSN"), QStringLiteral("Книга УСН Патент"),
                              [this](QObject*) { acPrintBookPSNExecute(); }));
+    print->addSeparator();
+    print->addAction(command(QStringLiteral("acPrintNalog"), QStringLiteral("Расчет налога УСН"),
+                             [this](QObject*) { acPrintNalogExecute(); }));
 
     QMenu* sprav = bar->addMenu(QStringLiteral("Справочники"));
     sprav->setObjectName(QStringLiteral("miSprav"));
@@ -188,32 +199,31 @@ void TfMain::wireToolBars() {
         return a;
     };
     RegisterView* d = DohodLayout;
-    QAction* newDohod =
-        bind(d->btNew, QStringLiteral("acNewDohod"), [this](QObject* s) { acNewDohodExecute(s); });
-    QAction* editDohod =
-        bind(d->btEdit, QStringLiteral("acEditDohod"), [this](QObject* s) { acEditDohodExecute(s); });
-    QAction* delDohod =
-        bind(d->btDel, QStringLiteral("acDelDohod"), [this](QObject*) { acDelDohodExecute(); });
-    QAction* copyDohod =
-        bind(d->btCopy, QStringLiteral("acCopyDohod"), [this](QObject* s) { acCopyDohodExecute(s); });
-    QAction* printDohod =
-        bind(d->btPrint, QStringLiteral("acPrintDohod"), [this](QObject*) { acPrintDohodExecute(); });
+    bind(d->btNew, QStringLiteral("acNewDohod"), [this](QObject* s) { acNewDohodExecute(s); });
+    bind(d->btEdit, QStringLiteral("acEditDohod"), [this](QObject* s) { acEditDohodExecute(s); });
+    bind(d->btDel, QStringLiteral("acDelDohod"), [this](QObject*) { acDelDohodExecute(); });
+    bind(d->btCopy, QStringLiteral("acCopyDohod"), [this](QObject* s) { acCopyDohodExecute(s); });
+    bind(d->btPrint, QStringLiteral("acPrintDohod"), [this](QObject*) { acPrintDohodExecute(); });
     bind(d->btImport, QStringLiteral("acImportDohod"), [this](QObject*) { acImportDohodExecute(); });
-    QAction* filterDohodAc = bind(d->btFilter, QStringLiteral("acFilterDohod"), [](QObject*) {});
-    QAction* calcDohod = bind(d->btCalc, QStringLiteral("acCalcDohod"), [](QObject*) {});
-    filterDohodAc->setVisible(false);
-    calcDohod->setVisible(false);
+    bind(d->btFilter, QStringLiteral("acFilterDohod"), [](QObject*) {})->setVisible(false);
+    bind(d->btCalc, QStringLiteral("acCalcDohod"), [](QObject*) {})->setVisible(false);
 
-    // The contributions toolbar runs the income register's commands, on the income grid.
-    VznosView* v = VznosLayout;
-    connect(v->btNewVznos, &QToolButton::clicked, newDohod, &QAction::trigger);
-    connect(v->btEditVznos, &QToolButton::clicked, editDohod, &QAction::trigger);
-    connect(v->btDelVznos, &QToolButton::clicked, delDohod, &QAction::trigger);
-    connect(v->btCopyVznos, &QToolButton::clicked, copyDohod, &QAction::trigger);
-    connect(v->btPrintVznos, &QToolButton::clicked, printDohod, &QAction::trigger);
-    connect(v->btFilterVznos, &QToolButton::clicked, filterDohodAc, &QAction::trigger);
-    connect(v->btCalcVznos, &QToolButton::clicked, calcDohod, &QAction::trigger);
-    connect(v->grVznos, &QTableView::doubleClicked, this, [this] { grDohodCellDblClick(); });
+    RegisterView* v = VznosLayout;
+    bind(v->btNew, QStringLiteral("acNewVznos"), [this](QObject* s) { acNewVznosExecute(s); });
+    bind(v->btEdit, QStringLiteral("acEditVznos"), [this](QObject* s) { acEditVznosExecute(s); });
+    bind(v->btDel, QStringLiteral("acDelVznos"), [this](QObject*) { acDelVznosExecute(); });
+    bind(v->btCopy, QStringLiteral("acCopyVznos"), [this](QObject* s) { acCopyVznosExecute(s); });
+    bind(v->btPrint, QStringLiteral("acPrintVznos"), [this](QObject*) { acPrintVznosExecute(); });
+    bind(v->btFilter, QStringLiteral("acFilterVznos"), [](QObject*) {})->setVisible(false);
+    bind(v->btCalc, QStringLiteral("acCalcVznos"), [this](QObject*) { acCalcVznosExecute(); });
+    v->btCalc->show();
+
+    bind(NalogLayout->btPrintNalog, QStringLiteral("acPrintNalogPage"),
+         [this](QObject*) { acPrintNalogExecute(); });
+    connect(NalogLayout->btSettingsNalog, &QToolButton::clicked, this, [this] {
+        if (idYEAR_ > 0) w_.book->openRow(idYEAR_);
+        acNalogExecute();
+    });
 
     RegisterView* a = AktivLayout;
     bind(a->btNew, QStringLiteral("acNewAktiv"), [this](QObject* s) { acNewAktivExecute(s); });
@@ -236,7 +246,8 @@ void TfMain::wireToolBars() {
     connect(d, &RegisterView::cellDoubleClicked, this, [this] { grDohodCellDblClick(); });
     connect(a, &RegisterView::cellDoubleClicked, this, [this] { grAktivCellDblClick(); });
     connect(t, &RegisterView::cellDoubleClicked, this, [this] { grTorgCellDblClick(); });
-    for (RegisterView* view : {d, a, t})
+    connect(v, &RegisterView::cellDoubleClicked, this, [this] { acEditVznosExecute(this); });
+    for (RegisterView* view : {d, a, t, v})
         connect(view, &RegisterView::columnsResized, this, [this] { UpdateItogiColWidth(); });
 }
 
@@ -304,6 +315,19 @@ void TfMain::offerUpdateWhenChecked() {
 
 void TfMain::setActiveBookLabel() {
     lblActiveBook->setText(w_.dm->getActiveYearName());
+    updateDeadlineLabel();
+}
+
+void TfMain::updateDeadlineLabel() {
+    QString text;
+    if (w_.dm->connected()) {
+        try {
+            text = nearestDeadlineText(calculateBookTax(*w_.dm).result, ctx_.currentDate());
+        } catch (const std::exception&) {
+            // No active book yet, or a file without its tables: there is no deadline to show.
+        }
+    }
+    lblDeadline->setText(text);
 }
 
 void TfMain::closeEvent(QCloseEvent* e) {
@@ -352,7 +376,13 @@ void TfMain::acTorgSborExecute() {
 
 void TfMain::acVznosExecute() {
     showView(
-        VznosLayout, [this] { grVznosUpdate(); }, nullptr);
+        VznosLayout, [this] { grVznosUpdate(); }, filterVznos);
+}
+
+void TfMain::acNalogExecute() {
+    showView(
+        NalogLayout, [this] { NalogLayout->update(); }, nullptr);
+    lblDeadline->setText(NalogLayout->nearestDeadline());
 }
 
 void TfMain::showRecord(const QString& table, int id) {
@@ -360,6 +390,7 @@ void TfMain::showRecord(const QString& table, int id) {
         {DohodLayout, &TfMain::acDohodExecute},
         {AktivLayout, &TfMain::acAktivExecute},
         {TorgLayout, &TfMain::acTorgSborExecute},
+        {VznosLayout, &TfMain::acVznosExecute},
     };
     for (const auto& [view, show] : pages)
         if (view->desc().table == table) {
@@ -378,7 +409,7 @@ void TfMain::grTorgUpdate(const QString& filter) {
     TorgLayout->update(filter);
 }
 void TfMain::grVznosUpdate() {
-    VznosLayout->update(idYEAR_);
+    VznosLayout->update(QString());
 }
 
 // --- menu commands ----------------------------------------------------------------------------------
@@ -407,29 +438,35 @@ void TfMain::acOptionsExecute() {
 }
 
 namespace {
-ReportEnv reportEnv(AppContext& ctx, Windows& w) {
-    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.folder, [&w] { w.main->acOrgOpenExecute(); }};
+ReportEnv reportEnv(AppContext& ctx, Windows& w, JobRunner& jobs) {
+    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.folder, [&w] { w.main->acOrgOpenExecute(); },
+                     &jobs};
 }
 } // namespace
 
 void TfMain::acPrintBookDohodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirUsn(env, false);
 }
 
 void TfMain::acPrintBookRashodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirUsn(env, true);
 }
 
 void TfMain::acPrintBookESNExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirEsn(env);
 }
 
 void TfMain::acPrintBookPSNExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateKudirPsn(env);
+}
+
+void TfMain::acPrintNalogExecute() {
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
+    CreateNalogUsn(env);
 }
 
 // --- record commands --------------------------------------------------------------------------------
@@ -471,18 +508,62 @@ void TfMain::acDelTorgExecute() {
     TorgLayout->deleteRecord();
 }
 
+void TfMain::acNewVznosExecute(QObject* sender) {
+    VznosLayout->newRecord(sender);
+}
+void TfMain::acEditVznosExecute(QObject* sender) {
+    VznosLayout->editRecord(sender);
+}
+void TfMain::acCopyVznosExecute(QObject* sender) {
+    VznosLayout->copyRecord(sender);
+}
+void TfMain::acDelVznosExecute() {
+    VznosLayout->deleteRecord();
+}
+
+void TfMain::acPrintVznosExecute() {
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
+    CreateXLSXlist(env, *VznosLayout->gridModel, *VznosLayout->itogModel, vznosRegister().listKind);
+}
+
+void TfMain::acCalcVznosExecute() {
+    TDM& dm = *w_.dm;
+    if (!dm.connected()) {
+        ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
+        return;
+    }
+    try {
+        const BookTax tax = calculateBookTax(dm);
+        if (tax.figures.company) {
+            ctx_.dialogs->showMessage(QStringLiteral(
+                "Фиксированные взносы и 1 % с доходов платит за себя индивидуальный предприниматель; "
+                "в организации рассчитывать нечего."));
+            return;
+        }
+        const auto proposal = proposeBookContributions(tax.figures, tax.settings);
+        if (!proposal) {
+            ctx_.dialogs->showMessage(
+                QStringLiteral("Размеры взносов на %1 год программе не известны.").arg(tax.figures.year));
+            return;
+        }
+        ctx_.dialogs->showMessage(contributionProposalText(tax.figures.year, *proposal));
+    } catch (const std::exception& e) {
+        ctx_.dialogs->showMessage(QStringLiteral("Ошибка БД [acCalcVznosExecute]\r\n") + errorText(e));
+    }
+}
+
 void TfMain::acPrintDohodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateXLSXlist(env, *DohodLayout->gridModel, *DohodLayout->itogModel, dohodRegister().listKind);
 }
 
 void TfMain::acPrintAktivExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateXLSXlist(env, *AktivLayout->gridModel, *AktivLayout->itogModel, aktivRegister().listKind);
 }
 
 void TfMain::acPrintTorgExecute() {
-    ReportEnv env = reportEnv(ctx_, w_);
+    ReportEnv env = reportEnv(ctx_, w_, jobs);
     CreateXLSXlist(env, *TorgLayout->gridModel, *TorgLayout->itogModel, torgRegister().listKind);
 }
 
@@ -497,7 +578,8 @@ void TfMain::acImportDohodExecute() {
     if (file.isEmpty()) return;
     // Imported rows must not land in a damaged file, and a wrong import must be undoable.
     if (!checkBeforeWork(*w_.dm, ctx_.folder.db(), true)) return;
-    BankExchange(file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); });
+    BankExchange(
+        file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); }, &jobs);
 }
 
 // --- events -----------------------------------------------------------------------------------------
@@ -544,14 +626,14 @@ void TfMain::grTorgCellDblClick() {
 
 void TfMain::UpdateGridColWidth() {
     // Before the views exist (a resize while the window is being built) there is nothing to fit.
-    if (!DohodLayout || !AktivLayout || !TorgLayout) return;
-    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout})
+    if (!DohodLayout || !AktivLayout || !TorgLayout || !VznosLayout) return;
+    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout, VznosLayout})
         v->fitColumns();
     UpdateItogiColWidth();
 }
 
 void TfMain::UpdateItogiColWidth() {
-    if (!DohodLayout || !AktivLayout || !TorgLayout) return;
-    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout})
+    if (!DohodLayout || !AktivLayout || !TorgLayout || !VznosLayout) return;
+    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout, VznosLayout})
         v->copyColumnWidths();
 }

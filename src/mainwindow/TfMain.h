@@ -6,6 +6,7 @@
 
 #include "AppContext.h"
 #include "Interfaces.h"
+#include "ProgressJobRunner.h"
 
 class QAction;
 class QComboBox;
@@ -14,7 +15,7 @@ class QLineEdit;
 class QStackedWidget;
 class QTableView;
 class RegisterView;
-class VznosView;
+class NalogView;
 
 // The main window: menu, status bar and the stacked pages (income and expenses, contributions,
 // assets, trade fees), the commands of their toolbars and of the menu.
@@ -43,6 +44,9 @@ public:
     void updateCaption();
 
     void acVznosExecute();
+    void acNalogExecute();
+    // The nearest tax payment still ahead, in the status bar; nothing when it cannot be known.
+    void updateDeadlineLabel();
     void grAktivUpdate(const QString& filter);
     void grTorgUpdate(const QString& filter);
     void grVznosUpdate();
@@ -56,6 +60,7 @@ public:
     void acPrintBookRashodExecute();
     void acPrintBookESNExecute();
     void acPrintBookPSNExecute();
+    void acPrintNalogExecute();
 
     void acNewDohodExecute(QObject* sender = nullptr);
     void acEditDohodExecute(QObject* sender = nullptr);
@@ -73,6 +78,13 @@ public:
     void acCopyTorgExecute(QObject* sender = nullptr);
     void acDelTorgExecute();
     void acPrintTorgExecute();
+    void acNewVznosExecute(QObject* sender = nullptr);
+    void acEditVznosExecute(QObject* sender = nullptr);
+    void acCopyVznosExecute(QObject* sender = nullptr);
+    void acDelVznosExecute();
+    void acPrintVznosExecute();
+    // "Рассчитать": the sole trader's own contributions for the book's year and when they are due.
+    void acCalcVznosExecute();
 
     void filterDohodKeyUp(int key);
     void btClearFilterDohodClick();
@@ -93,11 +105,15 @@ public:
 
     // The statement file chooser of the import; a test puts its own chooser here.
     std::function<QString()> chooseStatementFile;
+    // Where the books, the printouts and the import run.
+    ProgressJobRunner jobs{this};
 
     QLabel* lblActiveBook = nullptr;
+    QLabel* lblDeadline = nullptr;
     QStackedWidget* ContentLayout = nullptr;
     RegisterView* DohodLayout = nullptr;
-    VznosView* VznosLayout = nullptr;
+    RegisterView* VznosLayout = nullptr;
+    NalogView* NalogLayout = nullptr;
     RegisterView* AktivLayout = nullptr;
     RegisterView* TorgLayout = nullptr;
     QTableView* grDohod = nullptr;
@@ -107,6 +123,8 @@ public:
     QTableView* grTorg = nullptr;
     QTableView* grTorgItog = nullptr;
     QTableView* grVznos = nullptr;
+    QTableView* grVznosItog = nullptr;
+    QLineEdit* filterVznos = nullptr;
     QComboBox* filterDR = nullptr;
     QLineEdit* filterDohod = nullptr;
     QLineEdit* filterAktiv = nullptr;

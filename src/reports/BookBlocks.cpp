@@ -17,11 +17,16 @@ using namespace Qt::StringLiterals;
 
 namespace reports {
 
-void runReport(ReportEnv& env, const QString& tag, const std::function<void()>& work) {
+void runReport(ReportEnv& env, const QString& tag, const std::function<QString(JobProgress&)>& work,
+               const QString& jobText) {
     // Figures read from a damaged file would go into the tax book unseen.
     if (!checkBeforeWork(env.dm, env.folder.db(), false)) return;
     try {
-        work();
+        QString saved;
+        (env.jobs ? *env.jobs : inlineJobRunner()).run(jobText, [&](JobProgress& p) { saved = work(p); });
+        env.shell.open(saved);
+    } catch (const JobCancelled&) {
+        // The previous file is as it was: the new one is renamed over it only once it is whole.
     } catch (const std::exception& e) {
         env.dialogs.showMessage(tag + u"\r\n"_s + errorText(e));
     }
@@ -112,12 +117,12 @@ QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeEx
 
 // ---------------------------------------------------------------------------------------------
 
-BookRun::BookRun(ReportEnv& e, const QString& templateName)
-    : env(e), templatePath_(e.folder.templates() + templateName) {
+BookRun::BookRun(ReportEnv& e, JobProgress& p, const QString& templateName)
+    : env(e), progress(p), templatePath_(e.folder.templates() + templateName) {
     book = env.dm.getDbToDict(u"S_YEAR"_s);
     org = env.dm.getDbToDict(u"S_ORG"_s);
-    tmpl = xlsx::Workbook::load(templatePath_);
-    out.copyStylesFrom(tmpl);
+    tmpl = xlsx::Workbook::loadShared(templatePath_);
+    out.copyStylesFrom(*tmpl);
 }
 
 QString BookRun::bookValue(const QString& key) const {
@@ -128,23 +133,24 @@ QString BookRun::orgValue(const QString& key) const {
 }
 
 void BookRun::checkSheet(int index) const {
-    if (index >= tmpl.sheetCount())
+    if (index >= tmpl->sheetCount())
         throw AppError(u"В шаблоне %1 нет листа %2"_s.arg(templatePath_).arg(index + 1));
 }
 
 xlsx::Sheet BookRun::appendSheetCopy(int index) {
     checkSheet(index);
-    return out.appendSheetCopy(tmpl, index, tmpl.sheet(index).title());
+    return out.appendSheetCopy(*tmpl, index, tmpl->sheet(index).title());
 }
 
 xlsx::Sheet BookRun::appendPeriodCopy(int index, int period) {
     checkSheet(index);
-    return out.appendSheetCopy(tmpl, index, tmpl.sheet(index).title() + u" стр."_s + QString::number(period));
+    return out.appendSheetCopy(*tmpl, index,
+                               tmpl->sheet(index).title() + u" стр."_s + QString::number(period));
 }
 
 int BookRun::templateStyle(int sheetIndex, int col, int row) {
     checkSheet(sheetIndex);
-    return tmpl.sheet(sheetIndex).style(col, row);
+    return tmpl->sheet(sheetIndex).style(col, row);
 }
 
 void BookRun::writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells) {
@@ -163,10 +169,11 @@ void BookRun::writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells) {
         sheet.setText(0, n == 0 ? cells.bankRow : cells.bankRow + int(n) + 1, lines.at(n));
 }
 
-void BookRun::finish() {
+QString BookRun::finish() {
+    progress.checkCancelled();
     const QString path = env.folder.files() + u"kudir.xlsx"_s;
     out.save(path);
-    env.shell.open(path);
+    return path;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -198,6 +205,10 @@ void SectionWriter::writeRecord(qint64 number, const QString& dateDoc, const QSt
     sheet.setNumber(income ? 3 : 4, row, amount.toDouble());
     fitRowHeight(sheet, row, {{dateDoc, widthB_, fontB_}, {description, widthC_, fontC_}});
     ++row;
+    // Record rows are final once written: a year of a million records goes to the file in batches
+    // instead of being held whole.
+    constexpr int kStreamRows = 4096;
+    if ((row - firstRow) % kStreamRows == 0) sheet.streamRowsBefore(row);
 }
 
 void SectionWriter::writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle,

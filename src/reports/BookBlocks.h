@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
 #include "DataM.h"
+#include "Job.h"
 #include "Money.h"
 #include "RowFit.h"
 #include "xlsx/Workbook.h"
@@ -18,8 +20,11 @@ class Query;
 // the title-page fields, record rows with their totals and the asset rows of section II.
 namespace reports {
 
-// Runs one report under its single error handler: any failure shows "<tag>\r\n" + its text.
-void runReport(ReportEnv& env, const QString& tag, const std::function<void()>& work);
+// Runs one report as a long job ("Формирование книги…") under its single error handler: any failure
+// shows "<tag>\r\n" + its text, a cancelled run nothing. `work` returns the file it saved, which is
+// then opened. The work runs on the runner's thread: whatever needs a window is done before.
+void runReport(ReportEnv& env, const QString& tag, const std::function<QString(JobProgress&)>& work,
+               const QString& jobText = QStringLiteral("Формирование книги"));
 
 // The organisation's bank details cut into lines of at most about 90 characters.
 QStringList splitBankLines(const QString& bank);
@@ -58,15 +63,17 @@ struct TitleCells {
 };
 
 // One book run: reads the dictionaries, loads the template, starts the output with the template's
-// styles; `finish` saves atomically and opens the result. Everything is released with the object.
+// styles; `finish` saves atomically and returns the file. Everything is released with the object.
 class BookRun {
 public:
-    BookRun(ReportEnv& env, const QString& templateName);
+    BookRun(ReportEnv& env, JobProgress& progress, const QString& templateName);
 
     ReportEnv& env;
+    JobProgress& progress;
     Dict book;
     Dict org;
-    xlsx::Workbook tmpl;
+    // Shared with the runs before and after: read from, never changed.
+    std::shared_ptr<xlsx::Workbook> tmpl;
     xlsx::Workbook out;
 
     QString bookValue(const QString& key) const;
@@ -81,7 +88,7 @@ public:
     // Year, date parts, name, OKPO, INN and the bank lines into the cells a book names.
     void writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells);
 
-    void finish();
+    QString finish();
 
 private:
     void checkSheet(int index) const;

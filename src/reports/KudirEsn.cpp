@@ -36,8 +36,10 @@ void writeSection1(BookRun& run) {
         const TDM::Rows rows = run.env.dm.getDbKnigaToQuery(halfYearKV(h));
         Query& rs = *rows;
         const RecordFields f(rs);
+        run.progress.stage(h - 1, 2, rs.recordCount());
         w.reserve(rs.recordCount() + 10);
         for (rs.first(); !rs.eof(); rs.next()) {
+            run.progress.step();
             const bool income = rs.field(f.type).asString() == u"+";
             const Money summ = rs.field(f.summ).asMoney();
             w.writeRecord(
@@ -73,11 +75,11 @@ void writeSection2(BookRun& run) {
 } // namespace
 
 void CreateKudirEsn(ReportEnv& env) {
-    runReport(env, u"CreateKudirEsn"_s, [&] {
-        BookRun run(env, u"kudir2024esn.bhtmp"_s);
+    runReport(env, u"CreateKudirEsn"_s, [&](JobProgress& progress) {
+        BookRun run(env, progress, u"kudir2024esn.bhtmp"_s);
         writeTitlePage(run);
         writeSection1(run);
         writeSection2(run);
-        run.finish();
+        return run.finish();
     });
 }

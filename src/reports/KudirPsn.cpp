@@ -53,10 +53,12 @@ void writeSection1(BookRun& run, const Term& term) {
     const TDM::Rows rows = run.env.dm.getDbKnigaToQuery(0);
     Query& rs = *rows;
     const RecordFields f(rs);
+    run.progress.stage(0, 1, rs.recordCount());
     w.reserve(rs.recordCount() + 4);
     qint64 number = 0;
     Money total;
     for (rs.first(); !rs.eof(); rs.next()) {
+        run.progress.step();
         if (rs.field(f.type).asString() != u"+") continue;
         if (term.from.isValid() || term.to.isValid()) {
             const QDate date = isoToDate(rs.field(f.date).asString());
@@ -74,11 +76,11 @@ void writeSection1(BookRun& run, const Term& term) {
 } // namespace
 
 void CreateKudirPsn(ReportEnv& env) {
-    runReport(env, u"CreateKudirPsn"_s, [&] {
-        BookRun run(env, u"kudir2024psn.bhtmp"_s);
+    runReport(env, u"CreateKudirPsn"_s, [&](JobProgress& progress) {
+        BookRun run(env, progress, u"kudir2024psn.bhtmp"_s);
         const Term term = readTerm(run);
         writeTitlePage(run, term);
         writeSection1(run, term);
-        run.finish();
+        return run.finish();
     });
 }

@@ -80,8 +80,10 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
         const TDM::Rows rows = run.env.dm.getDbKnigaAndTorgToQuery(q);
         Query& rs = *rows;
         const RecordFields f(rs);
+        run.progress.stage(q - 1, 4, rs.recordCount());
         w.reserve(rs.recordCount() + 10);
         for (rs.first(); !rs.eof(); rs.next()) {
+            run.progress.step();
             const bool income = rs.field(f.type).asString() == u"+";
             if (!withExpenses && !income) continue;
             const Money summ = rs.field(f.summ).asMoney();
@@ -230,8 +232,8 @@ void writeTradeFees(BookRun& run) {
 } // namespace
 
 void CreateKudirUsn(ReportEnv& env, bool withExpenses) {
-    runReport(env, u"CreateKudirUsn"_s, [&] {
-        BookRun run(env, u"kudir2024usn.bhtmp"_s);
+    runReport(env, u"CreateKudirUsn"_s, [&](JobProgress& progress) {
+        BookRun run(env, progress, u"kudir2024usn.bhtmp"_s);
         LossFigures figures;
         if (withExpenses) figures = readLossFigures(run);
         writeTitlePage(run, withExpenses);
@@ -245,6 +247,6 @@ void CreateKudirUsn(ReportEnv& env, bool withExpenses) {
         } else {
             writeTradeFees(run);
         }
-        run.finish();
+        return run.finish();
     });
 }

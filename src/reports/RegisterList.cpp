@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include <QAbstractItemModel>
+#include <QAbstractTableModel>
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -36,6 +36,8 @@ ListKind listKindOf(int listKind) {
         return {u"Торговые сборы"_s, 2};
     case 3:
         return {u"Основные средства и нематериальные активы"_s, 4};
+    case 4:
+        return {u"Страховые взносы"_s, 2};
     }
     throw AppError(u"Неизвестный вид списка: %1"_s.arg(listKind));
 }
@@ -179,8 +181,37 @@ QString periodText(const QAbstractItemModel& grid, int dateColumn) {
     return text;
 }
 
-void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractItemModel& totals,
-               int listKind) {
+// What a grid shows (its texts and column headers), copied on the window thread so that the printout
+// can be written on a worker while the grid itself may change.
+class GridSnapshot : public QAbstractTableModel {
+public:
+    explicit GridSnapshot(const QAbstractItemModel& m)
+        : rows_(m.rowCount()), cols_(m.columnCount()), cells_(size_t(rows_) * size_t(cols_)) {
+        for (int c = 0; c < cols_; ++c)
+            headers_ << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c)
+                cells_[size_t(r) * size_t(cols_) + size_t(c)] = cellText(m, r, c);
+    }
+    int rowCount(const QModelIndex& = {}) const override { return rows_; }
+    int columnCount(const QModelIndex& = {}) const override { return cols_; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole || !i.isValid()) return {};
+        return cells_[size_t(i.row()) * size_t(cols_) + size_t(i.column())];
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= cols_) return {};
+        return headers_.at(section);
+    }
+
+private:
+    int rows_, cols_;
+    std::vector<QString> cells_;
+    QStringList headers_;
+};
+
+QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
+                  const QAbstractItemModel& grid, const QAbstractItemModel& totals, int listKind) {
     const ListKind kind = listKindOf(listKind);
     const int P = grid.columnCount() - 2; // columns 0 and 1 are the hidden ids
     if (P < 1) throw AppError(u"В таблице нет столбцов для печати"_s);
@@ -193,7 +224,7 @@ void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractIt
     sheet.setColCount(P + 2);
     sheet.setRowCount(rows + 10);
 
-    sheet.setText(1, 1, askOrgName(env.dm, env.dialogs, env.openOrgCard));
+    sheet.setText(1, 1, orgName);
     sheet.setText(P, 1, today);
     for (int c = 1; c <= P; ++c)
         sheet.setStyle(c, 1, st.firstRow);
@@ -239,7 +270,9 @@ void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractIt
 
     // The cells first, measuring each column's widest line as it goes.
     std::vector<std::vector<QString>> written(static_cast<size_t>(rows));
+    progress.stage(0, 2, rows);
     for (int s = 0; s < rows; ++s) {
+        progress.step();
         const int row = kFirstDataRow + s;
         const bool caption = isCaptionRow(grid, s);
         written[size_t(s)].resize(size_t(P + 1));
@@ -298,21 +331,29 @@ void writeList(ReportEnv& env, const QAbstractItemModel& grid, const QAbstractIt
     for (QString& h : headerCells)
         h = h.trimmed();
     fitRow(5, headerCells, bold, 15 * 72 / 25.4);
-    for (int s = 0; s < rows; ++s)
+    progress.stage(1, 2, rows);
+    for (int s = 0; s < rows; ++s, progress.step())
         fitRow(kFirstDataRow + s, written[size_t(s)], isCaptionRow(grid, s) ? bold : plain, 0);
 
     // The list prints one landscape page wide, its header row repeated on every page.
     sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
     sheet.setPrintTitleRows(5, 5);
 
+    progress.checkCancelled();
     const QString path = env.folder.files() + u"docs.xlsx"_s;
     wb.save(path);
-    env.shell.open(path);
+    return path;
 }
 
 } // namespace
 
 void CreateXLSXlist(ReportEnv& env, const QAbstractItemModel& registerGrid,
                     const QAbstractItemModel& totalsGrid, int listKind) {
-    runReport(env, u"CreateXLSXlist"_s, [&] { writeList(env, registerGrid, totalsGrid, listKind); });
+    // The organisation's name may ask for the organisation card: before the work leaves this thread.
+    const QString orgName = askOrgName(env.dm, env.dialogs, env.openOrgCard);
+    const GridSnapshot grid(registerGrid), totals(totalsGrid);
+    runReport(
+        env, u"CreateXLSXlist"_s,
+        [&](JobProgress& progress) { return writeList(env, progress, orgName, grid, totals, listKind); },
+        u"Формирование списка"_s);
 }

@@ -10,6 +10,7 @@
 #include "DbError.h"
 #include "Dialogs.h"
 #include "PreparedStatement.h"
+#include "TaxSettings.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void TDM::connect(const QString& path) {
     // The register and the books read KNIGA in quarter and date order; walking this index spares
     // SQLite a sort of the whole register (time, and a second copy of it in memory) on every refresh.
     FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"));
+    createTaxSettingsTable(FDConn);
     if (funcRegistered_) CreateFunc();
 }
 
@@ -275,7 +277,9 @@ TDM::Rows TDM::getDbKnigaAndTorgToQuery(int KV) {
     Statement s;
     addKnigaSelect(s);
     if (KV > 0) s.add(QStringLiteral("AND k.KV = %1").arg(KV));
-    s.add(QStringLiteral("UNION"));
+    // UNION ALL: a trade fee that happens to equal a register record in every column is still a
+    // payment of its own, and a plain UNION would also sort both sides whole to find such pairs.
+    s.add(QStringLiteral("UNION ALL"));
     s.add(QStringLiteral("SELECT t.ID, t.YEAR_ID, t.KV, t.TYPE,"));
     s.add(QStringLiteral("NULL as Client, ") + sqlQuote(QStringLiteral("Торговый сбор")) +
           QStringLiteral(" as OPER, t.DATE, t.DOC_NUM, t.SUMM,"));
@@ -284,7 +288,9 @@ TDM::Rows TDM::getDbKnigaAndTorgToQuery(int KV) {
     s.add(QStringLiteral("left join S_YEAR AS y ON y.ID=t.YEAR_ID"));
     s.add(kActive + QStringLiteral(" AND t.UCHET = 1"));
     if (KV > 0) s.add(QStringLiteral("AND t.KV = %1").arg(KV));
-    s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    // ID settles records of one date in the order they were entered, as the register shows them;
+    // the KV_DATE index yields that order without a sort.
+    s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC, ID ASC"));
     return select(s);
 }
 

@@ -10,6 +10,8 @@
 #include "Money.h"
 #include "Query.h"
 #include "Statement.h"
+#include "TaxFigures.h"
+#include "TaxSettings.h"
 
 class Dialogs;
 class PreparedStatement;
@@ -86,6 +88,12 @@ public:
     std::unique_ptr<Transaction> transaction();
     // A statement compiled once and run with fresh parameters many times; throws DbError.
     std::unique_ptr<PreparedStatement> prepare(const QString& sql);
+    // The tax settings of a book; nothing when none are saved yet. Both throw DbError.
+    std::optional<TaxSettings> taxSettings(int yearId);
+    void saveTaxSettings(int yearId, const TaxSettings& settings);
+    // What the tax of the active book is calculated from; throws DbError, AppError without an active
+    // book.
+    TaxBookFigures taxBookFigures();
 
     // Shows "Ошибка БД [tag]\r\n" + the error text.
     void reportDbError(const QString& tag, const std::exception& e);

@@ -17,6 +17,13 @@ QString contributionKindText(ContributionKind kind) {
     }
 }
 
+QString contributionKindOf(const QString& code) {
+    if (code == contribution::kFixed) return contributionKindText(ContributionKind::Fixed);
+    if (code == contribution::kOnePercent) return contributionKindText(ContributionKind::OnePercent);
+    if (code == contribution::kEmployees) return contributionKindText(ContributionKind::Employees);
+    return code;
+}
+
 std::optional<ContributionProposal> proposeContributions(int year, TaxObject object, Money income,
                                                          Money expenses) {
     const YearRules* rules = rulesForYear(year);

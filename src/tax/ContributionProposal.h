@@ -6,11 +6,14 @@
 #include <QString>
 
 #include "Money.h"
+#include "TaxFigures.h"
 #include "TaxSettings.h"
 
 enum class ContributionKind { Fixed, OnePercent, Employees };
 // "фиксированные", "1 % свыше 300 000 ₽", "за работников".
 QString contributionKindText(ContributionKind kind);
+// The text of a kind as the register stores it (a contribution:: code); an unknown code as it is.
+QString contributionKindOf(const QString& code);
 
 struct ContributionDue {
     Money amount;

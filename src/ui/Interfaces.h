@@ -101,6 +101,7 @@ struct Windows {
     IPickTarget* dohodPick = nullptr;
     IRecordCard* aktiv = nullptr;
     IRecordCard* torg = nullptr;
+    IRecordCard* vznos = nullptr;
     IModalWindow* about = nullptr;
     IUpdateWindow* update = nullptr;
     IModalWindow* options = nullptr;

@@ -55,7 +55,7 @@ TfMain& BadInputTest::main() {
 void BadInputTest::expectTablesIntact() {
     EXPECT_EQ(scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                      "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name)"),
-              "KNIGA,OPS,OSNMA,S_CLIENT,S_OPER,S_ORG,S_OSNOV,S_YEAR,TORG");
+              "KNIGA,NALOG,OPS,OSNMA,S_CLIENT,S_OPER,S_ORG,S_OSNOV,S_YEAR,TORG");
     EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
 }
 

@@ -107,7 +107,7 @@ TEST_F(OrgCardTest, CardsKeepTheirSizeAndShowTheirTextsWhole) {
             EXPECT_EQ(name->text(), "КУДИР УСН 2024");
             EXPECT_GE(name->width() - 10, name->fontMetrics().horizontalAdvance(name->text()))
                 << "name field " << name->width();
-            EXPECT_EQ(b.width(), 499);
+            EXPECT_EQ(b.width(), 520);
         });
 }
 

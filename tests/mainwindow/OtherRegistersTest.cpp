@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "MainWindowFixture.h"
-#include "VznosView.h"
 
 namespace {
 QString money(double v) {
@@ -73,31 +72,32 @@ TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
     EXPECT_EQ(dialogs.messages.last(), "Ошибка БД [grAktivUpdate/OSNMA]\r\nno such table: OSNMA");
 }
 
-TEST_F(MainWindowTest, ContributionsPageShowsTheBooksRowsUnderQuarterHeadings) {
+TEST_F(MainWindowTest, ContributionsRegisterShowsTheBooksPaymentsUnderQuarterHeadings) {
     startWithBook();
     start();
     main->acVznosExecute();
     EXPECT_TRUE(main->VznosLayout->isVisible());
-    EXPECT_FALSE(main->dohodVisible());
-    EXPECT_EQ(main->VznosLayout->model->rowCount(), 0);
-    EXPECT_EQ(main->VznosLayout->model->columnCount(), 11);
+    EXPECT_EQ(main->VznosLayout->gridModel->rowCount(), 0);
 
     const int other = addBook(2023, false, "2023");
-    exec(QStringLiteral("INSERT INTO OPS(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, OPS, OMS, TYPE, UCHET) VALUES "
-                        "(%1, 3, '2024-07-25', '5', '2024', 1000, 250.5, '-', 1),"
-                        "(%1, 1, '2024-01-25', '', '2024', 300, NULL, '-', 0),"
-                        "(%2, 1, '2023-01-25', '', '2023', 1, 1, '-', 1)")
+    // The kinds the card writes, one the program does not know, and a row of another book.
+    exec(QStringLiteral("INSERT INTO OPS(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, OPS, TYPE, UCHET) VALUES "
+                        "(%1, 3, '2024-07-25', '5', '2024', 1000.5, 'Ф', 1),"
+                        "(%1, 1, '2024-01-25', '', '2023', 300, 'П', 0),"
+                        "(%1, 1, '2024-02-25', '7', '2024', 20, '?', 1),"
+                        "(%2, 1, '2023-01-25', '', '2023', 1, 'Ф', 1)")
              .arg(book)
              .arg(other));
     main->acVznosExecute();
-    EXPECT_EQ(main->VznosLayout->shownStatement(),
-              QStringLiteral("SELECT * FROM OPS WHERE YEAR_ID = %1 ORDER BY KV ASC, DATE ASC ").arg(book));
-    const StringGridModel& m = *main->VznosLayout->model;
-    EXPECT_EQ(rows(m),
-              (QStringList{"1 квартал||||||||", "25.01.2024|2024|*|ОПС||300|ОПС 300|-|0", "3 квартал||||||||",
-                           "25.07.2024,   5|2024||ОПС, ОМС||1250,5|ОПС 1000; ОМС 250,5|-|1"}));
-    EXPECT_EQ(m.data(m.index(2, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::HeadingRow);
-    EXPECT_EQ(m.data(m.index(3, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::RecordRow);
+    EXPECT_EQ(rows(*main->VznosLayout->gridModel),
+              (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300",
+                           "25.02.2024,   7|2024|?||20", "3 квартал||||",
+                           "25.07.2024,   5|2024|фиксированные||1000,5"}));
+    EXPECT_EQ(totals(*main->VznosLayout->itogModel), (QStringList{"", "", "Итоги:", "", money(1320.5)}));
+
+    keyText(main->filterVznos, "2023");
+    EXPECT_EQ(rows(*main->VznosLayout->gridModel),
+              (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300"}));
 
     exec("DROP TABLE OPS");
     main->grVznosUpdate();

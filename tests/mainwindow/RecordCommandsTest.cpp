@@ -5,7 +5,6 @@
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
-#include "VznosView.h"
 
 namespace {
 
@@ -191,15 +190,4 @@ TEST_F(RecordCommandsTest, ADeleteRefusedByTheDatabaseIsReportedAndTheViewReload
     dialogs.answers = {true};
     main->acDelTorgExecute();
     EXPECT_EQ(dialogs.messages.last(), "Ошибка БД [acDelTorgExecute]\r\nнельзя");
-}
-
-TEST_F(RecordCommandsTest, TheContributionsToolbarRunsTheIncomeCommands) {
-    main->acDohodExecute();
-    selectRow(main->DohodLayout, 1);
-    main->acVznosExecute();
-    main->VznosLayout->btNewVznos->click();
-    main->VznosLayout->btEditVznos->click();
-    ASSERT_EQ(dohodCard.calls.size(), 2);
-    EXPECT_EQ(dohodCard.calls[0].row, 0);
-    EXPECT_EQ(dohodCard.calls[1].row, alpha);
 }

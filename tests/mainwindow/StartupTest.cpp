@@ -15,8 +15,8 @@
 #include <QWindow>
 
 #include "MainWindowFixture.h"
+#include "NalogView.h"
 #include "TfOrg.h"
-#include "VznosView.h"
 
 namespace {
 
@@ -116,25 +116,24 @@ TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {
     EXPECT_EQ(main->filterDR->currentText(), "Все");
     EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 2);
 
-    EXPECT_EQ(
-        captions(main->menuBar()->actions()),
-        (QStringList{"Доходы и расходы", "Страховые взносы (hidden)", "Средства и активы", "Торговые сборы",
-                     "Печать", "Справочники", "Настройки (disabled)", "О программе"}));
+    EXPECT_EQ(captions(main->menuBar()->actions()),
+              (QStringList{"Доходы и расходы", "Страховые взносы", "Средства и активы", "Торговые сборы",
+                           "Налог", "Печать", "Справочники", "Настройки (disabled)", "О программе"}));
     EXPECT_EQ(captions(main->findChild<QMenu*>("miPrint")->actions()),
               (QStringList{"Книга УСН Доходы", "Книга УСН Доходы - расходы", "Книга УСН ЕСХН",
-                           "Книга УСН Патент"}));
+                           "Книга УСН Патент", "-", "Расчет налога УСН"}));
     EXPECT_EQ(captions(main->findChild<QMenu*>("miSprav")->actions()),
               (QStringList{"Клиенты", "Операции", "Основания", "-", "Организация", "-", "Выбор книги"}));
 
     // The hints written on the income toolbar reappear on the other two.
-    for (RegisterView* v : {main->AktivLayout, main->TorgLayout}) {
+    for (RegisterView* v : {main->AktivLayout, main->TorgLayout, main->VznosLayout}) {
         EXPECT_EQ(v->btNew->toolTip(), "Создать запись");
         EXPECT_EQ(v->btEdit->toolTip(), "Редактировать запись");
         EXPECT_EQ(v->btDel->toolTip(), "Удалить запись");
         EXPECT_EQ(v->btCopy->toolTip(), "Скопировать запись и создать новую");
         EXPECT_EQ(v->btPrint->toolTip(), "Печать таблицы");
         EXPECT_TRUE(v->btFilter->isHidden());
-        EXPECT_TRUE(v->btCalc->isHidden());
+        EXPECT_EQ(v->btCalc->isHidden(), v != main->VznosLayout);
     }
     EXPECT_EQ(main->DohodLayout->btImport->toolTip(), "Импорт банковской выписки");
     EXPECT_EQ(main->filterDohod->placeholderText(), "фильтр таблицы");
@@ -205,16 +204,15 @@ TEST_F(MainWindowTest, AtMostOneViewIsVisibleAndClosingReleasesTheDatabase) {
         const char* action;
         QWidget* page;
     };
-    const Case cases[] = {{"acDohod", main->DohodLayout},
-                          {"acAktiv", main->AktivLayout},
-                          {"acTorgSbor", main->TorgLayout},
-                          {"acVznos", main->VznosLayout},
-                          {"acDohod", main->DohodLayout}};
+    const Case cases[] = {{"acDohod", main->DohodLayout},   {"acAktiv", main->AktivLayout},
+                          {"acTorgSbor", main->TorgLayout}, {"acVznos", main->VznosLayout},
+                          {"acNalog", main->NalogLayout},   {"acDohod", main->DohodLayout}};
     for (const Case& c : cases) {
         main->findChild<QAction*>(c.action)->trigger();
         for (QWidget* page :
              {static_cast<QWidget*>(main->DohodLayout), static_cast<QWidget*>(main->VznosLayout),
-              static_cast<QWidget*>(main->AktivLayout), static_cast<QWidget*>(main->TorgLayout)})
+              static_cast<QWidget*>(main->AktivLayout), static_cast<QWidget*>(main->TorgLayout),
+              static_cast<QWidget*>(main->NalogLayout)})
             EXPECT_EQ(page->isVisible(), page == c.page)
                 << c.action << " " << page->objectName().toStdString();
     }

@@ -29,7 +29,7 @@ TEST(Schema, CreatesNineTablesWithTheirColumns) {
     EXPECT_TRUE(QFile::exists(p.dbPath()));
     EXPECT_EQ(p.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                                       "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid)")),
-              QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR"));
+              QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR,NALOG"));
     EXPECT_EQ(
         columnsOf(p, QStringLiteral("KNIGA")),
         (QStringList{"ID|INTEGER|0|", "YEAR_ID|INTEGER|0|NULL", "KV|tinyint(1)|0|NULL",
@@ -145,6 +145,28 @@ TEST(DataModule, PeriodQueries) {
     EXPECT_EQ(p.dm->getDbAktivItogKVA(2), Money::fromUnits(333334));
     EXPECT_EQ(income->field(QStringLiteral("SUMM")).asString(), QStringLiteral("100"));
     EXPECT_EQ(summs(income), (QStringList{"50", "100", "200"}));
+}
+
+// A trade fee equal in every column to a register record is a payment of its own: both are in the
+// book. Records of one date come in the order they were entered, trade fees among them by their ID.
+TEST(DataModule, TradeFeesBesideEqualRecords) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    p.exec(QStringLiteral("INSERT INTO KNIGA(ID, YEAR_ID, KV, TYPE, OPER, DATE, DOC_NUM, SUMM, OSNOV) VALUES"
+                          "(5, %1, 1, '-', 'Торговый сбор', '2024-01-16', '7', 40, 'I кв. 2024'),"
+                          "(9, %1, 1, '+', NULL, '2024-01-16', '8', 70, 'оплата'),"
+                          "(3, %1, 1, '+', NULL, '2024-01-16', '9', 30, 'аванс')")
+               .arg(book));
+    p.exec(QStringLiteral("INSERT INTO TORG(ID, YEAR_ID, KV, DATE, DOC_NUM, PERIOD, SUMM, TYPE) VALUES"
+                          "(5, %1, 1, '2024-01-16', '7', 'I кв. 2024', 40, '-'),"
+                          "(7, %1, 1, '2024-01-16', '6', 'I кв. 2024', 60, '-')")
+               .arg(book));
+    const TDM::Rows result = p.dm->getDbKnigaAndTorgToQuery(1);
+    Query& q = *result;
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.field(QStringLiteral("ID")).asString() + u' ' + q.field(QStringLiteral("SUMM")).asString();
+    EXPECT_EQ(rows, (QStringList{"3 30", "5 40", "5 40", "7 60", "9 70"}));
 }
 
 // An asset's quarter share is an expense of each of its quarters of use: the last KVA quarters of

@@ -1,5 +1,8 @@
 #include "Package.h"
 
+#include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <memory>
 
 #include <QStringList>
@@ -7,6 +10,7 @@
 
 #include <zip.h>
 
+#include "RowSpill.h"
 #include "XmlUtil.h"
 
 namespace xlsx::detail {
@@ -24,6 +28,87 @@ QString zipErrorText(zip_t* za) {
 struct ZipCloser {
     void operator()(zip_t* za) const { zip_discard(za); }
 };
+
+// A part whose rows wait in a temporary file: read as data[0, spillAt), the file, data[spillAt, end).
+struct SpilledPart {
+    std::string_view data;
+    RowSpill* spill;
+    size_t spillAt;
+    qint64 pos = 0;
+    zip_error_t error;
+
+    qint64 size() const { return qint64(data.size()) + spill->size(); }
+
+    zip_int64_t read(char* out, qint64 n) {
+        const qint64 head = qint64(spillAt), rows = spill->size();
+        qint64 done = 0;
+        while (done < n && pos < size()) {
+            qint64 got;
+            if (pos < head) {
+                got = std::min(n - done, head - pos);
+                std::memcpy(out + done, data.data() + pos, size_t(got));
+            } else if (pos < head + rows) {
+                got = spill->readAt(pos - head, out + done, std::min(n - done, head + rows - pos));
+                if (got <= 0) {
+                    zip_error_set(&error, ZIP_ER_READ, 0);
+                    return -1;
+                }
+            } else {
+                const qint64 at = pos - rows;
+                got = std::min(n - done, qint64(data.size()) - at);
+                std::memcpy(out + done, data.data() + at, size_t(got));
+            }
+            done += got;
+            pos += got;
+        }
+        return done;
+    }
+};
+
+zip_int64_t spilledPartCallback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* part = static_cast<SpilledPart*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        part->pos = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return part->read(static_cast<char*>(data), qint64(len));
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(part->size());
+        st->mtime = time(nullptr);
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&part->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&part->error);
+        delete part;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&part->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+zip_source_t* itemSource(zip_t* za, const ZipItem& item) {
+    if (!item.spill) return zip_source_buffer(za, item.data.data(), item.data.size(), 0);
+    auto* part = new SpilledPart{item.data, item.spill, item.spillAt, 0, {}};
+    zip_error_init(&part->error);
+    zip_source_t* s = zip_source_function(za, spilledPartCallback, part);
+    if (!s) {
+        zip_error_fini(&part->error);
+        delete part;
+    }
+    return s;
+}
 
 } // namespace
 
@@ -83,7 +168,8 @@ PartMap readZip(const QByteArray& bytes, const QString& file) {
     return parts;
 }
 
-QByteArray writeZip(const std::vector<ZipItem>& items, const QString& file) {
+void writeZip(const std::vector<ZipItem>& items, const QString& file,
+              const std::function<void(const char*, qint64)>& sink) {
     auto cannot = [&](const QString& reason) {
         fail(QStringLiteral("Не удалось собрать книгу \"%1\": %2").arg(displayName(file), reason));
     };
@@ -102,7 +188,7 @@ QByteArray writeZip(const std::vector<ZipItem>& items, const QString& file) {
     std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(src, &zip_source_free);
 
     for (const ZipItem& item : items) {
-        zip_source_t* s = zip_source_buffer(za, item.data.data(), item.data.size(), 0);
+        zip_source_t* s = itemSource(za, item);
         const QByteArray name = item.name.toUtf8();
         const zip_int64_t idx = s ? zip_file_add(za, name.constData(), s, ZIP_FL_ENC_UTF_8) : -1;
         if (idx < 0) {
@@ -111,8 +197,9 @@ QByteArray writeZip(const std::vector<ZipItem>& items, const QString& file) {
             zip_discard(za);
             cannot(text);
         }
-        // libzip's default is the slowest level; 6 is what office programs use.
-        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 6);
+        // Level 1 packs the repetitive sheet XML nearly as small as the usual 6 in a fraction of
+        // the time, which is most of a small book's cost.
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(za) != 0) {
         const QString text = zipErrorText(za);
@@ -120,15 +207,19 @@ QByteArray writeZip(const std::vector<ZipItem>& items, const QString& file) {
         cannot(text);
     }
 
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(src, &st) != 0 || zip_source_open(src) != 0)
-        cannot(zipErrorText(zip_source_error(src)));
-    QByteArray out(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_source_read(src, out.data(), st.size);
+    if (zip_source_open(src) != 0) cannot(zipErrorText(zip_source_error(src)));
+    QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t got = zip_source_read(src, chunk.data(), zip_uint64_t(chunk.size()));
+        if (got < 0) {
+            const QString text = zipErrorText(zip_source_error(src));
+            zip_source_close(src);
+            cannot(text);
+        }
+        if (got == 0) break;
+        sink(chunk.constData(), got);
+    }
     zip_source_close(src);
-    if (got != zip_int64_t(st.size)) cannot(zipErrorText(zip_source_error(src)));
-    return out;
 }
 
 QString partFolder(const QString& part) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -63,11 +64,18 @@ using PartMap = std::map<QString, QByteArray>;
 
 PartMap readZip(const QByteArray& bytes, const QString& file);
 
+class RowSpill;
+
+// A part to pack: `data`, with the rows of `spill` (when given) inserted at `spillAt`.
 struct ZipItem {
     QString name;
     std::string_view data;
+    RowSpill* spill = nullptr;
+    size_t spillAt = 0;
 };
-QByteArray writeZip(const std::vector<ZipItem>& items, const QString& file);
+// Packs the items and hands the archive to `sink` piece by piece, in order.
+void writeZip(const std::vector<ZipItem>& items, const QString& file,
+              const std::function<void(const char*, qint64)>& sink);
 
 // "xl/worksheets/sheet1.xml" -> "xl/worksheets/"
 QString partFolder(const QString& part);

@@ -28,6 +28,10 @@ void Sheet::setRowCount(int rows) {
     d->declaredRows = std::clamp(rows, 0, kMaxRows);
 }
 
+void Sheet::streamRowsBefore(int row) {
+    if (d->hasCells) d->data.streamRowsBefore(row);
+}
+
 int Sheet::colCount() const {
     return std::max(d->declaredCols, d->data.maxCol() + 1);
 }

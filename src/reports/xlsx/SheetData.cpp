@@ -122,6 +122,7 @@ const Cell* Row::find(int col) const {
 }
 
 SheetData SheetData::clone() const {
+    if (spill_) fail(QStringLiteral("Лист, строки которого уже записаны, нельзя скопировать"));
     SheetData copy;
     copy.rows_.resize(rows_.size());
     for (size_t i = 0; i < rows_.size(); ++i)
@@ -132,6 +133,7 @@ SheetData SheetData::clone() const {
 }
 
 Row& SheetData::row(int r) {
+    if (r < streamedBelow_) fail(QStringLiteral("Строка %1 листа уже записана, её нельзя изменить").arg(r));
     if (size_t(r) >= rows_.size()) rows_.resize(size_t(r) + 1);
     std::unique_ptr<Row>& p = rows_[size_t(r)];
     if (!p) {
@@ -152,7 +154,13 @@ const Cell* SheetData::findCell(int col, int r) const {
 }
 
 bool SheetData::bounds(int* minCol, int* minRow, int* maxCol, int* maxRow) const {
-    bool any = false;
+    bool any = streamedBounds_.any;
+    if (any) {
+        *minCol = streamedBounds_.minCol;
+        *minRow = streamedBounds_.minRow;
+        *maxCol = streamedBounds_.maxCol;
+        *maxRow = streamedBounds_.maxRow;
+    }
     for (const auto& row : rows_) {
         if (!row || row->cells.empty()) continue;
         if (!any) {
@@ -228,61 +236,87 @@ void SheetData::load(pugi::xml_node sheetData) {
     }
 }
 
-void SheetData::write(std::string& out) const {
-    if (rows_.empty()) {
+void SheetData::write(std::string& out, size_t* spillAt) const {
+    if (rows_.empty() && !spill_) {
         out += "<sheetData/>";
         return;
     }
     out += "<sheetData>";
-    for (const auto& rowPtr : rows_) {
-        if (!rowPtr) continue;
-        const Row& row = *rowPtr;
-        if (row.cells.empty() && row.attrs.empty()) continue;
-        out += "<row r=\"";
+    *spillAt = out.size();
+    for (const auto& rowPtr : rows_)
+        if (rowPtr) writeRow(out, *rowPtr);
+    out += "</sheetData>";
+}
+
+void SheetData::streamRowsBefore(int r) {
+    r = std::min(r, int(rows_.size()));
+    if (r <= streamedBelow_) return;
+    if (!spill_) spill_ = std::make_unique<RowSpill>();
+    for (int i = std::max(streamedBelow_, 1); i < r; ++i) {
+        std::unique_ptr<Row>& row = rows_[size_t(i)];
+        if (!row) continue;
+        if (!row->cells.empty()) {
+            Bounds& b = streamedBounds_;
+            if (!b.any) {
+                b = {row->cells.front().col, i, row->cells.back().col, i, true};
+            } else {
+                b.minCol = std::min(b.minCol, row->cells.front().col);
+                b.maxCol = std::max(b.maxCol, row->cells.back().col);
+                b.maxRow = i;
+            }
+        }
+        writeRow(spill_->buffer(), *row);
+        spill_->append();
+        row.reset();
+    }
+    streamedBelow_ = r;
+}
+
+void SheetData::writeRow(std::string& out, const Row& row) {
+    if (row.cells.empty() && row.attrs.empty()) return;
+    out += "<row r=\"";
+    appendInt(out, row.r);
+    out += '"';
+    for (const auto& [n, v] : row.attrs)
+        appendAttr(out, view(n), view(v));
+    out += '>';
+    for (const Cell& c : row.cells) {
+        if (c.kind == CellKind::Empty && c.style == 0 && !c.extra) continue;
+        out += "<c r=\"";
+        out += columnLettersView(c.col);
         appendInt(out, row.r);
         out += '"';
-        for (const auto& [n, v] : row.attrs)
-            appendAttr(out, view(n), view(v));
-        out += '>';
-        for (const Cell& c : row.cells) {
-            if (c.kind == CellKind::Empty && c.style == 0 && !c.extra) continue;
-            out += "<c r=\"";
-            out += columnLettersView(c.col);
-            appendInt(out, row.r);
+        if (c.style > 0) {
+            out += " s=\"";
+            appendInt(out, c.style);
             out += '"';
-            if (c.style > 0) {
-                out += " s=\"";
-                appendInt(out, c.style);
-                out += '"';
-            }
-            if (c.kind == CellKind::Empty && !c.extra) {
-                out += "/>";
-                continue;
-            }
-            out += typeAttr(c.kind);
-            out += '>';
-            if (c.kind == CellKind::Inline) {
-                if (c.extra && !c.extra->richText.isEmpty()) {
-                    out += view(c.extra->richText);
-                } else {
-                    const std::string_view text = view(c.value);
-                    out += needsPreserve(text) ? "<is><t xml:space=\"preserve\">" : "<is><t>";
-                    appendCellText(out, text);
-                    out += "</t></is>";
-                }
-            } else {
-                if (c.extra) out += view(c.extra->formula);
-                if (c.kind != CellKind::Empty) {
-                    out += "<v>";
-                    appendCellText(out, view(c.value));
-                    out += "</v>";
-                }
-            }
-            out += "</c>";
         }
-        out += "</row>";
+        if (c.kind == CellKind::Empty && !c.extra) {
+            out += "/>";
+            continue;
+        }
+        out += typeAttr(c.kind);
+        out += '>';
+        if (c.kind == CellKind::Inline) {
+            if (c.extra && !c.extra->richText.isEmpty()) {
+                out += view(c.extra->richText);
+            } else {
+                const std::string_view text = view(c.value);
+                out += needsPreserve(text) ? "<is><t xml:space=\"preserve\">" : "<is><t>";
+                appendCellText(out, text);
+                out += "</t></is>";
+            }
+        } else {
+            if (c.extra) out += view(c.extra->formula);
+            if (c.kind != CellKind::Empty) {
+                out += "<v>";
+                appendCellText(out, view(c.value));
+                out += "</v>";
+            }
+        }
+        out += "</c>";
     }
-    out += "</sheetData>";
+    out += "</row>";
 }
 
 } // namespace xlsx::detail

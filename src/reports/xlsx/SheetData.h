@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "RowSpill.h"
 #include "XmlUtil.h"
 
 namespace xlsx::detail {
@@ -78,8 +79,16 @@ public:
     bool bounds(int* minCol, int* minRow, int* maxCol, int* maxRow) const;
 
     void load(pugi::xml_node sheetData);
-    void write(std::string& out) const;
+    // The <sheetData> element; with rows handed over, their XML belongs at `*spillAt` of `out`.
+    void write(std::string& out, size_t* spillAt) const;
     size_t cellCount() const;
+
+    // Hands the rows above `r` over for good: their XML goes to a temporary file, so that a long
+    // sheet does not hold all its cells. Such rows can no longer be read (they read as empty) or
+    // changed (AppError).
+    void streamRowsBefore(int r);
+    int streamedBelow() const { return streamedBelow_; }
+    RowSpill* spill() const { return spill_.get(); }
 
     template <typename F> void forEachCell(F f) {
         for (auto& row : rows_)
@@ -89,9 +98,17 @@ public:
     }
 
 private:
+    static void writeRow(std::string& out, const Row& row);
+
     std::vector<std::unique_ptr<Row>> rows_; // index = row number
     int maxCol_ = -1;
     bool hasFormulas_ = false;
+    int streamedBelow_ = 0;
+    std::unique_ptr<RowSpill> spill_;
+    struct Bounds {
+        int minCol = 0, minRow = 0, maxCol = 0, maxRow = 0;
+        bool any = false;
+    } streamedBounds_; // of the rows handed over
 };
 
 // Column letters for writing, cached: "A" for 0.

@@ -295,7 +295,7 @@ double Sheet::Impl::defaultColWidth() const {
     return storedWidthForPx(base * 7 + 5 + 3); // Excel's 64 px for the usual base of 8
 }
 
-std::string Sheet::Impl::write(bool active) const {
+std::string Sheet::Impl::write(bool active, size_t* spillAt) const {
     std::string out;
     out.reserve(data.cellCount() * 48 + 4096);
     out += kXmlDecl;
@@ -348,7 +348,7 @@ std::string Sheet::Impl::write(bool active) const {
             }
             out += "</cols>";
         } else if (name == "sheetData") {
-            data.write(out);
+            data.write(out, spillAt);
         } else if (name == "mergeCells") {
             const auto live =
                 std::count_if(merges.begin(), merges.end(), [](const MergeRange& m) { return m.live; });

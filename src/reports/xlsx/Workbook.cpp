@@ -6,7 +6,10 @@
 #include <optional>
 #include <set>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 
 #include "WorkbookImpl.h"
@@ -403,7 +406,7 @@ std::string Workbook::Impl::coreProperties(const QByteArray& old, const QDateTim
     return documentText(doc);
 }
 
-QByteArray Workbook::Impl::toBytes(const QString& file) const {
+void Workbook::Impl::write(const QString& file, const std::function<void(const char*, qint64)>& sink) const {
     if (sheets.empty()) fail(QStringLiteral("В книге \"%1\" нет ни одного листа").arg(displayName(file)));
 
     std::deque<std::string> owned;
@@ -451,7 +454,12 @@ QByteArray Workbook::Impl::toBytes(const QString& file) const {
         QString path = folder + sub + QString::number(k + 1) + QStringLiteral(".xml");
         while (findPart(parts, path) != parts.end())
             path.insert(path.size() - 4, u'_');
-        add(path, s.write(int(k) == active));
+        size_t spillAt = 0;
+        add(path, s.write(int(k) == active, &spillAt));
+        if (RowSpill* spill = s.data.spill()) {
+            items.back().spill = spill;
+            items.back().spillAt = spillAt;
+        }
         if (!s.rels.empty()) addBytes(relsPartOf(path), writeRels(s.rels, path));
         ct.setOverride(path, s.contentType);
         formulas = formulas || s.data.hasFormulas();
@@ -528,7 +536,13 @@ QByteArray Workbook::Impl::toBytes(const QString& file) const {
     }
     owned.push_back(ct.write(names).toStdString());
     items.insert(items.begin(), ZipItem{QStringLiteral("[Content_Types].xml"), owned.back()});
-    return writeZip(items, file);
+    writeZip(items, file, sink);
+}
+
+QByteArray Workbook::Impl::toBytes(const QString& file) const {
+    QByteArray out;
+    write(file, [&out](const char* data, qint64 size) { out.append(data, qsizetype(size)); });
+    return out;
 }
 
 // ---- Workbook ----
@@ -548,6 +562,31 @@ Workbook Workbook::load(const QString& path) {
     if (f.error() != QFileDevice::NoError)
         fail(QStringLiteral("Не удалось прочитать файл \"%1\": %2").arg(displayName(path), f.errorString()));
     return fromBytes(bytes, path);
+}
+
+std::shared_ptr<Workbook> Workbook::loadShared(const QString& path) {
+    struct Entry {
+        qint64 size = -1;
+        QDateTime modified, changed;
+        std::shared_ptr<Workbook> workbook;
+    };
+    static QMutex mutex;
+    static std::map<QString, Entry> cache;
+
+    const QFileInfo info(path);
+    const QString key = info.absoluteFilePath();
+    {
+        const QMutexLocker lock(&mutex);
+        auto it = cache.find(key);
+        if (it != cache.end() && info.exists() && it->second.size == info.size() &&
+            it->second.modified == info.lastModified() && it->second.changed == info.metadataChangeTime())
+            return it->second.workbook;
+    }
+    // Parsed outside the lock; two first loads of one file at once merely both parse it.
+    auto workbook = std::make_shared<Workbook>(load(path));
+    const QMutexLocker lock(&mutex);
+    cache[key] = Entry{info.size(), info.lastModified(), info.metadataChangeTime(), workbook};
+    return workbook;
 }
 
 Workbook Workbook::fromBytes(const QByteArray& bytes, const QString& nameForErrors) {
@@ -584,7 +623,6 @@ int Workbook::addStyle(const StyleDef& def) {
 }
 
 void Workbook::save(const QString& path) const {
-    const QByteArray bytes = d->toBytes(path);
     auto cannot = [&](const QString& reason) {
         fail(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(displayName(path), reason));
     };
@@ -592,11 +630,13 @@ void Workbook::save(const QString& path) const {
     // the previous file as it was.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) cannot(f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        cannot(reason);
-    }
+    d->write(path, [&](const char* data, qint64 size) {
+        if (f.write(data, size) != size) {
+            const QString reason = f.errorString();
+            f.cancelWriting();
+            cannot(reason);
+        }
+    });
     if (!f.commit()) cannot(f.errorString());
 }
 

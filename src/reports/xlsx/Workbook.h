@@ -56,6 +56,10 @@ public:
 
     int rowCount() const;
     void setRowCount(int rows);
+    // The rows above `row` are final: they are written out to a temporary file, so that a sheet of
+    // a million rows does not keep all its cells in memory. Such rows read as empty afterwards and
+    // any change to them fails; merges and column settings are not affected.
+    void streamRowsBefore(int row);
     int colCount() const;
     void setColCount(int cols);
 
@@ -120,6 +124,10 @@ public:
     // Reads an XLSX package whatever its extension, read-only.
     static Workbook load(const QString& path);
     static Workbook fromBytes(const QByteArray& bytes, const QString& nameForErrors);
+    // The same, but a file read before is not read and parsed again while its size and times stay
+    // as they were: books load their template on every run. The workbook is shared between the
+    // callers and must not be changed.
+    static std::shared_ptr<Workbook> loadShared(const QString& path);
 
     // Replaces this workbook's style table (with its theme and shared strings) by the other's.
     void copyStylesFrom(const Workbook& other);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,7 +93,8 @@ struct Sheet::Impl {
     void initEmpty();
     void ensurePlaceholders();
     void copyFrom(const Impl& src);
-    std::string write(bool active) const;
+    // The worksheet part; where the rows handed over to data.spill() belong, in `*spillAt`.
+    std::string write(bool active, size_t* spillAt) const;
 
     void checkCell(int col, int row) const;
     void addMerge(int c1, int r1, int c2, int r2);
@@ -124,6 +126,8 @@ struct Workbook::Impl {
     void copyStylesFrom(const Impl& other);
     Sheet::Impl& appendSheet(const QString& title);
     Sheet::Impl& appendCopy(const Impl& src, int index, const QString& title);
+    // The package, handed to `sink` piece by piece.
+    void write(const QString& nameForErrors, const std::function<void(const char*, qint64)>& sink) const;
     QByteArray toBytes(const QString& nameForErrors) const;
 
     QStringList titlesExcept(const Sheet::Impl* sheet) const;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "RecordCard.h"
+
+class AmountBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QSpinBox;
+
+// The contributions card: one payment of insurance contributions (a row of OPS).
+class TfVznos : public RecordCard {
+    Q_OBJECT
+public:
+    TfVznos(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+
+    QLineEdit* fDOC_NUM = nullptr;
+    QDateEdit* fDATE = nullptr;
+    QSpinBox* fPERIOD = nullptr; // the year the payment is for
+    QComboBox* fTYPE = nullptr;  // the kind
+    AmountBox* fOPS = nullptr;   // the amount
+
+protected:
+    QDate quarterDate() const override;
+    QString tableName() const override { return QStringLiteral("OPS"); }
+    QString saveTag() const override { return QStringLiteral("Save/VznosForm"); }
+    void prepareNew() override;
+    void loadRecord(const Query& q) override;
+    void prepareSave(Statement& q) override;
+    QWidget* firstField() const override;
+
+private:
+    void FormCreate();
+};

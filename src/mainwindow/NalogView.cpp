@@ -1,0 +1,160 @@
+#include "NalogView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "DataM.h"
+#include "DbError.h"
+#include "Dialogs.h"
+#include "TaxReport.h"
+#include "TaxRules.h"
+#include "ToolIcons.h"
+#include "WorkingDays.h"
+
+namespace {
+
+// A long caption over two lines, so that the columns stay as narrow as their figures.
+QString twoLines(const QString& header) {
+    if (header.size() < 12) return header;
+    const qsizetype middle = header.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < header.size(); ++i)
+        if (header.at(i) == QLatin1Char(' ') && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+            best = i;
+    if (best < 0) return header;
+    QString t = header;
+    t[best] = QLatin1Char('\n');
+    return t;
+}
+
+QLabel* wrappedLabel(const QString& name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    l->setContentsMargins(8, 2, 8, 2);
+    return l;
+}
+
+} // namespace
+
+NalogView::NalogView(AppContext& ctx, Windows& w, QWidget* parent) : QWidget(parent), ctx_(ctx), w_(w) {
+    setObjectName(QStringLiteral("NalogLayout"));
+    toolBar = new QWidget(this);
+    toolBar->setObjectName(QStringLiteral("ToolBarNalog"));
+    toolBar->setFixedHeight(40);
+    auto* row = new QHBoxLayout(toolBar);
+    row->setContentsMargins(4, 2, 6, 2);
+    row->setSpacing(2);
+    btPrintNalog = makeToolButton(toolBar, ToolIcon::Print, QStringLiteral("btPrintNalog"));
+    btPrintNalog->setToolTip(QStringLiteral("Печать расчета налога"));
+    btSettingsNalog = new QToolButton(toolBar);
+    btSettingsNalog->setObjectName(QStringLiteral("btSettingsNalog"));
+    btSettingsNalog->setText(QStringLiteral("Настройки налога…"));
+    btSettingsNalog->setToolTip(QStringLiteral("Объект, ставка, работники, ОКТМО — в карточке книги"));
+    btSettingsNalog->setAutoRaise(true);
+    row->addWidget(btPrintNalog);
+    row->addSpacing(8);
+    row->addWidget(btSettingsNalog);
+    row->addStretch(1);
+
+    lblSettings = wrappedLabel(QStringLiteral("lblSettings"), this);
+    grNalog = new QTableView(this);
+    grNalog->setObjectName(QStringLiteral("grNalog"));
+    model = new QStandardItemModel(this);
+    grNalog->setModel(model);
+    grNalog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grNalog->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grNalog->setSelectionMode(QAbstractItemView::SingleSelection);
+    grNalog->setAlternatingRowColors(true);
+    grNalog->verticalHeader()->hide();
+    grNalog->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grNalog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lblDeclaration = wrappedLabel(QStringLiteral("lblDeclaration"), this);
+    lblWarnings = wrappedLabel(QStringLiteral("lblWarnings"), this);
+    lblWarnings->setStyleSheet(QStringLiteral("color: #B00000;"));
+    lblNotice = wrappedLabel(QStringLiteral("lblNotice"), this);
+    lblNotice->setText(dayOffTransfersNotice());
+    lblNotice->setStyleSheet(QStringLiteral("color: #505050;"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->setSpacing(4);
+    layout->addWidget(toolBar);
+    layout->addWidget(lblSettings);
+    layout->addWidget(grNalog, 1);
+    layout->addWidget(lblDeclaration);
+    layout->addWidget(lblWarnings);
+    layout->addWidget(lblNotice);
+}
+
+bool NalogView::update() {
+    TDM& dm = *w_.dm;
+    model->clear();
+    nearest_.clear();
+    if (!dm.connected()) {
+        ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
+        return false;
+    }
+    try {
+        show(calculateBookTax(dm));
+    } catch (const std::exception& e) {
+        model->clear();
+        ctx_.dialogs->showMessage(QStringLiteral("Ошибка БД [grNalogUpdate]\r\n") + errorText(e));
+        return false;
+    }
+    return true;
+}
+
+void NalogView::show(const BookTax& tax) {
+    const TaxSettings& s = tax.settings;
+    QString settings = QStringLiteral("%1 год. Объект: %2, ставка %3 %, работников %4")
+                           .arg(tax.figures.year)
+                           .arg(taxObjectText(s.object), taxRateText(s.rate),
+                                s.employees ? QStringLiteral("есть") : QStringLiteral("нет"));
+    if (s.object == TaxObject::Income && s.fixedContributionsFromQ1)
+        settings += QStringLiteral("; фиксированные взносы за год учтены с I квартала");
+    if (!s.oktmo.isEmpty()) settings += QStringLiteral("; ОКТМО ") + s.oktmo;
+    settings += QLatin1Char('.');
+    if (!tax.settingsSaved)
+        settings +=
+            QStringLiteral(" Настройки налога книги не заданы: взяты обычные (страница «Налог» карточки "
+                           "книги).");
+    lblSettings->setText(settings);
+
+    const TaxTable table = taxTable(tax.input, tax.result);
+    model->setColumnCount(int(table.headers.size()));
+    for (int c = 0; c < table.headers.size(); ++c) {
+        model->setHeaderData(c, Qt::Horizontal, twoLines(table.headers[c]));
+        model->setHeaderData(c, Qt::Horizontal, table.hints[c], Qt::ToolTipRole);
+    }
+    for (const std::vector<TaxCell>& cells : table.rows) {
+        QList<QStandardItem*> items;
+        for (const TaxCell& cell : cells) {
+            auto* item = new QStandardItem(cell.text);
+            item->setTextAlignment(cell.amount ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+            items << item;
+        }
+        items.first()->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        model->appendRow(items);
+    }
+    grNalog->resizeColumnsToContents();
+
+    const TaxResult& r = tax.result;
+    QString declaration;
+    if (r.declarationDeadline.isValid())
+        declaration = QStringLiteral("Декларация за %1 год — не позднее %2.")
+                          .arg(tax.figures.year)
+                          .arg(r.declarationDeadline.toString(QStringLiteral("dd.MM.yyyy")));
+    if (r.minimumTaxApplies)
+        declaration += QStringLiteral(" За год уплачивается минимальный налог: он больше исчисленного.");
+    lblDeclaration->setText(declaration.trimmed());
+    lblDeclaration->setVisible(!declaration.isEmpty());
+    lblWarnings->setText(r.warnings.join(QLatin1Char('\n')));
+    lblWarnings->setVisible(!r.warnings.isEmpty());
+    nearest_ = nearestDeadlineText(r, ctx_.currentDate());
+}

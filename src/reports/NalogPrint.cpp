@@ -1,0 +1,162 @@
+// The printout of the "Налог" page: the calculation of the year's tax in the books' serif type,
+// and the declaration's lines that come from the book.
+
+#include <QDate>
+#include <QLocale>
+
+#include "BookBlocks.h"
+#include "ReportFunctions.h"
+#include "RowFit.h"
+#include "TaxReport.h"
+#include "TaxRules.h"
+#include "WorkingDays.h"
+
+using namespace Qt::StringLiterals;
+using namespace reports;
+
+namespace {
+
+constexpr double kPt = 11;
+const QString kFont = u"Times New Roman"_s;
+
+struct Styles {
+    int caption, plain, header, cell, money;
+};
+
+Styles defineStyles(xlsx::Workbook& wb) {
+    using xlsx::HAlign, xlsx::VAlign, xlsx::NumFormat;
+    auto def = [](double pt, bool bold, HAlign h, VAlign v, bool wrap, bool borders,
+                  NumFormat fmt = NumFormat::General) {
+        return xlsx::StyleDef{pt, bold, h, v, wrap, borders, kFont, fmt};
+    };
+    Styles s{};
+    s.caption = wb.addStyle(def(14, true, HAlign::Center, VAlign::Center, true, false));
+    s.plain = wb.addStyle(def(kPt, false, HAlign::Left, VAlign::Top, true, false));
+    s.header = wb.addStyle(def(kPt, true, HAlign::Center, VAlign::Center, true, true));
+    s.cell = wb.addStyle(def(kPt, false, HAlign::Left, VAlign::Top, true, true));
+    s.money = wb.addStyle(def(kPt, false, HAlign::Right, VAlign::Top, false, true, NumFormat::Money));
+    return s;
+}
+
+void writeCell(xlsx::Sheet& sheet, int col, int row, const TaxCell& cell, const Styles& st) {
+    if (cell.amount) {
+        sheet.setNumber(col, row, cell.amount->toDouble());
+        sheet.setStyle(col, row, st.money);
+    } else {
+        sheet.setText(col, row, cell.text);
+        sheet.setStyle(col, row, st.cell);
+    }
+}
+
+// A text across the columns first..last of its own row, as high as its lines.
+void writeLine(xlsx::Sheet& sheet, int row, int last, double widthMm, const QString& text, int style) {
+    sheet.setText(0, row, text);
+    sheet.setStyle(0, row, style);
+    if (last > 0) sheet.merge(0, row, last, row);
+    fitRowHeight(sheet, row, {{text, widthMm, TextFont{kPt, false}}});
+}
+
+void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, const QString& org) {
+    const TaxTable table = taxTable(tax.input, tax.result);
+    const int cols = int(table.headers.size());
+    xlsx::Sheet sheet = wb.appendSheet(u"Расчет налога"_s);
+    sheet.setColCount(cols);
+    sheet.setRowCount(20 + int(tax.result.warnings.size()));
+    // The period's column holds "9 месяцев"; amounts take up to "999 999 999"; headers wrap.
+    double totalMm = 0;
+    for (int c = 0; c < cols; ++c) {
+        const double mm = c == 0 ? 24 : 22;
+        sheet.setColWidthMm(c, mm);
+        totalMm += mm;
+    }
+    const int last = cols - 1;
+    const QString year = QString::number(tax.figures.year);
+    writeLine(sheet, 1, last, totalMm, org, st.plain);
+    sheet.setText(0, 2, u"Расчет налога по УСН за "_s + year + u" год"_s);
+    sheet.setStyle(0, 2, st.caption);
+    sheet.merge(0, 2, last, 2);
+    sheet.setRowHeightMm(2, 10);
+    const TaxSettings& s = tax.settings;
+    writeLine(sheet, 3, last, totalMm,
+              u"Объект налогообложения: "_s + taxObjectText(s.object) + u", ставка "_s + taxRateText(s.rate) +
+                  u" %; работники: "_s + (s.employees ? u"есть"_s : u"нет"_s) +
+                  (s.oktmo.isEmpty() ? QString() : u"; ОКТМО "_s + s.oktmo) +
+                  (s.fixedContributionsFromQ1 && s.object == TaxObject::Income
+                       ? u"; фиксированные взносы за год учтены с I квартала"_s
+                       : QString()),
+              st.plain);
+
+    const int head = 5;
+    std::vector<RowText> headerTexts;
+    for (int c = 0; c < cols; ++c) {
+        sheet.setText(c, head, table.headers[c]);
+        sheet.setStyle(c, head, st.header);
+        headerTexts.push_back({table.headers[c], 22, TextFont{kPt, true}});
+    }
+    fitRowHeight(sheet, head, headerTexts);
+    int row = head + 1;
+    for (const std::vector<TaxCell>& cells : table.rows) {
+        for (int c = 0; c < cols; ++c)
+            writeCell(sheet, c, row, cells[size_t(c)], st);
+        ++row;
+    }
+    ++row;
+    if (tax.result.declarationDeadline.isValid())
+        writeLine(sheet, row++, last, totalMm,
+                  u"Срок представления декларации: "_s +
+                      tax.result.declarationDeadline.toString(u"dd.MM.yyyy"_s),
+                  st.plain);
+    for (const QString& w : tax.result.warnings)
+        writeLine(sheet, row++, last, totalMm, w, st.plain);
+    writeLine(sheet, row++, last, totalMm, dayOffTransfersNotice(), st.plain);
+    sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
+}
+
+void writeDeclaration(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) {
+    const std::vector<DeclarationLine> lines = declarationLines(tax.input, tax.result);
+    xlsx::Sheet sheet = wb.appendSheet(u"Показатели декларации"_s);
+    sheet.setColCount(4);
+    sheet.setRowCount(int(lines.size()) + 5);
+    const double widths[] = {18, 18, 120, 32};
+    for (int c = 0; c < 4; ++c)
+        sheet.setColWidthMm(c, widths[c]);
+    sheet.setText(
+        0, 1, u"Показатели декларации по УСН за "_s + QString::number(tax.figures.year) + u" год из книги"_s);
+    sheet.setStyle(0, 1, st.caption);
+    sheet.merge(0, 1, 3, 1);
+    sheet.setRowHeightMm(1, 10);
+    const QString headers[] = {u"Раздел"_s, u"Код строки"_s, u"Показатель"_s, u"Значение"_s};
+    for (int c = 0; c < 4; ++c) {
+        sheet.setText(c, 3, headers[c]);
+        sheet.setStyle(c, 3, st.header);
+    }
+    int row = 4;
+    for (const DeclarationLine& l : lines) {
+        writeCell(sheet, 0, row, {l.section, std::nullopt}, st);
+        writeCell(sheet, 1, row, {l.code, std::nullopt}, st);
+        writeCell(sheet, 2, row, {l.caption, std::nullopt}, st);
+        writeCell(sheet, 3, row, l.value, st);
+        fitRowHeight(sheet, row, {{l.caption, widths[2], TextFont{kPt, false}}});
+        ++row;
+    }
+    sheet.setPageSetup(false, u"&CСтраница &P из &N"_s);
+    sheet.setPrintTitleRows(3, 3);
+}
+
+} // namespace
+
+void CreateNalogUsn(ReportEnv& env) {
+    runReport(
+        env, u"CreateNalogUsn"_s,
+        [&](JobProgress&) {
+            const BookTax tax = calculateBookTax(env.dm);
+            xlsx::Workbook wb;
+            const Styles st = defineStyles(wb);
+            writeCalculation(wb, st, tax, env.dm.orgName().value_or(QString()));
+            writeDeclaration(wb, st, tax);
+            const QString path = env.folder.files() + u"nalog.xlsx"_s;
+            wb.save(path);
+            return path;
+        },
+        u"Расчет налога"_s);
+}

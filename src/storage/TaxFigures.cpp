@@ -1,0 +1,77 @@
+#include "TaxFigures.h"
+
+#include "DataM.h"
+#include "DbError.h"
+#include "Functions.h"
+
+namespace {
+
+// A quarter booked on a record, or -1 for a record outside the quarters.
+int quarterIndex(const Field& kv) {
+    const qint64 q = kv.asInteger();
+    return q >= 1 && q <= 4 ? int(q) - 1 : -1;
+}
+
+} // namespace
+
+std::optional<TaxSettings> TDM::taxSettings(int yearId) {
+    return loadTaxSettings(FDConn, yearId);
+}
+
+void TDM::saveTaxSettings(int yearId, const TaxSettings& settings) {
+    ::saveTaxSettings(FDConn, yearId, settings);
+}
+
+TaxBookFigures TDM::taxBookFigures() {
+    TaxBookFigures f;
+    Query q(FDConn);
+    q.setSql(QStringLiteral("SELECT * FROM S_YEAR WHERE DEFLT = ") + sqlQuote(QStringLiteral("*")));
+    q.open();
+    if (q.eof()) throw AppError(QStringLiteral("Нет активной книги."));
+    f.yearId = int(q.field(QStringLiteral("ID")).asInteger());
+    f.year = int(q.field(QStringLiteral("YEAR")).asInteger());
+    f.line030 = q.field(QStringLiteral("R1S030")).asMoney();
+    for (int line = 20; line <= 110; line += 10) {
+        const Money loss = q.field(QStringLiteral("S%1").arg(line, 3, 10, QLatin1Char('0'))).asMoney();
+        if (loss > Money()) f.earlierLosses += loss;
+    }
+    const QString book = QString::number(f.yearId);
+
+    q.setSql(QStringLiteral("SELECT TYPE FROM S_ORG"));
+    q.open();
+    f.company = !q.eof() && q.field(0).asString() == QLatin1String("ul");
+
+    q.setSql(QStringLiteral("SELECT KV, TYPE, SUMM FROM KNIGA WHERE UCHET = 1 AND YEAR_ID = ") + book);
+    q.openForward();
+    for (; !q.eof(); q.next()) {
+        const int i = quarterIndex(q.field(0));
+        if (i < 0) continue;
+        const QString type = q.field(1).asString();
+        if (type == QLatin1String("+"))
+            f.income[size_t(i)] += q.field(2).asMoney();
+        else if (type == QLatin1String("-"))
+            f.expenses[size_t(i)] += q.field(2).asMoney();
+    }
+    q.setSql(QStringLiteral("SELECT KV, KVA, SUM_KVA FROM OSNMA WHERE UCHET = 1 AND YEAR_ID = ") + book);
+    q.openForward();
+    for (; !q.eof(); q.next())
+        for (int i = 0; i < 4; ++i)
+            if (quartersOfUse(q.field(0).asInteger(), q.field(1).asInteger(), {i + 1, i + 1}) > 0)
+                f.expenses[size_t(i)] += q.field(2).asMoney();
+    q.setSql(QStringLiteral("SELECT KV, SUMM FROM TORG WHERE UCHET = 1 AND YEAR_ID = ") + book);
+    q.openForward();
+    for (; !q.eof(); q.next())
+        if (const int i = quarterIndex(q.field(0)); i >= 0) f.tradeFees[size_t(i)] += q.field(1).asMoney();
+
+    q.setSql(QStringLiteral("SELECT DATE, PERIOD, TYPE, OPS FROM OPS WHERE UCHET = 1 AND YEAR_ID = ") + book);
+    q.openForward();
+    for (; !q.eof(); q.next()) {
+        ContributionPayment p;
+        p.date = isoToDate(q.field(0).asString());
+        p.forYear = q.field(1).asString().trimmed().toInt();
+        p.kind = q.field(2).asString();
+        p.amount = q.field(3).asMoney();
+        f.contributions.push_back(p);
+    }
+    return f;
+}

@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 
-#include "DbError.h"
+#include "AppError.h"
 #include "Workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         (void)out.toBytes();
     } catch (const AppError&) {
-    } catch (const DbError&) {
     }
     return 0;
 }

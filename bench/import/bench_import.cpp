@@ -214,10 +214,10 @@ Figures measure(const QString& reg, int records, const QString& statement, const
             const BankStatement st = readBankStatement(file, statement);
             parses.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
-            const QList<KnigaRow> rows = newKnigaRows(dm.FDConn, st);
+            const QList<KnigaRow> rows = newKnigaRows(dm, st);
             checks.push_back(double(t.nsecsElapsed()) / 1e6);
             t.restart();
-            writeKnigaRows(dm.FDConn, rows, 1);
+            writeKnigaRows(dm, rows, 1);
             writes.push_back(double(t.nsecsElapsed()) / 1e6);
             dm.disconnect();
             bares.push_back(bareInsertMs(reg, work, rows));

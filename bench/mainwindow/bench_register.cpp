@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     PrintingDialogs dialogs;
     AppContext ctx;
-    ctx.programDir = tmp.path() + QLatin1Char('/');
+    ctx.folder = ProgramFolder(tmp.path());
     ctx.dialogs = &dialogs;
     Windows w;
     TDM dm(dialogs);
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
 
     bool shown = false;
     for (int n : sizes) {
-        const QString dbDir = !shown ? ctx.dbDir() : tmp.path() + QStringLiteral("/db%1/").arg(n);
+        const QString dbDir = !shown ? ctx.folder.db() : tmp.path() + QStringLiteral("/db%1/").arg(n);
         dm.createDB(dbDir, QStringLiteral("bukhton.db"));
         dm.connect(dbDir + QStringLiteral("bukhton.db"));
         dm.CreateFunc();

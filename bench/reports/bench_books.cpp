@@ -98,7 +98,8 @@ std::vector<std::vector<Row>> sectionCells(TDM& dm) {
     int number = 0;
     double inc = 0, exp = 0;
     for (int q = 1; q <= 4; ++q) {
-        Query& rs = dm.getDbKnigaAndTorgToQuery(q);
+        const TDM::Rows rows = dm.getDbKnigaAndTorgToQuery(q);
+        Query& rs = *rows;
         double qi = 0, qe = 0;
         for (rs.first(); !rs.eof(); rs.next()) {
             Row r;
@@ -169,7 +170,8 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
 void periodQueries(TDM& dm, QStringList* sqls) {
     volatile qint64 sink = 0;
     for (int q = 1; q <= 4; ++q) {
-        Query& rs = dm.getDbKnigaAndTorgToQuery(q);
+        const TDM::Rows rows = dm.getDbKnigaAndTorgToQuery(q);
+        Query& rs = *rows;
         if (sqls) *sqls << rs.sql();
         const int cols = int(rs.columnNames().size());
         for (rs.first(); !rs.eof(); rs.next())
@@ -237,7 +239,7 @@ int main(int argc, char** argv) {
         dm.createDB(programDir + QStringLiteral("db/"), QStringLiteral("bukhton.db"));
         dm.connect(programDir + QStringLiteral("db/bukhton.db"));
         makeYear(dm, records);
-        ReportEnv env{dm, dialogs, shell, programDir};
+        ReportEnv env{dm, dialogs, shell, ProgramFolder(programDir), {}};
         QStringList sqls;
         periodQueries(dm, &sqls);
         const QString book = programDir + QStringLiteral("files/kudir.xlsx");

@@ -42,7 +42,7 @@ int child(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     PrintingDialogs dialogs;
     AppContext ctx;
-    ctx.programDir = QString::fromLocal8Bit(argv[2]);
+    ctx.folder = ProgramFolder(QString::fromLocal8Bit(argv[2]));
     ctx.dialogs = &dialogs;
     ctx.updateBaseUrl = QString::fromLocal8Bit(argv[3]);
     ctx.updateTimeoutMs = std::atoi(argv[4]);

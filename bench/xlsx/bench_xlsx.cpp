@@ -15,8 +15,8 @@
 
 #include <xlsxwriter.h>
 
+#include "AppError.h"
 #include "BenchSupport.h"
-#include "DbError.h"
 #include "Workbook.h"
 
 namespace {

@@ -20,8 +20,6 @@ Program::Program(AppContext context) : ctx(std::move(context)) {
     fSprav = std::make_unique<TfSprav>(ctx, w, fMain.get());
     w.sprav = fSprav.get();
     DM = std::make_unique<TDM>(*ctx.dialogs);
-    DM->acBookOpenExecute = [this] { fMain->acBookOpenExecute(); };
-    DM->acOrgOpenExecute = [this] { fMain->acOrgOpenExecute(); };
     DM->dataReplaced = [this] { fMain->dataReplaced(); };
     w.dm = DM.get();
     fOrg = std::make_unique<TfOrg>(ctx, w, fSprav.get());

@@ -47,14 +47,14 @@ int main(int argc, char** argv) {
     gDialogs = &dialogs;
     DesktopShell shell;
     AppContext ctx;
-    ctx.programDir = QDir(QApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    ctx.folder = ProgramFolder(QDir(QApplication::applicationDirPath()).absolutePath());
     ctx.dialogs = &dialogs;
     ctx.shell = &shell;
     ctx.updateBaseUrl = QStringLiteral(BUKHTON_UPDATE_URL);
     ctx.updateTimeoutMs = BUKHTON_UPDATE_TIMEOUT_MS;
 
     // Before any window: a second copy on the same folder, a damaged or outdated file.
-    StartupChecks checks(ctx.dbDir(), dialogs);
+    StartupChecks checks(ctx.folder.db(), dialogs);
     if (!checks.run()) return 1;
 
     Program program(ctx);

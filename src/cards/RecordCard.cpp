@@ -11,6 +11,7 @@
 #include "DataM.h"
 #include "DbError.h"
 #include "Dialogs.h"
+#include "Lookups.h"
 #include "RecordCardLogic.h"
 
 namespace {
@@ -109,7 +110,7 @@ void RecordCard::rbKV1Change() {
     const QDate date = quarterDate();
     for (int q = 1; q <= 4; ++q) {
         QAbstractButton* b = kvGroup_->button(q);
-        setCaptionColour(b, quarterCaptionColour(q, chosen, date));
+        setCaptionColour(b, QColor::fromRgba(quarterCaptionColour(q, chosen, date)));
         // Tab enters the choice on the chosen quarter (the first while none is); the arrow keys move
         // between the quarters, and the next Tab leaves the choice.
         b->setFocusPolicy(q == qMax(chosen, 1) ? Qt::StrongFocus : Qt::ClickFocus);
@@ -128,7 +129,7 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
     TDM& dm = *w_.dm;
     idDBrow = row;
     asLoaded_.clear();
-    idYEAR = dm.getActiveYearID();
+    idYEAR = askActiveYearID(dm, dm.dialogs(), [this] { w_.main->acBookOpenExecute(); });
     if (!dm.connected()) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
     } else if (idDBrow <= 0) {
@@ -137,8 +138,8 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
         prepareNew();
     } else {
         try {
-            loadRecord(openCardRecord(dm, tableName(), idDBrow));
-            Query loaded(dm.FDConn);
+            loadRecord(*dm.record(tableName(), idDBrow));
+            Statement loaded;
             prepareSave(loaded);
             asLoaded_ = loaded.params();
         } catch (const std::exception& e) {
@@ -154,21 +155,18 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
 }
 
 void RecordCard::btnSaveClick() {
-    const CardSaveResult r = saveCardRecord(*w_.dm, saveTag(), [this](Query& q) {
+    const CardSaveResult r = saveCardRecord(*w_.dm, saveTag(), [this](Statement& q) {
         prepareSave(q);
         if (idDBrow > 0) keepUntouchedColumns(q, tableName(), idDBrow, asLoaded_);
     });
     if (r == CardSaveResult::Failed) return; // everything typed stays for another try
     // The register shows the saved record as its current row.
-    const int saved =
-        r == CardSaveResult::Saved && idDBrow <= 0 ? int(w_.dm->FDConn.lastInsertId()) : idDBrow;
+    const int saved = r == CardSaveResult::Saved && idDBrow <= 0 ? int(w_.dm->lastInsertId()) : idDBrow;
     w_.main->showRecord(tableName(), saved);
     accept();
 }
 
-void RecordCard::FormClose() {
-    w_.dm->FDQ.close();
-}
+void RecordCard::FormClose() {}
 
 void RecordCard::done(int r) {
     FormClose();

@@ -14,6 +14,7 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class Query;
+class Statement;
 
 // The frame the income, asset and trade-fee cards share: the entry with its three modes, the
 // quarter choice that the date proposes and that is painted red where it disagrees with the date,
@@ -62,12 +63,12 @@ protected:
     virtual QString saveTag() const = 0;
     // Empties the fields of a new record (the date rule and "Да" are applied already).
     virtual void prepareNew() = 0;
-    // Fills the fields from the record the shared query stands on.
+    // Fills the fields from the record `q` stands on.
     virtual void loadRecord(const Query& q) = 0;
-    virtual void prepareSave(Query& q) = 0;
+    virtual void prepareSave(Statement& q) = 0;
     // Where the typing starts when the card opens.
     virtual QWidget* firstField() const = 0;
-    // Runs at every close; the shared query is closed here.
+    // Runs at every close.
     virtual void FormClose();
 
     // Date rule: the date proposes its quarter, then the colour rule.

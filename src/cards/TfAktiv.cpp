@@ -236,6 +236,6 @@ void TfAktiv::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfAktiv::prepareSave(Query& q) {
+void TfAktiv::prepareSave(Statement& q) {
     prepareAktivSave(q, idDBrow, values());
 }

@@ -41,7 +41,7 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/AktivForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void prepareSave(Query& q) override;
+    void prepareSave(Statement& q) override;
     QWidget* firstField() const override;
 
 private:

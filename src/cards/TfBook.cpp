@@ -291,7 +291,7 @@ void TfBook::FormShow() {
         setTaxSettings(defaultTaxSettings(fYEAR->value()));
     } else {
         try {
-            setRecord(loadBook(w_.dm->FDQ, idYEAR));
+            setRecord(loadBook(*w_.dm, idYEAR));
             setTaxSettings(w_.dm->taxSettings(idYEAR).value_or(defaultTaxSettings(fYEAR->value())));
         } catch (const std::exception& e) {
             ctx_.dialogs->showMessage(errorText(e));
@@ -365,7 +365,7 @@ void TfBook::btnSaveClick() {
     try {
         if (!saveBook(*w_.dm, idYEAR, record())) return;
         // A new book is now a row: saving again (after a refused tax page) updates it.
-        if (idYEAR < 1) idYEAR = int(w_.dm->FDConn.lastInsertId());
+        if (idYEAR < 1) idYEAR = int(w_.dm->lastInsertId());
         w_.dm->saveTaxSettings(idYEAR, taxSettings());
     } catch (const std::exception& e) {
         // A refused write is the user's to see and correct: the card stays open with the input.
@@ -378,7 +378,6 @@ void TfBook::btnSaveClick() {
 }
 
 void TfBook::done(int result) {
-    w_.dm->FDQ.close();
     QDialog::done(result);
     if (w_.main) w_.main->setActiveBookLabel();
 }

@@ -224,7 +224,7 @@ void TfDohod::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfDohod::prepareSave(Query& q) {
+void TfDohod::prepareSave(Statement& q) {
     DohodValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();
@@ -234,7 +234,7 @@ void TfDohod::prepareSave(Query& q) {
     v.oper = fOPER->text();
     v.date = fDATE->date();
     v.docNum = fDOC_NUM->text();
-    v.summ = fSUMM->exactValue();
+    v.summ = Money::fromDouble(fSUMM->exactValue());
     v.osnov = fOSNOV->toPlainText();
     v.uchet = rbNBy->isChecked();
     prepareDohodSave(q, idDBrow, v);

@@ -49,7 +49,7 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/DohodForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void prepareSave(Query& q) override;
+    void prepareSave(Statement& q) override;
     QWidget* firstField() const override;
     void FormClose() override;
 

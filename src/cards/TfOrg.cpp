@@ -125,7 +125,7 @@ void TfOrg::FormShow() {
     }
     OrgRead r;
     try {
-        r = readOrg(w_.dm->FDQ);
+        r = readOrg(*w_.dm);
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(errorText(e));
         return;
@@ -174,7 +174,7 @@ void TfOrg::btnSaveClick() {
         // A wrong number would go onto the title page of the tax book.
         const QString wrong = orgRecordProblem(r);
         if (!wrong.isEmpty()) throw AppError(wrong);
-        writeOrg(w_.dm->FDQ, rowid_, r);
+        writeOrg(*w_.dm, rowid_, r);
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(errorText(e));
         return;
@@ -183,6 +183,5 @@ void TfOrg::btnSaveClick() {
 }
 
 void TfOrg::done(int result) {
-    w_.dm->FDQ.close();
     QDialog::done(result);
 }

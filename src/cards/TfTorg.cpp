@@ -84,14 +84,14 @@ void TfTorg::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfTorg::prepareSave(Query& q) {
+void TfTorg::prepareSave(Statement& q) {
     TorgValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();
     v.docNum = fDOC_NUM->text();
     v.date = fDATE->date();
     v.period = fPERIOD->text();
-    v.summ = fSUMM->exactValue();
+    v.summ = Money::fromDouble(fSUMM->exactValue());
     v.uchet = rbNBy->isChecked();
     prepareTorgSave(q, idDBrow, v);
 }

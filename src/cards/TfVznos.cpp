@@ -104,7 +104,7 @@ void TfVznos::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfVznos::prepareSave(Query& q) {
+void TfVznos::prepareSave(Statement& q) {
     VznosValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();

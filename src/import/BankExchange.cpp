@@ -38,7 +38,7 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
             statement = readBankStatement(file, fileName);
             file.close();
             if (statement.status == BankStatement::Status::Ok && dm.connected())
-                rows = newKnigaRows(dm.FDConn, statement, &progress);
+                rows = newKnigaRows(dm, statement, &progress);
         });
         switch (statement.status) {
         case BankStatement::Status::WrongFormat:
@@ -55,7 +55,7 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
             return;
         }
         // A document of another year would count in this book's tax base.
-        if (const int year = bookYear(dm.FDConn, idYEAR); year > 0) {
+        if (const int year = bookYear(dm, idYEAR); year > 0) {
             const QString yearText = QString::number(year);
             const auto otherYear = [&](const KnigaRow& r) { return !r.date.startsWith(yearText); };
             const qsizetype others = std::count_if(rows.cbegin(), rows.cend(), otherYear);
@@ -69,8 +69,7 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
                 rows.removeIf(otherYear);
         }
         if (!rows.isEmpty())
-            runner.run(jobText,
-                       [&](JobProgress& progress) { writeKnigaRows(dm.FDConn, rows, idYEAR, &progress); });
+            runner.run(jobText, [&](JobProgress& progress) { writeKnigaRows(dm, rows, idYEAR, &progress); });
     } catch (const JobCancelled&) {
         // Nothing of the statement was stored: the write is one transaction, rolled back.
     } catch (const std::exception& e) {

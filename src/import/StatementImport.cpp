@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "Database.h"
+#include "DataM.h"
 #include "Functions.h"
 #include "Job.h"
 #include "PreparedStatement.h"
@@ -14,11 +14,11 @@ namespace {
 // DATE and SUMM lead the KNIGA_DATE_SUMM index.
 class DuplicateCheck {
 public:
-    explicit DuplicateCheck(Database& db) : withNum_(db, sql(true)), withoutNum_(db, sql(false)) {}
+    explicit DuplicateCheck(TDM& dm) : withNum_(dm.prepare(sql(true))), withoutNum_(dm.prepare(sql(false))) {}
 
     bool exists(const QString& date, const QString& num, const QString& summ, const QString (&clients)[3],
                 const QString& type) {
-        PreparedStatement& q = num.isEmpty() ? withoutNum_ : withNum_;
+        PreparedStatement& q = num.isEmpty() ? *withoutNum_ : *withNum_;
         q.bind(QStringLiteral("fDATE"), date);
         if (!num.isEmpty()) q.bind(QStringLiteral("fDOC_NUM"), num);
         q.bind(QStringLiteral("fSUMM"), summ);
@@ -37,18 +37,17 @@ private:
                QStringLiteral(" LIMIT 1");
     }
 
-    PreparedStatement withNum_;
-    PreparedStatement withoutNum_;
+    std::unique_ptr<PreparedStatement> withNum_;
+    std::unique_ptr<PreparedStatement> withoutNum_;
 };
 
 } // namespace
 
-QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement, JobProgress* progress) {
+QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement, JobProgress* progress) {
     QList<KnigaRow> rows;
     if (progress) progress->stage(1, 2, statement.entries.size());
-    DuplicateCheck duplicate(db);
-    PreparedStatement clientQuery(
-        db,
+    DuplicateCheck duplicate(dm);
+    const auto clientQuery = dm.prepare(
         QStringLiteral("SELECT NIK FROM S_CLIENT WHERE INN = :fINN AND NIK IS NOT NULL ORDER BY ID LIMIT 1"));
     // The client book does not change during an import; one look-up per INN is enough.
     QHash<QString, QString> clientByInn;
@@ -58,8 +57,8 @@ QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement, JobPr
         if (e.byInn && !e.inn.trimmed().isEmpty()) {
             auto it = clientByInn.constFind(e.inn);
             if (it == clientByInn.constEnd()) {
-                clientQuery.bind(QStringLiteral("fINN"), e.inn);
-                it = clientByInn.insert(e.inn, clientQuery.firstText().value_or(QString()).trimmed());
+                clientQuery->bind(QStringLiteral("fINN"), e.inn);
+                it = clientByInn.insert(e.inn, clientQuery->firstText().value_or(QString()).trimmed());
             }
             client = *it;
         }
@@ -76,19 +75,20 @@ QList<KnigaRow> newKnigaRows(Database& db, const BankStatement& statement, JobPr
     return rows;
 }
 
-int bookYear(Database& db, int idYEAR) {
-    PreparedStatement q(db, QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
-    q.bind(QStringLiteral("fID"), idYEAR);
-    return q.firstText().value_or(QString()).toInt();
+int bookYear(TDM& dm, int idYEAR) {
+    const auto q = dm.prepare(QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
+    q->bind(QStringLiteral("fID"), idYEAR);
+    return q->firstText().value_or(QString()).toInt();
 }
 
-void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR, JobProgress* progress) {
+void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR, JobProgress* progress) {
     if (progress) progress->stage(0, 1, rows.size());
-    Transaction transaction(db);
-    PreparedStatement insert(
-        db, QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
-                           "OSNOV) VALUES (:fYEAR_ID, :fKV, :fTYPE, :fCLIENT, :fDATE, "
-                           ":fDOC_NUM, :fSUMM, :fOSNOV)"));
+    const auto transaction = dm.transaction();
+    const auto prepared =
+        dm.prepare(QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
+                                  "OSNOV) VALUES (:fYEAR_ID, :fKV, :fTYPE, :fCLIENT, :fDATE, "
+                                  ":fDOC_NUM, :fSUMM, :fOSNOV)"));
+    PreparedStatement& insert = *prepared;
     insert.bind(QStringLiteral("fYEAR_ID"), idYEAR);
     for (const KnigaRow& r : rows) {
         if (progress) progress->step();
@@ -101,5 +101,5 @@ void writeKnigaRows(Database& db, const QList<KnigaRow>& rows, int idYEAR, JobPr
         insert.bind(QStringLiteral("fOSNOV"), r.osnov);
         insert.execute();
     }
-    transaction.commit();
+    transaction->commit();
 }

@@ -1,4 +1,5 @@
 #include "RegisterView.h"
+#include "ColouredGridModel.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -141,7 +142,7 @@ void RegisterView::buildGrids() {
     const QString n = desc_.name;
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("gr") + n);
-    gridModel = new StringGridModel(int(desc_.columns.size()), this);
+    gridModel = new ColouredGridModel(int(desc_.columns.size()), this);
     setUpRegisterGrid(grid, gridModel, desc_.columns);
     grid->viewport()->installEventFilter(this);
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -156,7 +157,7 @@ void RegisterView::buildGrids() {
 
     itog = new QTableView(this);
     itog->setObjectName(QStringLiteral("gr") + n + QStringLiteral("Itog"));
-    itogModel = new StringGridModel(int(desc_.columns.size()), this);
+    itogModel = new ColouredGridModel(int(desc_.columns.size()), this);
     itogModel->setTotalsGrid(true);
     for (size_t c = 0; c < desc_.columns.size(); ++c)
         itogModel->setAlignment(int(c), Qt::AlignRight | Qt::AlignVCenter);
@@ -218,19 +219,18 @@ void RegisterView::update(const QString& filterText) {
     keepRecord_ = 0;
     // The old rows go before the new ones are read, so that a large register is never held twice.
     gridModel->setRowCount(0);
-    Query& q = dm.FDQ;
     std::vector<Money> totals(desc_.totalsColumns.size());
     try {
-        q.clear();
+        Statement s;
         for (const QString& line :
              registerStatement(desc_, filterText, filterDR ? filterDR->currentIndex() : 0))
-            q.add(line);
-        // The rows go straight into the grid as they are read: the shared query never holds them.
-        q.openForward();
-        totals = layoutRegister(desc_, q, *gridModel);
+            s.add(line);
+        shownStatement_ = s.sql();
+        // The rows go straight into the grid as they are read: the query never holds them.
+        const TDM::Rows q = dm.selectForward(s);
+        totals = layoutRegister(desc_, *q, *gridModel);
     } catch (const MoneyOverflow& e) {
         // Rows without a true total would read as a complete register: show neither.
-        q.close();
         gridModel->setRowCount(0);
         itogModel->setRowCount(0);
         itogModel->setRowCount(1);
@@ -238,12 +238,10 @@ void RegisterView::update(const QString& filterText) {
         return;
     } catch (const std::exception& e) {
         // The register then shows nothing rather than rows that no longer match the filter.
-        q.close();
         gridModel->setRowCount(0);
         totals.assign(desc_.totalsColumns.size(), Money());
         dm.reportDbError(desc_.updateTag, e);
     }
-    q.close();
     fillTotals(desc_, totals, *itogModel);
     fitTotals();
     const int column = current.isValid() ? current.column() : desc_.flexColumn;
@@ -370,10 +368,7 @@ void RegisterView::deleteRecord() {
         TDM& dm = *w_.dm;
         if (dm.connected()) {
             try {
-                dm.FDQ.clear();
-                dm.FDQ.add(QStringLiteral("DELETE FROM ") + desc_.table + QStringLiteral(" WHERE ID=") +
-                           QString::number(id));
-                dm.FDQ.execute();
+                dm.deleteById(desc_.table, id);
                 // The highlight goes to the next record, or to the previous one at the end.
                 keepRecord(gridModel->neighbourCell(0, r).toInt());
             } catch (const std::exception& e) {

@@ -46,6 +46,9 @@ public:
     std::function<IRecordCard*()> card;
 
     // Rebuilds both grids from the database; the current record stays current when it is still shown.
+    // The statement of the rows shown, as the last refresh ran it.
+    const QString& shownStatement() const { return shownStatement_; }
+
     void update(const QString& filterText);
     // The record that the next reload makes current instead (one just saved, or the neighbour of
     // one just deleted).
@@ -79,6 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString shownStatement_;
     void buildToolBar();
     void buildGrids();
     void placeClearButton();

@@ -23,6 +23,7 @@
 #include "DbError.h"
 #include "DbSafety.h"
 #include "Dialogs.h"
+#include "Lookups.h"
 #include "NalogView.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
@@ -38,7 +39,7 @@ void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
     resize(739, 524);
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-    QDir().mkpath(ctx_.filesDir());
+    QDir().mkpath(ctx_.folder.files());
 
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -263,9 +264,9 @@ void TfMain::showEvent(QShowEvent* e) {
 void TfMain::FormShow() {
     TDM& dm = *w_.dm;
     dm.disconnect();
-    const QString file = ctx_.dbDir() + QStringLiteral("bukhton.db");
+    const QString file = ctx_.folder.db() + QStringLiteral("bukhton.db");
     try {
-        if (!QFile::exists(file)) dm.createDB(ctx_.dbDir(), QStringLiteral("bukhton.db"));
+        if (!QFile::exists(file)) dm.createDB(ctx_.folder.db(), QStringLiteral("bukhton.db"));
         dm.connect(file);
         dm.CreateFunc();
     } catch (const std::exception&) {
@@ -274,10 +275,10 @@ void TfMain::FormShow() {
             QStringLiteral("База данных не доступна.\r\nУкажите путь к ней в настройках."));
         acBookOpenExecute();
     }
-    idYEAR_ = dm.getActiveYearID();
+    idYEAR_ = askActiveYearID(dm, *ctx_.dialogs, [this] { acBookOpenExecute(); });
     UpdateGridColWidth();
     // Asks for the organisation when there is none; the card saved then gives the caption its name.
-    dm.getOrgName();
+    askOrgName(dm, *ctx_.dialogs, [this] { acOrgOpenExecute(); });
     updateCaption();
     // Choosing the first entry is a change of the selector: the income register loads, still hidden.
     filterDR->setCurrentIndex(0);
@@ -292,7 +293,7 @@ void TfMain::updateCaption() {
 
 void TfMain::dataReplaced() {
     // Quietly: the user is in the middle of the restore, a missing book shows as "???".
-    idYEAR_ = w_.dm->activeYearID().value_or(0);
+    idYEAR_ = w_.dm->activeYearId().value_or(0);
     updateCaption();
     setActiveBookLabel();
     QWidget* page = ContentLayout->currentWidget();
@@ -455,7 +456,8 @@ void TfMain::acOptionsExecute() {
 
 namespace {
 ReportEnv reportEnv(AppContext& ctx, Windows& w, JobRunner& jobs) {
-    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.programDir, &jobs};
+    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.folder, [&w] { w.main->acOrgOpenExecute(); },
+                     &jobs};
 }
 } // namespace
 
@@ -592,7 +594,7 @@ void TfMain::acImportDohodExecute() {
     const QString file = chooseStatementFile ? chooseStatementFile() : QString();
     if (file.isEmpty()) return;
     // Imported rows must not land in a damaged file, and a wrong import must be undoable.
-    if (!checkBeforeWork(*w_.dm, ctx_.dbDir(), true)) return;
+    if (!checkBeforeWork(*w_.dm, ctx_.folder.db(), true)) return;
     BankExchange(
         file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); }, &jobs);
 }

@@ -343,7 +343,7 @@ void TfSprav::acDelRowExecute() {
 }
 
 void TfSprav::acRestoreCopyExecute() {
-    const QStringList copies = backups::list(ctx_.dbDir());
+    const QStringList copies = backups::list(ctx_.folder.db());
     if (copies.isEmpty()) {
         ctx_.dialogs->showMessage(QStringLiteral("Резервных копий нет."));
         return;
@@ -356,7 +356,7 @@ void TfSprav::acRestoreCopyExecute() {
                                               "новой копии.")
                                    .arg(backups::label(file))))
         return;
-    if (backups::restoreChosen(*w_.dm, ctx_.dbDir(), file, QDateTime::currentDateTime())) FormShow();
+    if (backups::restoreChosen(*w_.dm, ctx_.folder.db(), file, QDateTime::currentDateTime())) FormShow();
 }
 
 void TfSprav::grSpravCellDblClick(int row) {
@@ -403,6 +403,5 @@ void TfSprav::done(int result) {
 }
 
 void TfSprav::FormClose() {
-    w_.dm->FDQ.close();
     if (fSpravType == TSpravType::stBook && w_.main && w_.main->dohodVisible()) w_.main->acDohodExecute();
 }

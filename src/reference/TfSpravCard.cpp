@@ -134,7 +134,7 @@ void TfSpravCard::FormShow() {
         setEntry(SpravEntry{});
     } else {
         try {
-            setEntry(loadSpravEntry(w_.dm->FDQ, table_, idDBrow));
+            setEntry(loadSpravEntry(*w_.dm, table_, idDBrow));
         } catch (const std::exception& e) {
             ctx_.dialogs->showMessage(errorText(e));
         }
@@ -175,12 +175,7 @@ void TfSpravCard::fNIKExit() {
 void TfSpravCard::btnSaveClick() {
     const SpravSaveResult r = saveSpravEntry(*w_.dm, table_, idDBrow, entry());
     if (r == SpravSaveResult::Duplicate || r == SpravSaveResult::Failed) return;
-    w_.sprav->keepEntry(idDBrow > 0 ? idDBrow : int(w_.dm->FDConn.lastInsertId()));
+    w_.sprav->keepEntry(idDBrow > 0 ? idDBrow : int(w_.dm->lastInsertId()));
     w_.sprav->FormShow();
     accept();
-}
-
-void TfSpravCard::done(int result) {
-    w_.dm->FDQ.close();
-    QDialog::done(result);
 }

@@ -25,7 +25,6 @@ public:
     void FormShow();
     void fNIKExit();
     void btnSaveClick();
-    void done(int result) override;
 
     // The entry as the fields hold it, and back.
     SpravEntry entry() const;

@@ -20,7 +20,7 @@ namespace reports {
 void runReport(ReportEnv& env, const QString& tag, const std::function<QString(JobProgress&)>& work,
                const QString& jobText) {
     // Figures read from a damaged file would go into the tax book unseen.
-    if (!checkBeforeWork(env.dm, env.programDir + u"db/"_s, false)) return;
+    if (!checkBeforeWork(env.dm, env.folder.db(), false)) return;
     try {
         QString saved;
         (env.jobs ? *env.jobs : inlineJobRunner()).run(jobText, [&](JobProgress& p) { saved = work(p); });
@@ -118,7 +118,7 @@ QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeEx
 // ---------------------------------------------------------------------------------------------
 
 BookRun::BookRun(ReportEnv& e, JobProgress& p, const QString& templateName)
-    : env(e), progress(p), templatePath_(e.programDir + u"templates/"_s + templateName) {
+    : env(e), progress(p), templatePath_(e.folder.templates() + templateName) {
     book = env.dm.getDbToDict(u"S_YEAR"_s);
     org = env.dm.getDbToDict(u"S_ORG"_s);
     tmpl = xlsx::Workbook::loadShared(templatePath_);
@@ -171,7 +171,7 @@ void BookRun::writeTitleFields(xlsx::Sheet& sheet, const TitleCells& cells) {
 
 QString BookRun::finish() {
     progress.checkCancelled();
-    const QString path = env.programDir + u"files/kudir.xlsx"_s;
+    const QString path = env.folder.files() + u"kudir.xlsx"_s;
     out.save(path);
     return path;
 }

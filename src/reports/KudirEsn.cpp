@@ -33,7 +33,8 @@ void writeSection1(BookRun& run) {
     Money inc[3], exp[3];
     for (int h = 1; h <= 2; ++h) {
         SectionWriter w(run.appendPeriodCopy(shSection1, h), 5, 5);
-        Query& rs = run.env.dm.getDbKnigaToQuery(halfYearKV(h));
+        const TDM::Rows rows = run.env.dm.getDbKnigaToQuery(halfYearKV(h));
+        Query& rs = *rows;
         const RecordFields f(rs);
         run.progress.stage(h - 1, 2, rs.recordCount());
         w.reserve(rs.recordCount() + 10);
@@ -67,7 +68,7 @@ void writeSection2(BookRun& run) {
         writeSectionCaption(sheet, u"за "_s + kHalfName[h] + u" полугодие "_s + year + u" года"_s);
         // Each half-year lists the assets in use in it with their shares of that half-year, the
         // amounts section I counts for it.
-        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(0), periodQuarters(halfYearKV(h)), false);
+        writeAssetSection(sheet, *run.env.dm.getDbAktivToQuery(0), periodQuarters(halfYearKV(h)), false);
     }
 }
 

@@ -50,7 +50,8 @@ void writeTitlePage(BookRun& run, const Term& term) {
 // period is the term. A side of the term the book leaves open does not limit it.
 void writeSection1(BookRun& run, const Term& term) {
     SectionWriter w(run.appendSheetCopy(shSection1), 5, 4);
-    Query& rs = run.env.dm.getDbKnigaToQuery(0);
+    const TDM::Rows rows = run.env.dm.getDbKnigaToQuery(0);
+    Query& rs = *rows;
     const RecordFields f(rs);
     run.progress.stage(0, 1, rs.recordCount());
     w.reserve(rs.recordCount() + 4);

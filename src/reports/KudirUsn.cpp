@@ -77,7 +77,8 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
     qint64 number = 0;
     for (int q = 1; q <= 4; ++q) {
         SectionWriter w(run.appendPeriodCopy(shSection1, q), 5, 5);
-        Query& rs = run.env.dm.getDbKnigaAndTorgToQuery(q);
+        const TDM::Rows rows = run.env.dm.getDbKnigaAndTorgToQuery(q);
+        Query& rs = *rows;
         const RecordFields f(rs);
         run.progress.stage(q - 1, 4, rs.recordCount());
         w.reserve(rs.recordCount() + 10);
@@ -132,7 +133,7 @@ void writeSection2(BookRun& run) {
         xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, q);
         const QString period = q == 1 ? u"I квартал"_s : kCumulativeName[q];
         writeSectionCaption(sheet, q == 4 ? yearCaption(year) : u"за "_s + period + u' ' + year + u" года"_s);
-        writeAssetSection(sheet, run.env.dm.getDbAktivToQuery(0), QuarterRange{1, q}, q == 4);
+        writeAssetSection(sheet, *run.env.dm.getDbAktivToQuery(0), QuarterRange{1, q}, q == 4);
     }
 }
 
@@ -205,7 +206,8 @@ void writeTradeFees(BookRun& run) {
     qint64 number = 0;
     Money total[5];
     for (int q = 1; q <= 4; ++q) {
-        Query& rs = run.env.dm.getDbTorgToQuery(q);
+        const TDM::Rows rows = run.env.dm.getDbTorgToQuery(q);
+        Query& rs = *rows;
         const int fDate = fieldIndex(rs, u"DATE"_s), fDoc = fieldIndex(rs, u"DOC_NUM"_s),
                   fPeriod = fieldIndex(rs, u"PERIOD"_s), fSumm = fieldIndex(rs, u"SUMM"_s);
         w.reserve(rs.recordCount() + 2);

@@ -154,7 +154,7 @@ void CreateNalogUsn(ReportEnv& env) {
             const Styles st = defineStyles(wb);
             writeCalculation(wb, st, tax, env.dm.orgName().value_or(QString()));
             writeDeclaration(wb, st, tax);
-            const QString path = env.programDir + u"files/nalog.xlsx"_s;
+            const QString path = env.folder.files() + u"nalog.xlsx"_s;
             wb.save(path);
             return path;
         },

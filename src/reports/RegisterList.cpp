@@ -13,6 +13,7 @@
 #include "BookBlocks.h"
 #include "DataM.h"
 #include "DbError.h"
+#include "Lookups.h"
 #include "ReportFunctions.h"
 #include "RowFit.h"
 #include "Shell.h"
@@ -339,7 +340,7 @@ QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
     sheet.setPrintTitleRows(5, 5);
 
     progress.checkCancelled();
-    const QString path = env.programDir + u"files/docs.xlsx"_s;
+    const QString path = env.folder.files() + u"docs.xlsx"_s;
     wb.save(path);
     return path;
 }
@@ -349,7 +350,7 @@ QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
 void CreateXLSXlist(ReportEnv& env, const QAbstractItemModel& registerGrid,
                     const QAbstractItemModel& totalsGrid, int listKind) {
     // The organisation's name may ask for the organisation card: before the work leaves this thread.
-    const QString orgName = env.dm.getOrgName();
+    const QString orgName = askOrgName(env.dm, env.dialogs, env.openOrgCard);
     const GridSnapshot grid(registerGrid), totals(totalsGrid);
     runReport(
         env, u"CreateXLSXlist"_s,

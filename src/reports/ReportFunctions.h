@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
+
+#include "ProgramFolder.h"
 
 class QAbstractItemModel;
 class TDM;
@@ -15,7 +19,9 @@ struct ReportEnv {
     TDM& dm;
     Dialogs& dialogs;
     Shell& shell;
-    QString programDir;
+    ProgramFolder folder;
+    // Opens the organisation card, for the printout that finds no organisation record.
+    std::function<void()> openOrgCard;
     JobRunner* jobs = nullptr;
 };
 

@@ -197,8 +197,3 @@ void TfOptions::btClearFilterTRClick() {
 
 // The replacement rules are not kept anywhere yet, so there is nothing to filter.
 void TfOptions::grTextReplaceUpdate() {}
-
-void TfOptions::done(int result) {
-    if (w_.dm) w_.dm->FDQ.close();
-    QDialog::done(result);
-}

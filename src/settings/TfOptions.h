@@ -24,7 +24,6 @@ public:
     void filterTRKeyUp(int key);
     void btClearFilterTRClick();
     void grTextReplaceUpdate();
-    void done(int result) override;
 
     // Hides every pane: each widget of the window whose name begins with "lt".
     void hideAllPanes();

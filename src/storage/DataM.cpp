@@ -9,6 +9,7 @@
 
 #include "DbError.h"
 #include "Dialogs.h"
+#include "PreparedStatement.h"
 #include "TaxSettings.h"
 
 namespace {
@@ -37,7 +38,7 @@ QString table(const char* name, std::initializer_list<const char*> cols, bool wi
 
 // The first lines of both income and expense report queries: the active book's records that count
 // towards the tax base, with the full names of their client and operation.
-void addKnigaSelect(Query& q) {
+void addKnigaSelect(Statement& q) {
     q.clear();
     q.add(QStringLiteral("SELECT k.*, c.NAME as ClientName, o.NAME as OperName, y.YEAR FROM KNIGA as k"));
     q.add(QStringLiteral("left join S_CLIENT AS c ON c.NIK=k.client"));
@@ -211,71 +212,114 @@ void TDM::FreeFunc() {
                                    nullptr, nullptr);
 }
 
-Query& TDM::getDbKnigaToQuery(int KV) {
-    if (!connected()) {
-        notConnected();
-        return FDQ;
-    }
-    addKnigaSelect(FDQ);
-    if (const QString p = periodLine(KV); !p.isEmpty()) FDQ.add(p);
-    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
-    FDQ.open();
-    return FDQ;
+TDM::Rows TDM::noRows() {
+    return std::make_unique<Query>(FDConn);
 }
 
-Query& TDM::getDbKnigaAndTorgToQuery(int KV) {
+TDM::Rows TDM::select(const Statement& s) {
+    Rows q = noRows();
+    q->setStatement(s);
+    q->open();
+    return q;
+}
+
+TDM::Rows TDM::selectForward(const Statement& s) {
+    Rows q = noRows();
+    q->setStatement(s);
+    q->openForward();
+    return q;
+}
+
+qint64 TDM::execute(const Statement& s) {
+    Query q(FDConn);
+    q.setStatement(s);
+    return q.execute();
+}
+
+TDM::Rows TDM::record(const QString& table, int id) {
+    Rows q = select(Statement(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ID=") +
+                              QString::number(id)));
+    if (q->eof()) throw AppError(QStringLiteral("Запись %1 в таблице %2 не найдена").arg(id).arg(table));
+    q->first();
+    return q;
+}
+
+void TDM::deleteById(const QString& table, int id) {
+    execute(Statement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID=") +
+                      QString::number(id)));
+}
+
+std::unique_ptr<Transaction> TDM::transaction() {
+    return std::make_unique<Transaction>(FDConn);
+}
+
+std::unique_ptr<PreparedStatement> TDM::prepare(const QString& sql) {
+    return std::make_unique<PreparedStatement>(FDConn, sql);
+}
+
+TDM::Rows TDM::getDbKnigaToQuery(int KV) {
     if (!connected()) {
         notConnected();
-        return FDQ;
+        return noRows();
     }
-    addKnigaSelect(FDQ);
-    if (KV > 0) FDQ.add(QStringLiteral("AND k.KV = %1").arg(KV));
+    Statement s;
+    addKnigaSelect(s);
+    if (const QString p = periodLine(KV); !p.isEmpty()) s.add(p);
+    s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    return select(s);
+}
+
+TDM::Rows TDM::getDbKnigaAndTorgToQuery(int KV) {
+    if (!connected()) {
+        notConnected();
+        return noRows();
+    }
+    Statement s;
+    addKnigaSelect(s);
+    if (KV > 0) s.add(QStringLiteral("AND k.KV = %1").arg(KV));
     // UNION ALL: a trade fee that happens to equal a register record in every column is still a
     // payment of its own, and a plain UNION would also sort both sides whole to find such pairs.
-    FDQ.add(QStringLiteral("UNION ALL"));
-    FDQ.add(QStringLiteral("SELECT t.ID, t.YEAR_ID, t.KV, t.TYPE,"));
-    FDQ.add(QStringLiteral("NULL as Client, ") + sqlQuote(QStringLiteral("Торговый сбор")) +
-            QStringLiteral(" as OPER, t.DATE, t.DOC_NUM, t.SUMM,"));
-    FDQ.add(QStringLiteral(
+    s.add(QStringLiteral("UNION ALL"));
+    s.add(QStringLiteral("SELECT t.ID, t.YEAR_ID, t.KV, t.TYPE,"));
+    s.add(QStringLiteral("NULL as Client, ") + sqlQuote(QStringLiteral("Торговый сбор")) +
+          QStringLiteral(" as OPER, t.DATE, t.DOC_NUM, t.SUMM,"));
+    s.add(QStringLiteral(
         "t.PERIOD as OSNOV, t.UCHET, NULL as ClientName, NULL as OperName, y.YEAR FROM TORG as t"));
-    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=t.YEAR_ID"));
-    FDQ.add(kActive + QStringLiteral(" AND t.UCHET = 1"));
-    if (KV > 0) FDQ.add(QStringLiteral("AND t.KV = %1").arg(KV));
+    s.add(QStringLiteral("left join S_YEAR AS y ON y.ID=t.YEAR_ID"));
+    s.add(kActive + QStringLiteral(" AND t.UCHET = 1"));
+    if (KV > 0) s.add(QStringLiteral("AND t.KV = %1").arg(KV));
     // ID settles records of one date in the order they were entered, as the register shows them;
     // the KV_DATE index yields that order without a sort.
-    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC, ID ASC"));
-    FDQ.open();
-    return FDQ;
+    s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC, ID ASC"));
+    return select(s);
 }
 
-Query& TDM::getDbAktivToQuery(int KV) {
+TDM::Rows TDM::getDbAktivToQuery(int KV) {
     if (!connected()) {
         notConnected();
-        return FDQ;
+        return noRows();
     }
-    FDQ.clear();
-    FDQ.add(QStringLiteral("SELECT k.*, y.YEAR FROM OSNMA as k"));
-    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
-    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
-    if (const QString p = periodLine(KV); !p.isEmpty()) FDQ.add(p);
-    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
-    FDQ.open();
-    return FDQ;
+    Statement s;
+    s.add(QStringLiteral("SELECT k.*, y.YEAR FROM OSNMA as k"));
+    s.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
+    s.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    if (const QString p = periodLine(KV); !p.isEmpty()) s.add(p);
+    s.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
+    return select(s);
 }
 
-Query& TDM::getDbTorgToQuery(int KV) {
+TDM::Rows TDM::getDbTorgToQuery(int KV) {
     if (!connected()) {
         notConnected();
-        return FDQ;
+        return noRows();
     }
-    FDQ.clear();
-    FDQ.add(QStringLiteral("SELECT k.*, y.YEAR FROM TORG as k"));
-    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
-    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
-    if (KV > 0) FDQ.add(QStringLiteral("AND KV = %1").arg(KV));
-    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
-    FDQ.open();
-    return FDQ;
+    Statement s;
+    s.add(QStringLiteral("SELECT k.*, y.YEAR FROM TORG as k"));
+    s.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
+    s.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    if (KV > 0) s.add(QStringLiteral("AND KV = %1").arg(KV));
+    s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    return select(s);
 }
 
 Money TDM::getDbAktivItogKVA(int KV) {
@@ -284,18 +328,19 @@ Money TDM::getDbAktivItogKVA(int KV) {
         return Money();
     }
     // An asset of an earlier quarter may still be in use in this period, so every asset of the
-    // year is weighed by its quarters of use within the period.
-    FDQ.clear();
-    FDQ.add(QStringLiteral("SELECT k.KV, k.KVA, k.SUM_KVA FROM OSNMA as k"));
-    FDQ.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
-    FDQ.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
-    FDQ.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
-    FDQ.open();
+    // year is weighed by its quarters of use within the period. Its own query: a book reading the
+    // period's rows is not disturbed.
+    Statement s;
+    s.add(QStringLiteral("SELECT k.KV, k.KVA, k.SUM_KVA FROM OSNMA as k"));
+    s.add(QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID"));
+    s.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
+    s.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
+    const Rows q = selectForward(s);
     const QuarterRange period = periodQuarters(KV);
     Money total;
-    for (FDQ.first(); !FDQ.eof(); FDQ.next()) {
-        const int n = quartersOfUse(FDQ.field(0).asInteger(), FDQ.field(1).asInteger(), period);
-        if (n > 0) total += FDQ.field(2).asMoney() * n;
+    for (; !q->eof(); q->next()) {
+        const int n = quartersOfUse(q->field(0).asInteger(), q->field(1).asInteger(), period);
+        if (n > 0) total += q->field(2).asMoney() * n;
     }
     return total;
 }
@@ -318,7 +363,7 @@ Dict TDM::getDbToDict(const QString& TBL) {
     return dict;
 }
 
-std::optional<int> TDM::activeYearID() {
+std::optional<int> TDM::activeYearId() {
     if (!connected()) return std::nullopt;
     try {
         FDQ.clear();
@@ -328,15 +373,6 @@ std::optional<int> TDM::activeYearID() {
     } catch (const std::exception&) {
     }
     return std::nullopt;
-}
-
-int TDM::getActiveYearID() {
-    if (!connected()) return 0;
-    if (const auto id = activeYearID()) return *id;
-    dialogs_.showMessage(QStringLiteral("Отсутствует активная книга доходов.\r\nСоздайте активную книгу в "
-                                        "справочнике \"Выбор книги\"."));
-    if (acBookOpenExecute) acBookOpenExecute();
-    return 0;
 }
 
 QString TDM::getActiveYearName() {
@@ -367,15 +403,6 @@ std::optional<QString> TDM::orgName() {
     } catch (const std::exception&) {
     }
     return std::nullopt;
-}
-
-QString TDM::getOrgName() {
-    if (!connected()) return QString();
-    if (const auto name = orgName()) return *name;
-    dialogs_.showMessage(
-        QStringLiteral("Отсутствует запись об организации.\r\nСоздайте ее в справочнике \"Организация\"."));
-    if (acOrgOpenExecute) acOrgOpenExecute();
-    return QString();
 }
 
 QString TDM::getOrgINN() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -9,27 +9,29 @@
 #include "Database.h"
 #include "Money.h"
 #include "Query.h"
+#include "Statement.h"
 #include "TaxFigures.h"
 #include "TaxSettings.h"
 
 class Dialogs;
+class PreparedStatement;
 
 using Dict = std::map<QString, QString>;
 
-// The data module: the program's one connection, its one shared query, the SQL function
-// ru_lower and every data operation the windows, books and the import call.
+// The data module: the program's one connection, the SQL function ru_lower and every data operation
+// the windows, books and the import call. Callers hand it statements and get values, or a result of
+// their own; the connection and the module's query stay inside storage.
 class TDM {
 public:
+    // The rows of one query, owned by the caller: nothing else reads or closes them.
+    using Rows = std::unique_ptr<Query>;
+
     explicit TDM(Dialogs& dialogs);
     ~TDM();
 
     Database FDConn;
     Query FDQ{FDConn};
 
-    // Set by the main window: the book choice and the organisation card, run when the active book
-    // or the organisation record is missing.
-    std::function<void()> acBookOpenExecute;
-    std::function<void()> acOrgOpenExecute;
     // Set by the main window: the whole content of the file was replaced (a copy restored), so every
     // window shows it again.
     std::function<void()> dataReplaced;
@@ -46,21 +48,23 @@ public:
     void CreateFunc();
     void FreeFunc();
 
-    Query& getDbKnigaAndTorgToQuery(int KV);
-    Query& getDbKnigaToQuery(int KV);
-    Query& getDbAktivToQuery(int KV);
-    Query& getDbTorgToQuery(int KV);
+    // The period queries of the books: the active book's records of the period that count towards
+    // the tax base. Each returns its own rows; no rows, after "База данных не доступна", while the
+    // database is closed. Throw DbError.
+    Rows getDbKnigaAndTorgToQuery(int KV);
+    Rows getDbKnigaToQuery(int KV);
+    Rows getDbAktivToQuery(int KV);
+    Rows getDbTorgToQuery(int KV);
     // The asset expenses of the period: each asset's quarter share (SUM_KVA) once for every quarter
     // of the period in which it is in use.
     Money getDbAktivItogKVA(int KV);
     Dict getDbToDict(const QString& TBL);
 
-    int getActiveYearID();
-    // The same without asking for a missing book; nothing when there is none.
-    std::optional<int> activeYearID();
+    // The ID of the active book; nothing when there is none or the database is closed.
+    std::optional<int> activeYearId();
     QString getActiveYearName();
-    QString getOrgName();
-    // The same name without asking for a missing record; nothing when there is none.
+    // The organisation's name as the caption and printouts show it ("ИП " before a sole trader's);
+    // nothing when there is no record or the database is closed.
     std::optional<QString> orgName();
     QString getOrgINN();
     bool ifExistCheck(const QString& TBL, const QString& FLD, const QString& SEARCH);
@@ -68,6 +72,26 @@ public:
                            const QString& tp);
     QString getClientByINN(const QString& INN, bool getName);
 
+    // Runs a query and keeps all its rows; throws DbError.
+    Rows select(const Statement& s);
+    // Runs a query whose rows are read once, first to last, as next() steps to them: for callers
+    // that turn the rows into something of their own. Throws DbError.
+    Rows selectForward(const Statement& s);
+    // A result without rows, for a caller whose query failed.
+    Rows noRows();
+    // Runs one or more writing statements; returns the changes of the last one; throws DbError.
+    qint64 execute(const Statement& s);
+    // The row `id` of `table`, current; throws AppError when it no longer exists, DbError when the
+    // read fails.
+    Rows record(const QString& table, int id);
+    // Deletes the row `id` of `table`; throws DbError.
+    void deleteById(const QString& table, int id);
+    // The ID the last insert gave its row; 0 when none.
+    qint64 lastInsertId() const { return FDConn.lastInsertId(); }
+    // Begins a transaction: the writes until commit() form one; leaving without it rolls them back.
+    std::unique_ptr<Transaction> transaction();
+    // A statement compiled once and run with fresh parameters many times; throws DbError.
+    std::unique_ptr<PreparedStatement> prepare(const QString& sql);
     // The tax settings of a book; nothing when none are saved yet. Both throw DbError.
     std::optional<TaxSettings> taxSettings(int yearId);
     void saveTaxSettings(int yearId, const TaxSettings& settings);

@@ -141,21 +141,17 @@ QString Field::asDisplayText(const QLocale& locale) const {
 
 void Query::clear() {
     close();
-    lines_.clear();
-    params_.clear();
-}
-
-void Query::add(const QString& line) {
-    lines_ << line;
+    statement_.clear();
 }
 
 void Query::setSql(const QString& sql) {
-    clear();
-    lines_ << sql;
+    close();
+    statement_.setSql(sql);
 }
 
-void Query::setParam(const QString& name, const QVariant& value) {
-    params_.insert(name, value);
+void Query::setStatement(const Statement& s) {
+    close();
+    statement_ = s;
 }
 
 void Query::close() {
@@ -183,7 +179,7 @@ sqlite3_stmt* Query::prepare() {
     if (sqlite3_prepare_v2(db_.handle(), text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK)
         db_.fail();
     if (!st.s) throw AppError(QStringLiteral("Empty statement"));
-    bindAll(db_, st.s, params_);
+    bindAll(db_, st.s, statement_.params());
     const int cols = sqlite3_column_count(st.s);
     for (int c = 0; c < cols; ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(st.s, c));
@@ -262,7 +258,7 @@ qint64 Query::execute() {
         Stmt st;
         if (sqlite3_prepare_v2(db_.handle(), tail, int(end - tail), &st.s, &tail) != SQLITE_OK) db_.fail();
         if (!st.s) continue; // blanks or a comment
-        bindAll(db_, st.s, params_);
+        bindAll(db_, st.s, statement_.params());
         int rc;
         while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
         }

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "Money.h"
+#include "Statement.h"
 
 class Database;
 struct sqlite3_stmt;
@@ -43,13 +44,15 @@ public:
     Query& operator=(const Query&) = delete;
 
     void clear();
-    void add(const QString& line);
+    void add(const QString& line) { statement_.add(line); }
     void setSql(const QString& sql);
-    QString sql() const { return lines_.join(QLatin1Char('\n')); }
+    // Closes the query and takes the text and parameters of `s`.
+    void setStatement(const Statement& s);
+    QString sql() const { return statement_.sql(); }
 
     // `name` without the colon, e.g. "fSUMM". A null QVariant binds NULL.
-    void setParam(const QString& name, const QVariant& value);
-    const QHash<QString, QVariant>& params() const { return params_; }
+    void setParam(const QString& name, const QVariant& value) { statement_.setParam(name, value); }
+    const QHash<QString, QVariant>& params() const { return statement_.params(); }
 
     // Runs one statement and keeps all its rows; throws DbError.
     void open();
@@ -82,8 +85,7 @@ public:
 
 private:
     Database& db_;
-    QStringList lines_;
-    QHash<QString, QVariant> params_;
+    Statement statement_;
     QStringList columns_;
     QHash<QString, int> index_;
     // The rows, in chunks of kChunkRows rows of columns_.size() values: no allocation per row, and a

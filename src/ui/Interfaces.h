@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "TSpravType.h"
+
 class QObject;
 class QWidget;
 class TDM;
@@ -11,8 +13,6 @@ class TDM;
 // The narrow faces that the program's windows show each other. Windows call each other in circles
 // (a card refreshes the main window's view, the list window writes into a card); each window knows
 // the others only through these.
-
-enum class TSpravType { stBook = 0, stClient = 1, stOper = 2, stOsnov = 3 };
 
 class IMainWindow {
 public:

@@ -184,9 +184,8 @@ void TfUpdate::btnDownloadClick() {
 
 void TfUpdate::StartDownload() {
     downloaded_ = false;
-    const QString folder = ctx_.programDir + QStringLiteral("update");
-    QDir().mkpath(folder);
-    LFileName = folder + QLatin1Char('/') + QStringLiteral("Bukhton_Setup.exe");
+    QDir().mkpath(ctx_.folder.update());
+    LFileName = ctx_.folder.update() + QStringLiteral("Bukhton_Setup.exe");
     const QString inn = w_.dm ? w_.dm->getOrgINN() : QString();
     const QString url = installerUrl(ctx_.updateBaseUrl, LastVersion, inn);
 

@@ -159,9 +159,9 @@ TEST(CrashSafety, KilledCardSavesLeaveWholeRows) {
                     v.oper = "Продажа";
                     v.date = QDate(2024, 5, 1);
                     v.docNum = QString::number(i);
-                    v.summ = 1234.56;
+                    v.summ = Money::fromUnits(12345600);
                     v.osnov = QString(200, QChar(u'Ж'));
-                    saveCardRecord(dm, "Save/DohodForm", [&](Query& q) { prepareDohodSave(q, 0, v); });
+                    saveCardRecord(dm, "Save/DohodForm", [&](Statement& q) { prepareDohodSave(q, 0, v); });
                 }
             },
             delay);

@@ -57,7 +57,7 @@ protected:
                    .arg(book));
         p.dm->disconnect();
     }
-    QString dbDir() const { return p.ctx.dbDir(); }
+    QString dbDir() const { return p.ctx.folder.db(); }
     QString amount() {
         p.dm->connect(p.dbPath());
         const QString s = p.scalar(QStringLiteral("SELECT SUMM FROM KNIGA NOT INDEXED"));
@@ -232,7 +232,7 @@ TEST_F(SafetyTest, MissingColumnsAndTablesAreAddedWhereSafeOtherwiseTheStartStop
         fresh.exec(QString::fromUtf8(c.spoil));
         fresh.dm->disconnect();
         RecordingDialogs dialogs;
-        EXPECT_EQ(StartupChecks(fresh.ctx.dbDir(), dialogs).run(), c.goesOn);
+        EXPECT_EQ(StartupChecks(fresh.ctx.folder.db(), dialogs).run(), c.goesOn);
         if (c.goesOn) {
             EXPECT_EQ(dialogs.messages, QStringList());
             fresh.dm->connect(fresh.dbPath());

@@ -47,11 +47,11 @@ TEST(ReadOnlyDatabase, IsToldOnceAtStartAndASaveFailsInRussian) {
         tp.addBook(2024, true, QStringLiteral("КУДИР 2024"));
         tp.addOrg(QStringLiteral("ip"), QStringLiteral("Иванов"));
         tp.dm->disconnect();
-        const Immutable frozen(wholeFolder ? tp.ctx.dbDir() : tp.dbPath());
+        const Immutable frozen(wholeFolder ? tp.ctx.folder.db() : tp.dbPath());
         if (!frozen.ok()) GTEST_SKIP() << "chattr +i does not work on this file system";
 
         RecordingDialogs dialogs;
-        StartupChecks checks(tp.ctx.dbDir(), dialogs);
+        StartupChecks checks(tp.ctx.folder.db(), dialogs);
         ASSERT_TRUE(checks.run());
         AppContext ctx = tp.ctx;
         ctx.dialogs = &dialogs;

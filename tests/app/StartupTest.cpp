@@ -33,7 +33,7 @@ struct ModalCloser {
 
 AppContext contextIn(const QString& dir, RecordingDialogs& dialogs, RecordingShell& shell) {
     AppContext ctx;
-    ctx.programDir = dir + QLatin1Char('/');
+    ctx.folder = ProgramFolder(dir);
     ctx.dialogs = &dialogs;
     ctx.shell = &shell;
     ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9"); // the discard port: nothing answers

@@ -32,9 +32,10 @@ const QStringList& sqlLookingTexts() {
 void BadInputTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
     const AppContext ctx = context();
-    QDir().mkpath(ctx.templatesDir());
+    QDir().mkpath(ctx.folder.templates());
     for (const char* name : {"kudir2024usn.bhtmp", "kudir2024esn.bhtmp", "kudir2024psn.bhtmp"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + name, ctx.templatesDir() + name));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + name, ctx.folder.templates() + name));
 
     startProgram();
     createDb();
@@ -59,11 +60,11 @@ void BadInputTest::expectTablesIntact() {
 }
 
 QString BadInputTest::filesDir() const {
-    return program->ctx.filesDir();
+    return program->ctx.folder.files();
 }
 
 QString BadInputTest::templatePath(const QString& name) const {
-    return program->ctx.templatesDir() + name;
+    return program->ctx.folder.templates() + name;
 }
 
 void BadInputTest::typeInto(QWidget* w, const QString& text) {

@@ -290,10 +290,10 @@ TEST_F(BadInputTest, BookAndOrganisationCardsStoreQuotedTexts) {
         org.showModal();
         EXPECT_EQ(scalar("SELECT count(*) || '|' || NAME || '|' || ADRES || '|' || BANK FROM S_ORG"),
                   "1|" + t + "|" + t + " ул.|" + t + "\r\n" + t);
-        EXPECT_EQ(dm().getOrgName(), "ИП " + t);
+        EXPECT_EQ(dm().orgName().value_or(QString()), "ИП " + t);
     }
     // The books are listed under their names; the active book is still the one of the fixture.
-    EXPECT_EQ(dm().getActiveYearID(), bookId);
+    EXPECT_EQ(dm().activeYearId().value_or(0), bookId);
     EXPECT_EQ(count("S_YEAR"), 1 + int(sqlLookingTexts().size()));
     EXPECT_EQ(dialogs.messages, QStringList());
     expectTablesIntact();

@@ -47,20 +47,6 @@ protected:
     void save() { QTest::mouseClick(book().btnSave, Qt::LeftButton); }
 };
 
-TEST(BookYear, NewBookYearStaysWithinTheCardsRange) {
-    struct Case {
-        QDate today;
-        int year;
-    };
-    const Case cases[] = {
-        {QDate(2019, 12, 31), 2020}, {QDate(2020, 1, 1), 2020}, {QDate(2025, 6, 15), 2025},
-        {QDate(2099, 12, 31), 2099}, {QDate(2100, 1, 1), 2099},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(newBookYear(c.today), c.year) << c.today.toString().toStdString();
-    EXPECT_EQ(firstDayOf(2031), "01.01.2031");
-}
-
 TEST_F(BookCardTest, NewBookGetsItsDefaultsAndFollowsTheYearAndPatentRules) {
     const int old = addBook(2023, true, "Старая");
     withBook(0, [&](TfBook& b) {

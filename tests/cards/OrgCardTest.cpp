@@ -56,7 +56,7 @@ TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
     });
     EXPECT_EQ(scalar("SELECT count(*) FROM S_ORG"), "1");
     EXPECT_EQ(scalar("SELECT BANK FROM S_ORG"), "р/с 40802 в ПАО Банк\r\nр/с 40817 в АО Банк");
-    EXPECT_EQ(program->DM->getOrgName(), "ИП Иванов Иван Иванович");
+    EXPECT_EQ(program->DM->orgName().value_or(QString()), "ИП Иванов Иван Иванович");
 
     withOrg([&](TfOrg& o) {
         EXPECT_EQ(o.OrgTypeBox->currentIndex(), 0);

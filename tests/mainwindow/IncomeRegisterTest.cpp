@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
     keyText(main->filterDohod, "o'b");
     EXPECT_EQ(clients(), QStringList{"O'Brien"});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
-    EXPECT_TRUE(program->DM->FDQ.sql().contains("LIKE '%o''b%'"));
+    EXPECT_TRUE(v->shownStatement().contains("LIKE '%o''b%'"));
 
     // Blanks only: everything.
     v->filter->clear();
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
     keyText(main->filterDohod, "Альф");
     main->filterDR->setCurrentIndex(2);
     EXPECT_EQ(clients(), (QStringList{"альфа-строй", "Бета"}));
-    EXPECT_EQ(program->DM->FDQ.sql(),
+    EXPECT_EQ(v->shownStatement(),
               "SELECT k.*, y.YEAR FROM KNIGA as k\n"
               "left join S_YEAR AS y ON y.ID=k.YEAR_ID \n"
               "WHERE y.DEFLT = '*'\n"

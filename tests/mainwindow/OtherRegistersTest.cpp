@@ -35,7 +35,7 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 4);
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 1), "Станок");
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 3), "Сервер");
-    EXPECT_TRUE(program->DM->FDQ.sql().contains(
+    EXPECT_TRUE(main->AktivLayout->shownStatement().contains(
         "AND (ru_lower(k.NAME) LIKE '%100%' OR ru_lower(k.DATE_PAY) LIKE '%100%' OR ru_lower(k.DATE_USE) "
         "LIKE "
         "'%100%' OR ru_lower(k.STOIM) LIKE '%100%' OR ru_lower(k.DOL_KVA) LIKE '%100%' OR "

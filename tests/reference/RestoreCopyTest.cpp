@@ -33,8 +33,8 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
     exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, SUMM, OSNOV) "
                         "VALUES(%1, 1, '+', '2024-01-10', 100, 'первая')")
              .arg(book));
-    backups::make(dm().FDConn, program->ctx.dbDir(), QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
-    backups::make(dm().FDConn, program->ctx.dbDir(), QDateTime(QDate(2024, 5, 2), QTime(9, 30)));
+    backups::make(dm().FDConn, program->ctx.folder.db(), QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
+    backups::make(dm().FDConn, program->ctx.folder.db(), QDateTime(QDate(2024, 5, 2), QTime(9, 30)));
     // What follows the copies is what the restore takes back.
     exec(QStringLiteral("UPDATE S_YEAR SET NAME='Переименована'"));
     exec(QStringLiteral("UPDATE KNIGA SET OSNOV='после копии'"));
@@ -69,7 +69,7 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
             QStringLiteral("Восстановить базу данных из копии от 01.05.2024 09:30:00?")))
             << dialogs.questions[0].toStdString();
         EXPECT_EQ(count("KNIGA"), 2);
-        EXPECT_EQ(backups::list(program->ctx.dbDir()).size(), 2);
+        EXPECT_EQ(backups::list(program->ctx.folder.db()).size(), 2);
 
         dialogs.reset();
         dialogs.answers = {true};
@@ -85,7 +85,7 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
     EXPECT_EQ(column(program->fMain->grDohod, osnov).count(QStringLiteral("лишняя")), 0);
 
     // The data replaced is the newest copy now.
-    const QStringList copies = backups::list(program->ctx.dbDir());
+    const QStringList copies = backups::list(program->ctx.folder.db());
     ASSERT_EQ(copies.size(), 3);
     Database replaced;
     replaced.open(copies.first());

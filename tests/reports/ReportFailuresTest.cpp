@@ -135,8 +135,8 @@ TEST(ReportFailures, SecondRunReplacesTheFirst) {
     ASSERT_EQ(p.dialogs.messages, QStringList());
     EXPECT_EQ(p.shell.opened, (QStringList{p.kudirPath(), p.kudirPath()}));
     EXPECT_EQ(ReadBook::read(p.kudirPath()).sheetCount(), 6);
-    EXPECT_FALSE(QDir(p.ctx.filesDir()).entryList(QDir::Files).join(',').contains(".tmp"))
-        << QDir(p.ctx.filesDir()).entryList(QDir::Files).join(',').toStdString();
+    EXPECT_FALSE(QDir(p.ctx.folder.files()).entryList(QDir::Files).join(',').contains(".tmp"))
+        << QDir(p.ctx.folder.files()).entryList(QDir::Files).join(',').toStdString();
 }
 
 TEST(BankLines, SplitAfterNinetyCharacters) {

@@ -124,10 +124,10 @@ ReportProgram::ReportProgram() {
 }
 
 void ReportProgram::copyTemplates() {
-    QDir().mkpath(ctx.templatesDir());
+    QDir().mkpath(ctx.folder.templates());
     for (const char* name : {"kudir2024usn.bhtmp", "kudir2024esn.bhtmp", "kudir2024psn.bhtmp"}) {
         const QString src = QStringLiteral(BUKHTON_TEMPLATES_DIR "/") + QString::fromUtf8(name);
-        const QString dst = ctx.templatesDir() + QString::fromUtf8(name);
+        const QString dst = ctx.folder.templates() + QString::fromUtf8(name);
         QFile::remove(dst);
         if (!QFile::copy(src, dst)) ADD_FAILURE() << "cannot copy template " << src.toStdString();
     }

@@ -71,11 +71,11 @@ double mmToWidth(double mm);
 class ReportProgram : public TestProgram {
 public:
     ReportProgram();
-    ReportEnv env{*dm, dialogs, shell, ctx.programDir};
+    ReportEnv env{*dm, dialogs, shell, ctx.folder, {}};
     int year = 0;
-    QString kudirPath() const { return ctx.filesDir() + QStringLiteral("kudir.xlsx"); }
-    QString docsPath() const { return ctx.filesDir() + QStringLiteral("docs.xlsx"); }
-    QString templatePath(const QString& name) const { return ctx.templatesDir() + name; }
+    QString kudirPath() const { return ctx.folder.files() + QStringLiteral("kudir.xlsx"); }
+    QString docsPath() const { return ctx.folder.files() + QStringLiteral("docs.xlsx"); }
+    QString templatePath(const QString& name) const { return ctx.folder.templates() + name; }
 
     void copyTemplates();
     void setBook(const QString& assignments);

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "DbError.h"
+#include "Lookups.h"
 #include "TestSupport.h"
 
 namespace {
@@ -105,7 +106,8 @@ TEST(DataModule, PeriodQueries) {
                           "VALUES(%1, 1, '2024-01-16', '7', 'I кв. 2024', 40, '-')")
                .arg(book));
 
-    auto summs = [](Query& q) {
+    auto summs = [](const TDM::Rows& rows) {
+        Query& q = *rows;
         QStringList s;
         for (q.first(); !q.eof(); q.next())
             s << q.field(QStringLiteral("SUMM")).asString();
@@ -115,8 +117,9 @@ TEST(DataModule, PeriodQueries) {
     EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(22)), (QStringList{"300"}));
     EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(0)), (QStringList{"50", "100", "200", "300"}));
     EXPECT_EQ(summs(p.dm->getDbKnigaAndTorgToQuery(21)), QStringList());
-    Query& q = p.dm->getDbKnigaAndTorgToQuery(1);
-    EXPECT_EQ(summs(q), (QStringList{"50", "40", "100"}));
+    const TDM::Rows rows = p.dm->getDbKnigaAndTorgToQuery(1);
+    Query& q = *rows;
+    EXPECT_EQ(summs(rows), (QStringList{"50", "40", "100"}));
     q.first();
     q.next();
     EXPECT_EQ(q.field(QStringLiteral("OPER")).asString(), QStringLiteral("Торговый сбор"));
@@ -133,7 +136,15 @@ TEST(DataModule, PeriodQueries) {
                .arg(book));
     EXPECT_EQ(p.dm->getDbAktivItogKVA(2), Money::fromUnits(333334));
     EXPECT_EQ(p.dm->getDbAktivItogKVA(21), Money::fromUnits(333334));
-    EXPECT_EQ(p.dm->getDbAktivToQuery(22).recordCount(), 0);
+    EXPECT_EQ(p.dm->getDbAktivToQuery(22)->recordCount(), 0);
+
+    // A book reads its period's rows while it asks for the asset total: each keeps its own result.
+    const TDM::Rows income = p.dm->getDbKnigaToQuery(21);
+    income->first();
+    income->next();
+    EXPECT_EQ(p.dm->getDbAktivItogKVA(2), Money::fromUnits(333334));
+    EXPECT_EQ(income->field(QStringLiteral("SUMM")).asString(), QStringLiteral("100"));
+    EXPECT_EQ(summs(income), (QStringList{"50", "100", "200"}));
 }
 
 // A trade fee equal in every column to a register record is a payment of its own: both are in the
@@ -150,7 +161,8 @@ TEST(DataModule, TradeFeesBesideEqualRecords) {
                           "(5, %1, 1, '2024-01-16', '7', 'I кв. 2024', 40, '-'),"
                           "(7, %1, 1, '2024-01-16', '6', 'I кв. 2024', 60, '-')")
                .arg(book));
-    Query& q = p.dm->getDbKnigaAndTorgToQuery(1);
+    const TDM::Rows result = p.dm->getDbKnigaAndTorgToQuery(1);
+    Query& q = *result;
     QStringList rows;
     for (q.first(); !q.eof(); q.next())
         rows << q.field(QStringLiteral("ID")).asString() + u' ' + q.field(QStringLiteral("SUMM")).asString();
@@ -181,8 +193,8 @@ TEST(DataModule, DictionariesAndLookups) {
     EXPECT_EQ(p.dm->getActiveYearName(), QStringLiteral("???"));
 
     int bookChoice = 0;
-    p.dm->acBookOpenExecute = [&] { ++bookChoice; };
-    EXPECT_EQ(p.dm->getActiveYearID(), 0);
+    const auto activeYearID = [&] { return askActiveYearID(*p.dm, p.dialogs, [&] { ++bookChoice; }); };
+    EXPECT_EQ(activeYearID(), 0);
     EXPECT_EQ(bookChoice, 1);
     EXPECT_EQ(p.dialogs.messages.last(),
               QStringLiteral("Отсутствует активная книга доходов.\r\nСоздайте активную "
@@ -195,19 +207,19 @@ TEST(DataModule, DictionariesAndLookups) {
     EXPECT_EQ(d.at(QStringLiteral("S030")), QStringLiteral("10"));
     EXPECT_EQ(d.at(QStringLiteral("YEAR")), QStringLiteral("2024"));
     EXPECT_EQ(d.at(QStringLiteral("DEFLT")), QStringLiteral("*"));
-    EXPECT_EQ(p.dm->getActiveYearID(), book);
+    EXPECT_EQ(activeYearID(), book);
     EXPECT_EQ(p.dm->getActiveYearName(), QStringLiteral("Книга 2024"));
 
     int orgCard = 0;
-    p.dm->acOrgOpenExecute = [&] { ++orgCard; };
-    EXPECT_EQ(p.dm->getOrgName(), QString());
+    const auto orgName = [&] { return askOrgName(*p.dm, p.dialogs, [&] { ++orgCard; }); };
+    EXPECT_EQ(orgName(), QString());
     EXPECT_EQ(orgCard, 1);
     EXPECT_EQ(p.dm->getOrgINN(), QString());
     p.addOrg(QStringLiteral("ip"), QStringLiteral("Петров П.П."), QStringLiteral("771234567890"));
-    EXPECT_EQ(p.dm->getOrgName(), QStringLiteral("ИП Петров П.П."));
+    EXPECT_EQ(orgName(), QStringLiteral("ИП Петров П.П."));
     EXPECT_EQ(p.dm->getOrgINN(), QStringLiteral("771234567890"));
     p.exec(QStringLiteral("UPDATE S_ORG SET TYPE='ul', NAME='ООО \"Ромашка\"'"));
-    EXPECT_EQ(p.dm->getOrgName(), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(orgName(), QStringLiteral("ООО \"Ромашка\""));
     EXPECT_EQ(p.dm->getDbToDict(QStringLiteral("S_ORG")).at(QStringLiteral("TYPE")), QStringLiteral("ul"));
 }
 
@@ -256,9 +268,9 @@ TEST(DataModule, RuLowerAndNamedParameters) {
 TEST(DataModule, NotConnectedGivesNeutralResults) {
     TestProgram p;
     p.dm->disconnect();
-    EXPECT_EQ(p.dm->getActiveYearID(), 0);
+    EXPECT_EQ(askActiveYearID(*p.dm, p.dialogs, {}), 0);
     EXPECT_EQ(p.dm->getActiveYearName(), QString());
-    EXPECT_EQ(p.dm->getOrgName(), QString());
+    EXPECT_EQ(askOrgName(*p.dm, p.dialogs, {}), QString());
     EXPECT_FALSE(p.dm->ifExistCheck(QStringLiteral("KNIGA"), QStringLiteral("CLIENT"), QStringLiteral("x")));
     EXPECT_TRUE(p.dialogs.messages.isEmpty());
     EXPECT_EQ(p.dm->getDbAktivItogKVA(1), Money());

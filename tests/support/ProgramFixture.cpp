@@ -57,7 +57,7 @@ void ProgramTest::TearDown() {
 
 AppContext ProgramTest::context() {
     AppContext ctx;
-    ctx.programDir = dir.path() + QLatin1Char('/');
+    ctx.folder = ProgramFolder(dir.path());
     ctx.dialogs = &dialogs;
     ctx.shell = &shell;
     ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
@@ -76,7 +76,7 @@ void ProgramTest::showMainWindow() {
 }
 
 void ProgramTest::createDb() {
-    const QString dbDir = program->ctx.dbDir();
+    const QString dbDir = program->ctx.folder.db();
     dm().createDB(dbDir, QStringLiteral("bukhton.db"));
     dm().connect(dbDir + QStringLiteral("bukhton.db"));
     dm().CreateFunc();

@@ -22,12 +22,12 @@ bool RecordingShell::open(const QString& target, QString* error) {
 }
 
 TestProgram::TestProgram() {
-    ctx.programDir = dir.path() + QLatin1Char('/');
+    ctx.folder = ProgramFolder(dir.path());
     ctx.dialogs = &dialogs;
     ctx.shell = &shell;
-    QDir().mkpath(ctx.filesDir());
+    QDir().mkpath(ctx.folder.files());
     dm = std::make_unique<TDM>(dialogs);
-    dm->createDB(ctx.dbDir(), QStringLiteral("bukhton.db"));
+    dm->createDB(ctx.folder.db(), QStringLiteral("bukhton.db"));
     dm->connect(dbPath());
     dm->CreateFunc();
 }

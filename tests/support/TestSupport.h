@@ -49,7 +49,7 @@ public:
     AppContext ctx;
     std::unique_ptr<TDM> dm;
 
-    QString dbPath() const { return ctx.dbDir() + QStringLiteral("bukhton.db"); }
+    QString dbPath() const { return ctx.folder.db() + QStringLiteral("bukhton.db"); }
     // Runs SQL on the connection; throws on error.
     void exec(const QString& sql);
     // The first column of the first row of a query, as text.

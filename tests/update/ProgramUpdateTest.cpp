@@ -55,7 +55,7 @@ protected:
         setup.body = installer;
         server.route(kInstallerPath, setup);
         AppContext ctx;
-        ctx.programDir = dir.path() + "/";
+        ctx.folder = ProgramFolder(dir.path());
         ctx.dialogs = &dialogs;
         ctx.shell = &shell;
         ctx.updateBaseUrl = server.baseUrl();

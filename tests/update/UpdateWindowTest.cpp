@@ -70,9 +70,9 @@ protected:
         win = std::make_unique<TfUpdate>(tp.ctx, w, nullptr);
         ASSERT_TRUE(waitFor([&] { return win->checkEnded(); }));
     }
-    QString installerFile() const { return tp.ctx.programDir + "update/Bukhton_Setup.exe"; }
+    QString installerFile() const { return tp.ctx.folder.update() + "Bukhton_Setup.exe"; }
     QStringList updateFolder() const {
-        return QDir(tp.ctx.programDir + "update").entryList(QDir::Files | QDir::Hidden);
+        return QDir(tp.ctx.folder.update()).entryList(QDir::Files | QDir::Hidden);
     }
     QByteArray fileBytes() const {
         QFile f(installerFile());
@@ -174,7 +174,7 @@ TEST_F(UpdateWindow, DownloadsVerifiesAndStartsASignedInstaller) {
     tp.addOrg("ip", "Иванов", "7701234567");
     create();
     win->InstallerKey = key.publicKey;
-    ASSERT_FALSE(QDir(tp.ctx.programDir + "update").exists());
+    ASSERT_FALSE(QDir(tp.ctx.folder.update()).exists());
 
     download();
     ASSERT_TRUE(ended());

@@ -10,7 +10,7 @@
 // sheets, write cells, save atomically.
 //
 // Addressing: columns are counted from 0 (A is 0), rows from 1 (as in A1 notation).
-// Every failure throws AppError (from DbError.h) whose text names the file and the reason.
+// Every failure throws AppError (from AppError.h) whose text names the file and the reason.
 namespace xlsx {
 
 // The most rows a sheet of a loaded workbook may hold; a book template has a few hundred.

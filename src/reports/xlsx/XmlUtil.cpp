@@ -5,7 +5,7 @@
 
 #include <QDir>
 
-#include "DbError.h"
+#include "AppError.h"
 
 namespace xlsx::detail {
 

@@ -252,7 +252,7 @@ const RegisterDesc& dohodRegister() {
         r.flexColumn = 8;
         r.totalsCopied = 8;
         r.totalsLabelColumn = 4;
-        r.totalsColumns = {{6, QColor(0xFF006400)}, {7, QColor(0xFF8B0000)}};
+        r.totalsColumns = {{6, 0xFF006400u}, {7, 0xFF8B0000u}};
         r.table = QStringLiteral("KNIGA");
         r.deleteTag = QStringLiteral("acDelDohodExecute");
         r.listKind = 0;
@@ -290,7 +290,7 @@ const RegisterDesc& aktivRegister() {
         r.flexColumn = 2;
         r.totalsCopied = 10;
         r.totalsLabelColumn = 5;
-        r.totalsColumns = {{6, QColor(0xFF006400)}, {7, QColor(0xFFB8860B)}, {9, QColor(0xFF8B0000)}};
+        r.totalsColumns = {{6, 0xFF006400u}, {7, 0xFFB8860Bu}, {9, 0xFF8B0000u}};
         r.table = QStringLiteral("OSNMA");
         r.deleteTag = QStringLiteral("acDelAktivExecute");
         r.listKind = 3;
@@ -322,7 +322,7 @@ const RegisterDesc& torgRegister() {
         r.flexColumn = 3;
         r.totalsCopied = 6;
         r.totalsLabelColumn = 3;
-        r.totalsColumns = {{5, QColor(0xFF8B0000)}};
+        r.totalsColumns = {{5, 0xFF8B0000u}};
         r.table = QStringLiteral("TORG");
         r.deleteTag = QStringLiteral("acDelTorgExecute");
         r.commandButtonsStartEnabled = true;
@@ -422,7 +422,7 @@ const RegisterDesc& vznosRegister() {
         r.flexColumn = 4;
         r.totalsCopied = 7;
         r.totalsLabelColumn = 4;
-        r.totalsColumns = {{6, QColor(0xFF8B0000)}};
+        r.totalsColumns = {{6, 0xFF8B0000u}};
         r.table = QStringLiteral("OPS");
         r.deleteTag = QStringLiteral("acDelVznosExecute");
         r.commandButtonsStartEnabled = true;

@@ -9,9 +9,9 @@ int proposedQuarter(const QDate& date) {
     return getDatePart(4, date);
 }
 
-QColor quarterCaptionColour(int q, int chosen, const QDate& date) {
-    if (q == chosen && q != proposedQuarter(date)) return QColor::fromRgba(0xFFFF0000);
-    return QColor::fromRgba(0xFF000000);
+quint32 quarterCaptionColour(int q, int chosen, const QDate& date) {
+    if (q == chosen && q != proposedQuarter(date)) return 0xFFFF0000u;
+    return 0xFF000000u;
 }
 
 std::optional<int> storedQuarter(const Field& f) {
@@ -29,17 +29,8 @@ std::optional<bool> storedUchet(const Field& f) {
     return std::nullopt;
 }
 
-Query& openCardRecord(TDM& dm, const QString& table, int id) {
-    Query& q = dm.FDQ;
-    q.clear();
-    q.add(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ID=") + QString::number(id));
-    q.open();
-    if (q.eof()) throw AppError(QStringLiteral("Запись %1 в таблице %2 не найдена").arg(id).arg(table));
-    q.first();
-    return q;
-}
-
-void keepUntouchedColumns(Query& q, const QString& table, int id, const QHash<QString, QVariant>& asLoaded) {
+void keepUntouchedColumns(Statement& q, const QString& table, int id,
+                          const QHash<QString, QVariant>& asLoaded) {
     const QHash<QString, QVariant> params = q.params();
     QStringList names = params.keys();
     names.sort();
@@ -58,14 +49,15 @@ void keepUntouchedColumns(Query& q, const QString& table, int id, const QHash<QS
     q.add(QStringLiteral("WHERE ID=") + QString::number(id));
 }
 
-CardSaveResult saveCardRecord(TDM& dm, const QString& tag, const std::function<void(Query&)>& prepare) {
+CardSaveResult saveCardRecord(TDM& dm, const QString& tag, const std::function<void(Statement&)>& prepare) {
     if (!dm.connected()) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
         return CardSaveResult::NotConnected;
     }
     try {
-        prepare(dm.FDQ);
-        dm.FDQ.execute();
+        Statement s;
+        prepare(s);
+        dm.execute(s);
     } catch (const std::exception& e) {
         dm.reportDbError(tag, e);
         return CardSaveResult::Failed;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class Query;
+class TDM;
 
 // The one S_ORG row as the organisation card edits it. `type` is "ip" or "ul".
 struct OrgRecord {
@@ -32,7 +32,7 @@ QString orgTypeOf(int comboIndex);
 QString orgRecordProblem(const OrgRecord& r);
 
 // Reads the first row; throws DbError.
-OrgRead readOrg(Query& q);
+OrgRead readOrg(TDM& dm);
 
 // Updates the row that was read, or inserts the first row; every value bound. Throws DbError.
-void writeOrg(Query& q, const std::optional<qint64>& rowid, const OrgRecord& r);
+void writeOrg(TDM& dm, const std::optional<qint64>& rowid, const OrgRecord& r);

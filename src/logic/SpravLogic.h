@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "Interfaces.h"
+#include "TSpravType.h"
 
 class TDM;
 class StringGridModel;

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include <QAbstractTableModel>
-#include <QColor>
 #include <QStringList>
 
 // A string grid: a table of cell texts with the operations the register views need (set the row
@@ -52,8 +51,10 @@ public:
     // A totals grid: every row reports TotalsRow as its kind, so the delegate paints it as totals.
     void setTotalsGrid(bool totals) { totals_ = totals; }
     bool isTotalsGrid() const { return totals_; }
-    // The text colour of a column (Qt::ForegroundRole); an invalid colour leaves the view's own.
-    void setColumnForeground(int col, const QColor& color);
+    // The text colour of a column as 0xAARRGGBB; 0 leaves the view's own. The windows' grid shows it
+    // as Qt::ForegroundRole (ColouredGridModel).
+    void setColumnForeground(int col, quint32 argb);
+    quint32 columnForeground(int col) const;
 
 private:
     void changed();
@@ -83,6 +84,6 @@ private:
     std::vector<Qt::Alignment> align_;
     int headingKey_ = -1;
     bool totals_ = false;
-    std::vector<QColor> foreground_;
+    std::vector<quint32> foreground_;
     int filling_ = 0;
 };

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QString>
 
-class Query;
 class TDM;
 
 // One row of S_YEAR as the book card edits it. Dates are "dd.MM.yyyy" texts or empty.
@@ -39,7 +38,7 @@ std::array<int, 10> lossYears(int year);
 QString firstDayOf(int year);
 
 // Reads one book; throws DbError.
-BookRecord loadBook(Query& q, int id);
+BookRecord loadBook(TDM& dm, int id);
 
 // The insert (id < 1) or update statement with its named parameters.
 QString bookSaveSql(int id);

@@ -22,10 +22,6 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     case RowKindRole:
         if (totals_) return TotalsRow;
         return isHeadingRow(index.row()) ? HeadingRow : RecordRow;
-    case Qt::ForegroundRole:
-        if (size_t(index.column()) < foreground_.size() && foreground_[index.column()].isValid())
-            return foreground_[index.column()];
-        return {};
     default:
         return {};
     }
@@ -191,10 +187,14 @@ void StringGridModel::setAlignment(int col, Qt::Alignment a) {
     if (col >= 0 && col < cols_) align_[col] = a;
 }
 
-void StringGridModel::setColumnForeground(int col, const QColor& color) {
+void StringGridModel::setColumnForeground(int col, quint32 argb) {
     if (col < 0 || col >= cols_) return;
     if (foreground_.size() < size_t(cols_)) foreground_.resize(cols_);
-    foreground_[col] = color;
+    foreground_[col] = argb;
+}
+
+quint32 StringGridModel::columnForeground(int col) const {
+    return col >= 0 && size_t(col) < foreground_.size() ? foreground_[size_t(col)] : 0;
 }
 
 bool StringGridModel::isHeadingRow(int row) const {

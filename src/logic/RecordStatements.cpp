@@ -1,7 +1,7 @@
 #include "RecordStatements.h"
 
 #include "Functions.h"
-#include "Query.h"
+#include "Statement.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ QString optionalIso(const std::optional<QDate>& d) {
     return d ? dateToIso(*d) : QStringLiteral("");
 }
 
-void addUpdateTail(Query& q, int idDBrow) {
+void addUpdateTail(Statement& q, int idDBrow) {
     q.add(QStringLiteral("WHERE ID=") + QString::number(idDBrow));
 }
 
 } // namespace
 
-void prepareDohodSave(Query& q, int idDBrow, const DohodValues& v) {
+void prepareDohodSave(Statement& q, int idDBrow, const DohodValues& v) {
     q.clear();
     if (idDBrow <= 0) {
         q.add(QStringLiteral("insert into KNIGA"));
@@ -44,12 +44,12 @@ void prepareDohodSave(Query& q, int idDBrow, const DohodValues& v) {
     q.setParam(QStringLiteral("fOPER"), v.oper);
     q.setParam(QStringLiteral("fDATE"), dateToIso(v.date));
     q.setParam(QStringLiteral("fDOC_NUM"), v.docNum);
-    q.setParam(QStringLiteral("fSUMM"), v.summ);
+    q.setParam(QStringLiteral("fSUMM"), v.summ.toDouble());
     q.setParam(QStringLiteral("fOSNOV"), v.osnov);
     q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
 }
 
-void prepareAktivSave(Query& q, int idDBrow, const AktivValues& v) {
+void prepareAktivSave(Statement& q, int idDBrow, const AktivValues& v) {
     q.clear();
     if (idDBrow <= 0) {
         q.add(QStringLiteral("insert into OSNMA"));
@@ -91,7 +91,7 @@ void prepareAktivSave(Query& q, int idDBrow, const AktivValues& v) {
     q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
 }
 
-void prepareTorgSave(Query& q, int idDBrow, const TorgValues& v) {
+void prepareTorgSave(Statement& q, int idDBrow, const TorgValues& v) {
     q.clear();
     if (idDBrow <= 0) {
         q.add(QStringLiteral("insert into TORG"));
@@ -110,11 +110,11 @@ void prepareTorgSave(Query& q, int idDBrow, const TorgValues& v) {
     q.setParam(QStringLiteral("fPERIOD"), v.period);
     q.setParam(QStringLiteral("fDATE"), dateToIso(v.date));
     q.setParam(QStringLiteral("fDOC_NUM"), v.docNum);
-    q.setParam(QStringLiteral("fSUMM"), v.summ);
+    q.setParam(QStringLiteral("fSUMM"), v.summ.toDouble());
     q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
 }
 
-void prepareVznosSave(Query& q, int idDBrow, const VznosValues& v) {
+void prepareVznosSave(Statement& q, int idDBrow, const VznosValues& v) {
     q.clear();
     if (idDBrow <= 0) {
         q.add(QStringLiteral("insert into OPS"));

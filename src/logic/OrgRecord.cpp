@@ -1,6 +1,6 @@
 #include "OrgRecord.h"
 
-#include "Query.h"
+#include "DataM.h"
 #include "TaxIds.h"
 
 QString orgTypeOf(int comboIndex) {
@@ -13,11 +13,9 @@ QString orgRecordProblem(const OrgRecord& r) {
     return inn.isEmpty() ? kppProblem(r.kpp) : inn;
 }
 
-OrgRead readOrg(Query& q) {
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("SELECT rowid, * FROM S_ORG"));
-    q.open();
+OrgRead readOrg(TDM& dm) {
+    const TDM::Rows rows = dm.select(Statement(QStringLiteral("SELECT rowid, * FROM S_ORG")));
+    Query& q = *rows;
     OrgRead r;
     if (q.recordCount() == 0) return r;
     q.first();
@@ -33,8 +31,8 @@ OrgRead readOrg(Query& q) {
     return r;
 }
 
-void writeOrg(Query& q, const std::optional<qint64>& rowid, const OrgRecord& r) {
-    q.clear();
+void writeOrg(TDM& dm, const std::optional<qint64>& rowid, const OrgRecord& r) {
+    Statement q;
     if (rowid) {
         q.add(QStringLiteral("UPDATE S_ORG SET"));
         q.add(QStringLiteral("TYPE=:fTYPE, NAME=:fNAME, INN=:fINN, KPP=:fKPP, OKPO=:fOKPO, ADRES=:fADRES, "
@@ -53,5 +51,5 @@ void writeOrg(Query& q, const std::optional<qint64>& rowid, const OrgRecord& r) 
     q.setParam(QStringLiteral("fOKPO"), r.okpo);
     q.setParam(QStringLiteral("fADRES"), r.adres);
     q.setParam(QStringLiteral("fBANK"), r.bank);
-    q.execute();
+    dm.execute(q);
 }

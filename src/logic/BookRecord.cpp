@@ -29,10 +29,10 @@ QString firstDayOf(int year) {
     return QStringLiteral("01.01.") + QString::number(year);
 }
 
-BookRecord loadBook(Query& q, int id) {
-    q.clear();
-    q.add(QStringLiteral("SELECT * FROM S_YEAR WHERE ID=") + QString::number(id));
-    q.open();
+BookRecord loadBook(TDM& dm, int id) {
+    const TDM::Rows rows =
+        dm.select(Statement(QStringLiteral("SELECT * FROM S_YEAR WHERE ID=") + QString::number(id)));
+    const Query& q = *rows;
     auto text = [&](const char* col) { return q.field(QString::fromLatin1(col)).asString(); };
     auto real = [&](const QString& col) { return q.field(col).asFloat(); };
     BookRecord b;
@@ -83,18 +83,16 @@ bool saveBook(TDM& dm, int id, const BookRecord& b) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
         return false;
     }
-    Query& q = dm.FDQ;
-    Transaction tr(dm.FDConn);
+    const auto tr = dm.transaction();
     if (b.deflt) {
         try {
-            q.setSql(QStringLiteral("UPDATE S_YEAR SET DEFLT=null"));
-            q.execute();
+            dm.execute(Statement(QStringLiteral("UPDATE S_YEAR SET DEFLT=null")));
         } catch (const std::exception& e) {
             dm.dialogs().showMessage(QStringLiteral("Ошибка БД [clear default/btnSaveClick\r\n") +
                                      errorText(e));
         }
     }
-    q.setSql(bookSaveSql(id));
+    Statement q(bookSaveSql(id));
     q.setParam(QStringLiteral("fNAME"), b.name.trimmed());
     q.setParam(QStringLiteral("fYEAR"), b.year);
     q.setParam(QStringLiteral("fDATE"), b.date);
@@ -110,7 +108,7 @@ bool saveBook(TDM& dm, int id, const BookRecord& b) {
     q.setParam(QStringLiteral("fOPB"), b.opb);
     q.setParam(QStringLiteral("fDEFLT"), b.deflt ? QStringLiteral("*") : QString());
     q.setParam(QStringLiteral("fPATENT"), b.patent.trimmed());
-    q.execute();
-    tr.commit();
+    dm.execute(q);
+    tr->commit();
     return true;
 }

@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include <QColor>
 #include <QLocale>
 #include <QStringList>
 
@@ -64,7 +63,7 @@ struct RegisterDesc {
     // Columns 0 .. totalsCopied-1 of the totals grid take their widths from the register grid.
     int totalsCopied = 0;
     int totalsLabelColumn = 0;
-    std::vector<std::pair<int, QColor>> totalsColumns; // column, text colour; one sum each
+    std::vector<std::pair<int, quint32>> totalsColumns; // column, text colour 0xAARRGGBB; one sum each
     // The record commands.
     QString table;     // "KNIGA"
     QString deleteTag; // "acDelDohodExecute"

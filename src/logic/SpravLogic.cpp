@@ -63,10 +63,8 @@ bool SpravLogic::load(TSpravType mode, const QString& filter, const QString& pic
     }
     if (settings_.table.isEmpty()) return false;
 
-    Query& q = dm_.FDQ;
-    q.clear();
-    q.add(spravListSql(mode, settings_.table, filter, pickType));
-    q.open();
+    const TDM::Rows rows = dm_.select(Statement(spravListSql(mode, settings_.table, filter, pickType)));
+    Query& q = *rows;
 
     const bool book = mode == TSpravType::stBook;
     grid.beginFill();
@@ -90,12 +88,9 @@ bool SpravLogic::load(TSpravType mode, const QString& filter, const QString& pic
 
 bool SpravLogic::switchType(int id, const QString& typeCell) {
     try {
-        Query& q = dm_.FDQ;
-        q.clear();
-        q.add(QStringLiteral("UPDATE ") + settings_.table + QStringLiteral(" SET TYPE=") +
-              sqlQuote(nextSpravType(typeCell)) + QStringLiteral(" WHERE ID=") + QString::number(id) +
-              QLatin1Char(';'));
-        q.execute();
+        dm_.execute(Statement(QStringLiteral("UPDATE ") + settings_.table + QStringLiteral(" SET TYPE=") +
+                              sqlQuote(nextSpravType(typeCell)) + QStringLiteral(" WHERE ID=") +
+                              QString::number(id) + QLatin1Char(';')));
         return true;
     } catch (const std::exception& e) {
         dm_.dialogs().showMessage(QStringLiteral("Ошибка БД [change type/FormKeyUp\r\n") + errorText(e));
@@ -108,14 +103,13 @@ bool SpravLogic::switchActiveBook(int id, const QString& defltCell) {
     try {
         // Both statements or neither: a failure half-way must not leave the program without an
         // active book.
-        Transaction tr(dm_.FDConn);
-        Query& q = dm_.FDQ;
-        q.clear();
+        const auto tr = dm_.transaction();
+        Statement q;
         q.add(QStringLiteral("UPDATE S_YEAR SET DEFLT=null;"));
         q.add(QStringLiteral("UPDATE S_YEAR SET DEFLT=") + sqlQuote(QStringLiteral("*")) +
               QStringLiteral(" WHERE ID=") + QString::number(id) + QLatin1Char(';'));
-        q.execute();
-        tr.commit();
+        dm_.execute(q);
+        tr->commit();
         return true;
     } catch (const std::exception& e) {
         dm_.dialogs().showMessage(QStringLiteral("Ошибка БД [change default/FormKeyUp\r\n") + errorText(e));
@@ -135,11 +129,7 @@ SpravLogic::DeleteOutcome SpravLogic::deleteEntry(int id, const QString& name) {
         return DeleteOutcome::Declined;
     if (!dm_.connected()) return DeleteOutcome::Failed;
     try {
-        Query& q = dm_.FDQ;
-        q.clear();
-        q.add(QStringLiteral("DELETE FROM ") + settings_.table + QStringLiteral(" WHERE ID=") +
-              QString::number(id));
-        q.execute();
+        dm_.deleteById(settings_.table, id);
         return DeleteOutcome::Deleted;
     } catch (const std::exception& e) {
         dm_.reportDbError(QStringLiteral("acDelRowExecute"), e);
@@ -153,11 +143,9 @@ std::optional<QString> SpravLogic::osnovText(int id) {
         return std::nullopt;
     }
     try {
-        Query& q = dm_.FDQ;
-        q.clear();
-        q.add(QStringLiteral("SELECT NAME FROM S_OSNOV WHERE ID=") + QString::number(id));
-        q.open();
-        return q.field(QStringLiteral("NAME")).asString();
+        const TDM::Rows q =
+            dm_.select(Statement(QStringLiteral("SELECT NAME FROM S_OSNOV WHERE ID=") + QString::number(id)));
+        return q->field(QStringLiteral("NAME")).asString();
     } catch (const std::exception& e) {
         dm_.dialogs().showMessage(QStringLiteral("Ошибка БД [grSpravCellDblClick\r\n") + errorText(e));
         return std::nullopt;

@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QString>
 
-class Query;
+#include "Money.h"
+
+class Statement;
 
 // What the three record cards write: their values gathered from the controls, and the statements
 // that store them. A card with an ID of 0 or less inserts, otherwise it updates that row.
@@ -21,7 +23,7 @@ struct DohodValues {
     QString oper;
     QDate date;
     QString docNum;
-    double summ = 0;
+    Money summ;
     QString osnov;
     bool uchet = true;
 };
@@ -54,7 +56,7 @@ struct TorgValues {
     QString docNum;
     QDate date;
     QString period;
-    double summ = 0;
+    Money summ;
     bool uchet = true;
 };
 
@@ -72,7 +74,7 @@ struct VznosValues {
 };
 
 // Each replaces the query's text and parameters with the save statement of its table.
-void prepareDohodSave(Query& q, int idDBrow, const DohodValues& v);
-void prepareAktivSave(Query& q, int idDBrow, const AktivValues& v);
-void prepareTorgSave(Query& q, int idDBrow, const TorgValues& v);
-void prepareVznosSave(Query& q, int idDBrow, const VznosValues& v);
+void prepareDohodSave(Statement& q, int idDBrow, const DohodValues& v);
+void prepareAktivSave(Statement& q, int idDBrow, const AktivValues& v);
+void prepareTorgSave(Statement& q, int idDBrow, const TorgValues& v);
+void prepareVznosSave(Statement& q, int idDBrow, const VznosValues& v);

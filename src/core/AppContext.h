@@ -3,13 +3,15 @@
 #include <QDate>
 #include <QString>
 
+#include "ProgramFolder.h"
+
 class Dialogs;
 class Shell;
 
 // What the windows need from the outside world, built once in main and handed down, so that a test
 // can run the whole program in a temporary folder against a local update server.
 struct AppContext {
-    QString programDir; // ends with the path delimiter
+    ProgramFolder folder;
     Dialogs* dialogs = nullptr;
     Shell* shell = nullptr;
     QString updateBaseUrl;
@@ -21,8 +23,4 @@ struct AppContext {
     // downloadStallMs is cancelled.
     qint64 installerMaxBytes = qint64(500) << 20;
     int downloadStallMs = 30000;
-    // Where the templates are read from; the program folder's "templates/" unless a test says otherwise.
-    QString templatesDir() const { return programDir + QStringLiteral("templates/"); }
-    QString filesDir() const { return programDir + QStringLiteral("files/"); }
-    QString dbDir() const { return programDir + QStringLiteral("db/"); }
 };

@@ -20,10 +20,10 @@ std::optional<SpravCardTable> spravCardTable(TSpravType mode) {
     }
 }
 
-SpravEntry loadSpravEntry(Query& q, const SpravCardTable& t, int id) {
-    q.clear();
-    q.add(QStringLiteral("SELECT * FROM ") + t.table + QStringLiteral(" WHERE ID=") + QString::number(id));
-    q.open();
+SpravEntry loadSpravEntry(TDM& dm, const SpravCardTable& t, int id) {
+    const TDM::Rows rows = dm.select(Statement(QStringLiteral("SELECT * FROM ") + t.table +
+                                               QStringLiteral(" WHERE ID=") + QString::number(id)));
+    const Query& q = *rows;
     SpravEntry e;
     e.name = q.field(QStringLiteral("NAME")).asString();
     e.nik = q.field(QStringLiteral("NIK")).asString();
@@ -61,14 +61,13 @@ SpravSaveResult saveSpravEntry(TDM& dm, const SpravCardTable& t, int id, const S
             return SpravSaveResult::Failed;
         }
     }
-    Query& q = dm.FDQ;
-    q.setSql(spravEntrySaveSql(t, id));
+    Statement q(spravEntrySaveSql(t, id));
     q.setParam(QStringLiteral("fNAME"), e.name.trimmed());
     q.setParam(QStringLiteral("fNIK"), e.nik.trimmed());
     q.setParam(QStringLiteral("fTYPE"), e.type);
     if (t.withInn) q.setParam(QStringLiteral("fINN"), e.inn.trimmed());
     try {
-        q.execute();
+        dm.execute(q);
         return SpravSaveResult::Saved;
     } catch (const DbError& err) {
         if (err.isUniqueViolation()) {

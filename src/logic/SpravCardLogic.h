@@ -4,9 +4,8 @@
 
 #include <QString>
 
-#include "Interfaces.h"
+#include "TSpravType.h"
 
-class Query;
 class TDM;
 
 // Which table the reference card edits in a list mode, and whether it has the INN column.
@@ -27,7 +26,7 @@ struct SpravEntry {
 };
 
 // Reads one entry; an ID that names no row gives empty fields. Throws DbError.
-SpravEntry loadSpravEntry(Query& q, const SpravCardTable& t, int id);
+SpravEntry loadSpravEntry(TDM& dm, const SpravCardTable& t, int id);
 
 // The insert (id <= 0) or update statement, every value a named parameter.
 QString spravEntrySaveSql(const SpravCardTable& t, int id);

@@ -33,6 +33,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    preferRussianDates();
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bukhton"));
 

@@ -17,12 +17,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BankExchange.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "DbSafety.h"
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "Lookups.h"
 #include "NalogView.h"
 #include "RegisterView.h"
@@ -37,8 +39,6 @@ TfMain::TfMain(AppContext& ctx, Windows& w, QWidget* parent) : QMainWindow(paren
 // Runs before the data module exists: builds the window and touches no data.
 void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
-    resize(739, 524);
-    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     QDir().mkpath(ctx_.folder.files());
 
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);
@@ -55,6 +55,9 @@ void TfMain::FormCreate() {
     buildViews();
     buildMenu();
     wireToolBars();
+    // 739 by 524, unless the menu needs more room: every menu stays on the bar, none behind "»".
+    resize(std::max(739, menuBar()->sizeHint().width()), 524);
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 
     // No page is visible until the user picks one or a card shows its own after a save.
     ContentLayout->setCurrentWidget(blankPage_);
@@ -585,9 +588,8 @@ void TfMain::acPrintTorgExecute() {
 }
 
 QString TfMain::defaultStatementFile() {
-    return QFileDialog::getOpenFileName(
-        this, QStringLiteral("Выбор файла банковской выписки"), QString(),
-        QStringLiteral("Текстовые файлы (банк) (*.txt);;CSV файлы (юмани) (*.csv);;Все файлы (*)"));
+    const std::unique_ptr<QFileDialog> dialog = statementFileDialog(this);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 void TfMain::acImportDohodExecute() {

@@ -18,7 +18,12 @@ void plainButtons(QMessageBox& box) {
 } // namespace
 
 QMessageBox::Icon messageIcon(const QString& text) {
-    return text.startsWith(QStringLiteral("Отсутствует")) ? QMessageBox::Information : QMessageBox::Warning;
+    // Requests and reports of what was done inform; everything else is a fault or a refusal.
+    static const QStringList informing = {QStringLiteral("Отсутствует"), QStringLiteral("Взносы "),
+                                          QStringLiteral("База данных восстановлена")};
+    for (const QString& start : informing)
+        if (text.startsWith(start)) return QMessageBox::Information;
+    return QMessageBox::Warning;
 }
 
 void MessageDialogs::showMessage(const QString& text) {

@@ -37,3 +37,20 @@ void installRussianTranslations(QCoreApplication& app) {
         QCoreApplication::installTranslator(qt);
     QCoreApplication::installTranslator(new MissingQtTexts(&app));
 }
+
+void preferRussianDates() {
+    // The locale variables in the order that decides the dates: the first one set counts.
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (value.isEmpty()) continue;
+        const bool own =
+            !(value == "C" || value == "POSIX" || value.startsWith("C.") || value.startsWith("en"));
+        if (own) return;
+        if (qstrcmp(name, "LC_ALL") == 0) {
+            qputenv("LC_ALL", "ru_RU.UTF-8");
+            return;
+        }
+        break;
+    }
+    qputenv("LC_TIME", "ru_RU.UTF-8");
+}

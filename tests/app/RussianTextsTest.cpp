@@ -41,5 +41,43 @@ TEST(RussianTexts, MessagesWarnExceptTheStartUpRequests) {
               QMessageBox::Information);
     EXPECT_EQ(messageIcon("Ошибка БД [acDelRowExecute]\r\nFOREIGN KEY constraint failed"),
               QMessageBox::Warning);
+    EXPECT_EQ(messageIcon("Взносы индивидуального предпринимателя за 2026 год\n\nФиксированные: 57 390,00 "
+                          "₽"),
+              QMessageBox::Information);
+    EXPECT_EQ(messageIcon("База данных восстановлена из копии от 02.05.2024 09:30."),
+              QMessageBox::Information);
     EXPECT_EQ(messageIcon("База данных не доступна"), QMessageBox::Warning);
+}
+
+// Qt reads the dates' locale from the environment: a system without one of its own gets Russian dates,
+// a user's own locale is left alone.
+TEST(RussianTexts, DatesAreRussianUnlessTheUserHasALocaleOfHisOwn) {
+    const char* names[] = {"LC_ALL", "LC_TIME", "LANG"};
+    QByteArray saved[3];
+    for (int i = 0; i < 3; ++i)
+        saved[i] = qgetenv(names[i]);
+    const struct {
+        const char* all;
+        const char* time;
+        const char* lang;
+        const char* wantAll;
+        const char* wantTime;
+    } cases[] = {
+        {"", "", "", "", "ru_RU.UTF-8"},
+        {"", "", "C.UTF-8", "", "ru_RU.UTF-8"},
+        {"", "", "en_US.UTF-8", "", "ru_RU.UTF-8"},
+        {"C", "", "de_DE.UTF-8", "ru_RU.UTF-8", ""},
+        {"", "", "de_DE.UTF-8", "", ""},
+        {"", "uk_UA.UTF-8", "C", "", "uk_UA.UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const char* values[] = {c.all, c.time, c.lang};
+        for (int i = 0; i < 3; ++i)
+            *values[i] ? qputenv(names[i], values[i]) : qunsetenv(names[i]);
+        preferRussianDates();
+        EXPECT_EQ(qgetenv("LC_ALL"), QByteArray(c.wantAll)) << c.all << "/" << c.time << "/" << c.lang;
+        EXPECT_EQ(qgetenv("LC_TIME"), QByteArray(c.wantTime)) << c.all << "/" << c.time << "/" << c.lang;
+    }
+    for (int i = 0; i < 3; ++i)
+        saved[i].isEmpty() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
 }

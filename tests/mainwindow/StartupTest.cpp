@@ -292,7 +292,14 @@ TEST_F(MainWindowTest, ColumnsFitTheirContentAndTheFlexibleColumnShowsItsText) {
     addKniga(1, "-", "2024-02-01", "500", "Банк", "Комиссия", "Комиссия банка за январь");
     addAktiv(1, "Ноутбук для бухгалтера", "2024-01-15", "2024-01-20", "90000", "60000", "25", "22500");
     start();
-    ASSERT_EQ(main->size(), QSize(739, 524));
+    ASSERT_EQ(main->height(), 524);
+    // Every menu has its place on the bar at the default width; none is pushed behind the extension.
+    QMenuBar* bar = main->menuBar();
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible()) continue;
+        const QRect r = bar->actionGeometry(a);
+        EXPECT_TRUE(!r.isEmpty() && bar->rect().contains(r)) << a->text().toStdString();
+    }
     struct Page {
         void (TfMain::*show)();
         RegisterView* view;

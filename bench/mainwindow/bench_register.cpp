@@ -24,6 +24,7 @@
 #include "DataM.h"
 #include "Dialogs.h"
 #include "RegisterLayout.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
 #include "TfMain.h"
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
         }
         if (n == sizes.back()) {
             // Where a refresh goes, phase by phase: the steps of grDohodUpdate without the view.
-            StringGridModel& grid = *main.DohodLayout->gridModel;
+            StringGridModel grid(int(dohodRegister().columns.size()));
             Query& q = dm.FDQ;
             const QStringList lines = registerStatement(dohodRegister(), QString(), 0);
             std::vector<double> open, layout, close;

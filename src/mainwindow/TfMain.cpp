@@ -24,6 +24,7 @@
 #include "DbSafety.h"
 #include "Dialogs.h"
 #include "NalogView.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
 #include "StringGridModel.h"

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "BankExchange.h"
+#include "BusyProgress.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "DbSafety.h"
@@ -267,8 +269,13 @@ void TfMain::FormShow() {
     const QString file = ctx_.dbDir() + QStringLiteral("bukhton.db");
     try {
         if (!QFile::exists(file)) dm.createDB(ctx_.dbDir(), QStringLiteral("bukhton.db"));
-        dm.connect(file);
+        dm.connect(file, false);
         dm.CreateFunc();
+        // A file of an older version gets the indexes it lacks here, over the shown window: on a
+        // large register that takes seconds.
+        if (dm.indexesMissing())
+            runWithProgress(this, QStringLiteral("Подготовка базы данных…"),
+                            [&](const std::function<void()>& tick) { dm.buildIndexes(tick); });
     } catch (const std::exception&) {
         dm.disconnect();
         ctx_.dialogs->showMessage(
@@ -280,8 +287,11 @@ void TfMain::FormShow() {
     // Asks for the organisation when there is none; the card saved then gives the caption its name.
     dm.getOrgName();
     updateCaption();
-    // Choosing the first entry is a change of the selector: the income register loads, still hidden.
-    filterDR->setCurrentIndex(0);
+    // "Все" is chosen without loading the income register: it loads when its page is shown.
+    {
+        const QSignalBlocker quiet(filterDR);
+        filterDR->setCurrentIndex(0);
+    }
     offerUpdateWhenChecked();
     setActiveBookLabel();
     startedUp_ = true;

@@ -164,7 +164,27 @@ void TDM::reportDbError(const QString& tag, const std::exception& e) {
     dialogs_.showMessage(QStringLiteral("Ошибка БД [") + tag + QStringLiteral("]\r\n") + errorText(e));
 }
 
-void TDM::connect(const QString& path) {
+namespace {
+struct IndexDef {
+    const char* name;
+    const char* sql;
+};
+const IndexDef kIndexes[] = {
+    // The duplicate checks of the bank import look records up by date; without this index each
+    // check would scan the whole register.
+    {"KNIGA_DATE_SUMM", "CREATE INDEX IF NOT EXISTS KNIGA_DATE_SUMM ON KNIGA(DATE, SUMM);"},
+    // The register and the books read KNIGA in quarter and date order; walking this index spares
+    // SQLite a sort of the whole register (time, and a second copy of it in memory) on every refresh.
+    {"KNIGA_KV_DATE", "CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"},
+};
+
+int progressTick(void* tick) {
+    (*static_cast<const std::function<void()>*>(tick))();
+    return 0;
+}
+} // namespace
+
+void TDM::connect(const QString& path, bool withIndexes) {
     FDQ.clear();
     FDConn.open(path);
     if (FDConn.readOnly()) {
@@ -172,14 +192,31 @@ void TDM::connect(const QString& path) {
         if (funcRegistered_) CreateFunc();
         return;
     }
-    // The duplicate checks of the bank import look records up by date; without this index each
-    // check would scan the whole register.
-    FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_DATE_SUMM ON KNIGA(DATE, SUMM);"));
-    // The register and the books read KNIGA in quarter and date order; walking this index spares
-    // SQLite a sort of the whole register (time, and a second copy of it in memory) on every refresh.
-    FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"));
+    if (withIndexes) buildIndexes();
     createTaxSettingsTable(FDConn);
     if (funcRegistered_) CreateFunc();
+}
+
+bool TDM::indexesMissing() {
+    if (!connected() || FDConn.readOnly()) return false;
+    for (const IndexDef& i : kIndexes) {
+        Statement st(FDConn, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = '") +
+                                 QLatin1String(i.name) + QLatin1Char('\''));
+        if (!st.step()) return true;
+    }
+    return false;
+}
+
+void TDM::buildIndexes(const std::function<void()>& tick) {
+    if (tick)
+        sqlite3_progress_handler(FDConn.handle(), 100000, progressTick,
+                                 const_cast<std::function<void()>*>(&tick));
+    struct Off {
+        sqlite3* db;
+        ~Off() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    } off{FDConn.handle()};
+    for (const IndexDef& i : kIndexes)
+        FDConn.exec(QLatin1String(i.sql));
 }
 
 void TDM::disconnect() {

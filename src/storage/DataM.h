@@ -75,8 +75,15 @@ public:
     Dialogs& dialogs() { return dialogs_; }
     bool connected() const { return FDConn.isOpen(); }
 
-    // Connects to the file and applies the connection settings; throws DbError.
-    void connect(const QString& path);
+    // Connects to the file and applies the connection settings; throws DbError. The indexes the
+    // registers, books and import rely on are built too, unless `withIndexes` is false: the start-up
+    // builds them itself, with progress, once the main window is shown.
+    void connect(const QString& path, bool withIndexes = true);
+    // Whether an index of buildIndexes is missing (a file of an older version, or a new one).
+    bool indexesMissing();
+    // Builds the missing indexes; `tick` is called now and then while SQLite works, and must not use
+    // this connection. Throws DbError.
+    void buildIndexes(const std::function<void()>& tick = {});
     void disconnect();
 
     static QString creationScript();

@@ -428,7 +428,9 @@ const RegisterDesc& vznosRegister() {
         r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE ASC");
         r.filterColumns = {QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"), QStringLiteral("DATE"),
                            QStringLiteral("OPS")};
-        r.sql = {QStringLiteral("OPS"), QStringLiteral("ORDER BY k.KV ASC, k.DATE ASC"), r.filterColumns,
+        r.sql = {QStringLiteral("OPS"),
+                 QStringLiteral("ORDER BY k.KV ASC, k.DATE ASC"),
+                 r.filterColumns,
                  {QStringLiteral("k.OPS")}};
         r.updateTag = QStringLiteral("grVznosUpdate/OPS");
         r.fieldNames = {QStringLiteral("ID"),   QStringLiteral("YEAR_ID"), QStringLiteral("KV"),

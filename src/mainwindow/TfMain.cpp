@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 #include "BankExchange.h"
-#include "BusyProgress.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "DbSafety.h"
@@ -273,9 +272,7 @@ void TfMain::FormShow() {
         dm.CreateFunc();
         // A file of an older version gets the indexes it lacks here, over the shown window: on a
         // large register that takes seconds.
-        if (dm.indexesMissing())
-            runWithProgress(this, QStringLiteral("Подготовка базы данных…"),
-                            [&](const std::function<void()>& tick) { dm.buildIndexes(tick); });
+        if (dm.indexesMissing()) buildIndexes();
     } catch (const std::exception&) {
         dm.disconnect();
         ctx_.dialogs->showMessage(
@@ -295,6 +292,17 @@ void TfMain::FormShow() {
     offerUpdateWhenChecked();
     setActiveBookLabel();
     startedUp_ = true;
+}
+
+// The indexes are built as a long job: cancelled, or failed, the program works without them, only
+// slower, and the next start builds them again.
+void TfMain::buildIndexes() {
+    TDM& dm = *w_.dm;
+    try {
+        jobs.run(QStringLiteral("Подготовка базы данных"),
+                 [&](JobProgress& progress) { dm.buildIndexes([&] { return !progress.cancelled(); }); });
+    } catch (const std::exception&) {
+    }
 }
 
 void TfMain::updateCaption() {

@@ -178,9 +178,8 @@ const IndexDef kIndexes[] = {
     {"KNIGA_KV_DATE", "CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"},
 };
 
-int progressTick(void* tick) {
-    (*static_cast<const std::function<void()>*>(tick))();
-    return 0;
+int progressTick(void* keepGoing) {
+    return (*static_cast<const std::function<bool()>*>(keepGoing))() ? 0 : 1;
 }
 } // namespace
 
@@ -207,10 +206,10 @@ bool TDM::indexesMissing() {
     return false;
 }
 
-void TDM::buildIndexes(const std::function<void()>& tick) {
-    if (tick)
+void TDM::buildIndexes(const std::function<bool()>& keepGoing) {
+    if (keepGoing)
         sqlite3_progress_handler(FDConn.handle(), 100000, progressTick,
-                                 const_cast<std::function<void()>*>(&tick));
+                                 const_cast<std::function<bool()>*>(&keepGoing));
     struct Off {
         sqlite3* db;
         ~Off() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }

@@ -81,9 +81,10 @@ public:
     void connect(const QString& path, bool withIndexes = true);
     // Whether an index of buildIndexes is missing (a file of an older version, or a new one).
     bool indexesMissing();
-    // Builds the missing indexes; `tick` is called now and then while SQLite works, and must not use
-    // this connection. Throws DbError.
-    void buildIndexes(const std::function<void()>& tick = {});
+    // Builds the missing indexes. `keepGoing` is asked now and then while SQLite works (it must not use
+    // this connection); false interrupts the building, and an index not finished is not kept. Throws
+    // DbError.
+    void buildIndexes(const std::function<bool()>& keepGoing = {});
     void disconnect();
 
     static QString creationScript();

@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, ContributionsRegisterShowsTheBooksPaymentsUnderQuarterHea
                            "25.07.2024,   5|2024|фиксированные||1000,5"}));
     EXPECT_EQ(totals(*main->VznosLayout->itogModel), (QStringList{"", "", "Итоги:", "", money(1320.5)}));
 
-    keyText(main->filterVznos, "2023");
+    keyFilter(main->filterVznos, "2023");
     EXPECT_EQ(rows(*main->VznosLayout->gridModel),
               (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300"}));
 

@@ -24,6 +24,7 @@
 #include "DataM.h"
 #include "Dialogs.h"
 #include "RegisterLayout.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
 #include "TfMain.h"
@@ -152,14 +153,20 @@ int main(int argc, char** argv) {
                 "column read; paint: the event loop's repaint of the visible rows afterwards\n\n");
     std::printf("peak MB: the process's ru_maxrss after the refreshes; data MB: the size of the statement's\n"
                 "result itself (cell texts, eight bytes a number)\n\n");
-    std::printf("%8s  %-10s %10s %10s %7s %10s %9s  %8s %8s\n", "records", "filter", "refresh", "bare",
-                "ratio", "paint", "grid rows", "peak MB", "data MB");
+    std::printf(
+        "refresh: grDohodUpdate, the keys read and the grid reset; old: the previous refresh (every row\n"
+        "stepped and laid out as text) in the same run; peak new: ru_maxrss before the old refresh ran;\n"
+        "first key / key: applyFilter of the first letter of \"ромашка\" (reads the searched texts) and\n"
+        "the median of the next letters; bare filter: the filtered statement stepped bare\n\n");
+    std::printf("%8s %9s %9s %9s %6s %6s %7s %9s %8s %8s %8s %9s %9s %8s\n", "records", "refresh", "old",
+                "bare", "ratio", "old/b", "paint", "grid rows", "peak new", "peak MB", "data MB", "first key",
+                "key", "bare flt");
 
     // The sizes to run, smallest first; by default 1 000, 10 000 and 100 000 records.
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(QByteArray(argv[i]).toInt());
-    if (sizes.empty()) sizes = {1000, 10000, 100000};
+    if (sizes.empty()) sizes = {1000, 10000, 100000, 1000000};
 
     bool shown = false;
     for (int n : sizes) {
@@ -181,49 +188,53 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         // Refresh and bare statement take turns, so that a busy moment of the machine hits both.
         const int reps = n >= 1000000 ? 3 : n >= 100000 ? 7 : 15;
-        for (const QString& filter : {QString(), QStringLiteral("а")}) {
-            const QString sql = registerStatement(dohodRegister(), filter, 0).join(QLatin1Char('\n'));
-            std::vector<double> refresh, paint, bare;
-            int bareRows = 0;
-            size_t dataBytes = 0;
-            for (int i = 0; i < reps; ++i) {
-                refresh.push_back(timeMs([&] { main.grDohodUpdate(filter); }, 1));
-                paint.push_back(timeMs([&] { QApplication::processEvents(); }, 1));
-                bare.push_back(timeMs([&] { bareRows = bareStep(dm, sql, &dataBytes); }, 1));
-            }
-            const int shownRows = main.DohodLayout->gridModel->rowCount();
-            const double r = median(refresh), b = median(bare);
-            std::printf("%8d  %-10s %10.1f %10.1f %7.2f %10.1f %9d  %8.1f %8.1f\n", n,
-                        filter.isEmpty() ? "none" : "\"а\"", r, b, r / b, median(paint), shownRows, peakMb(),
-                        double(dataBytes) / (1024.0 * 1024.0));
-            std::fflush(stdout);
-            // Every record plus at most four quarter headings.
-            if (shownRows < bareRows || shownRows > bareRows + 4)
-                std::printf("  rows differ: the statement gives %d\n", bareRows);
+        const QString sql = registerStatement(dohodRegister(), QString(), 0).join(QLatin1Char('\n'));
+        std::vector<double> refresh, paint, bare;
+        int bareRows = 0;
+        size_t dataBytes = 0;
+        for (int i = 0; i < reps; ++i) {
+            refresh.push_back(timeMs([&] { main.grDohodUpdate(QString()); }, 1));
+            paint.push_back(timeMs([&] { QApplication::processEvents(); }, 1));
+            bare.push_back(timeMs([&] { bareRows = bareStep(dm, sql, &dataBytes); }, 1));
         }
-        if (n == sizes.back()) {
-            // Where a refresh goes, phase by phase: the steps of grDohodUpdate without the view.
-            StringGridModel& grid = *main.DohodLayout->gridModel;
+        const int shownRows = main.DohodLayout->gridModel->rowCount();
+        const double peakNew = peakMb();
+        // The filter: the first key after a refresh reads the searched texts; the keys after it
+        // search them in memory. The reference: the filtered statement stepped bare.
+        RegisterView& view = *main.DohodLayout;
+        const QString word = QStringLiteral("ромашка");
+        const double firstKey = timeMs([&] { view.applyFilter(word.left(1)); }, 1);
+        std::vector<double> keys, bareFilter;
+        for (int k = 2; k <= word.size(); ++k) {
+            keys.push_back(timeMs([&] { view.applyFilter(word.left(k)); }, 1));
+            const QString fsql = registerStatement(dohodRegister(), word.left(k), 0).join(QLatin1Char('\n'));
+            bareFilter.push_back(timeMs([&] { bareStep(dm, fsql); }, 1));
+        }
+        // The old refresh in the same run: every row stepped and its texts laid out in a string grid.
+        std::vector<double> old;
+        {
+            StringGridModel grid(int(dohodRegister().columns.size()));
             Query& q = dm.FDQ;
-            const QStringList lines = registerStatement(dohodRegister(), QString(), 0);
-            std::vector<double> open, layout, close;
-            for (int i = 0; i < 5; ++i) {
-                grid.setRowCount(0);
-                open.push_back(timeMs(
+            for (int i = 0; i < qMax(1, reps / 2); ++i)
+                old.push_back(timeMs(
                     [&] {
+                        grid.setRowCount(0);
                         q.clear();
-                        for (const QString& l : lines)
-                            q.add(l);
-                        q.open();
+                        q.add(sql);
+                        q.openForward();
+                        layoutRegister(dohodRegister(), q, grid);
+                        q.close();
                     },
                     1));
-                layout.push_back(timeMs([&] { layoutRegister(dohodRegister(), q, grid); }, 1));
-                close.push_back(timeMs([&] { q.close(); }, 1));
-            }
-            std::printf("\nphases at %d records, no filter (median ms): query open %.1f, layout %.1f, "
-                        "query close %.1f\n",
-                        n, median(open), median(layout), median(close));
         }
+        const double r = median(refresh), b = median(bare), o = median(old);
+        std::printf("%8d %9.1f %9.1f %9.1f %6.2f %6.2f %7.1f %9d %8.1f %8.1f %8.1f %9.1f %9.1f %8.1f\n", n, r,
+                    o, b, r / b, o / b, median(paint), shownRows, peakNew, peakMb(),
+                    double(dataBytes) / (1024.0 * 1024.0), firstKey, median(keys), median(bareFilter));
+        std::fflush(stdout);
+        // Every record plus at most four quarter headings.
+        if (shownRows < bareRows || shownRows > bareRows + 4)
+            std::printf("  rows differ: the statement gives %d\n", bareRows);
         dm.disconnect();
     }
     return 0;

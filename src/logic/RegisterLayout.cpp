@@ -233,6 +233,12 @@ const RegisterDesc& dohodRegister() {
         r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE ASC");
         r.filterColumns = {QStringLiteral("DOC_NUM"), QStringLiteral("CLIENT"), QStringLiteral("OPER"),
                            QStringLiteral("OSNOV"),   QStringLiteral("DATE"),   QStringLiteral("SUMM")};
+        // An income amount is one whose type is "+"; any other type counts as an expense.
+        r.sql = {QStringLiteral("KNIGA"),
+                 QStringLiteral("ORDER BY k.KV ASC, k.DATE ASC"),
+                 r.filterColumns,
+                 {QStringLiteral("CASE WHEN k.TYPE = '+' THEN k.SUMM END"),
+                  QStringLiteral("CASE WHEN k.TYPE = '+' THEN NULL ELSE k.SUMM END")}};
         r.typeFilter = true;
         r.updateTag = QStringLiteral("grDohodUpdate/KNIGA");
         r.fieldNames = {QStringLiteral("ID"),   QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
@@ -271,6 +277,10 @@ const RegisterDesc& aktivRegister() {
         r.filterColumns = {QStringLiteral("NAME"),  QStringLiteral("DATE_PAY"), QStringLiteral("DATE_USE"),
                            QStringLiteral("STOIM"), QStringLiteral("DOL_KVA"),  QStringLiteral("SUM_KVA"),
                            QStringLiteral("OSTAT")};
+        r.sql = {QStringLiteral("OSNMA"),
+                 QStringLiteral("ORDER BY k.KV ASC, k.DATE_PAY ASC"),
+                 r.filterColumns,
+                 {QStringLiteral("k.STOIM"), QStringLiteral("k.OSTAT"), QStringLiteral("k.SUM_KVA")}};
         r.updateTag = QStringLiteral("grAktivUpdate/OSNMA");
         r.fieldNames = {QStringLiteral("ID"),       QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
                         QStringLiteral("NAME"),     QStringLiteral("UCHET"),   QStringLiteral("DATE_PAY"),
@@ -308,6 +318,10 @@ const RegisterDesc& torgRegister() {
         r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE ASC");
         r.filterColumns = {QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"), QStringLiteral("DATE"),
                            QStringLiteral("SUMM")};
+        r.sql = {QStringLiteral("TORG"),
+                 QStringLiteral("ORDER BY k.KV ASC, k.DATE ASC"),
+                 r.filterColumns,
+                 {QStringLiteral("k.SUMM")}};
         r.updateTag = QStringLiteral("grTorgUpdate/TORG");
         r.fieldNames = {QStringLiteral("ID"),    QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
                         QStringLiteral("DATE"),  QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"),
@@ -349,6 +363,13 @@ QStringList registerStatement(const RegisterDesc& desc, const QString& filter, i
                      sqlQuote(typeIndex == 1 ? QStringLiteral("+") : QStringLiteral("-"));
     lines << desc.orderLine;
     return lines;
+}
+
+void fillRecordRow(const RegisterDesc& desc, const RowFields& row, StringGridModel& grid, int r,
+                   std::vector<Money>& totals) {
+    grid.setCell(0, r, row.text(fID));
+    grid.setCell(1, r, row.text(fYEAR_ID));
+    desc.fillRow(row, grid, r, totals);
 }
 
 std::vector<Money> layoutRegister(const RegisterDesc& desc, Query& q, StringGridModel& grid) {
@@ -407,6 +428,10 @@ const RegisterDesc& vznosRegister() {
         r.orderLine = QStringLiteral("ORDER BY KV ASC, DATE ASC");
         r.filterColumns = {QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"), QStringLiteral("DATE"),
                            QStringLiteral("OPS")};
+        r.sql = {QStringLiteral("OPS"),
+                 QStringLiteral("ORDER BY k.KV ASC, k.DATE ASC"),
+                 r.filterColumns,
+                 {QStringLiteral("k.OPS")}};
         r.updateTag = QStringLiteral("grVznosUpdate/OPS");
         r.fieldNames = {QStringLiteral("ID"),   QStringLiteral("YEAR_ID"), QStringLiteral("KV"),
                         QStringLiteral("DATE"), QStringLiteral("DOC_NUM"), QStringLiteral("PERIOD"),

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include "DataM.h"
 #include "Money.h"
 #include "Query.h"
 
@@ -53,8 +54,11 @@ struct RegisterDesc {
     // The statement.
     QString selectLine, joinLine, orderLine;
     QStringList filterColumns; // searched with ru_lower(...) LIKE, in this order
-    bool typeFilter = false;   // the income view's "Все / Доходы / Расходы"
-    QString updateTag;         // "grDohodUpdate/KNIGA"
+    // The same statement in parts, for the grid that reads its rows as they are shown; its amounts are
+    // what each record adds to totalsColumns.
+    RegisterSql sql;
+    bool typeFilter = false; // the income view's "Все / Доходы / Расходы"
+    QString updateTag;       // "grDohodUpdate/KNIGA"
     // The rows: the fields the filler reads (the first three always ID, YEAR_ID, KV) and the filler.
     QStringList fieldNames;
     void (*fillRow)(const RowFields& row, StringGridModel& grid, int r, std::vector<Money>& totals) = nullptr;
@@ -79,6 +83,11 @@ const RegisterDesc& vznosRegister();
 // The lines of the view's statement for a filter text (lower-cased and trimmed here) and the type
 // selector's index (0 or -1 none, 1 income, 2 expenses; ignored by views without the selector).
 QStringList registerStatement(const RegisterDesc& desc, const QString& filter, int typeIndex = 0);
+
+// Writes the current record of a register's statement into row `r` of `grid`: the ID, the book ID and
+// the page's own columns; adds its amounts to `totals`.
+void fillRecordRow(const RegisterDesc& desc, const RowFields& row, StringGridModel& grid, int r,
+                   std::vector<Money>& totals);
 
 // Lays the open query's rows out in `grid` under quarter headings and returns the totals, one per
 // entry of desc.totalsColumns. The grid is written in one batch and reset once.

@@ -1,6 +1,9 @@
 #include "RegisterView.h"
 #include "ColouredGridModel.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,8 +18,10 @@
 
 #include "DataM.h"
 #include "Dialogs.h"
+#include "FilterDelay.h"
 #include "GridPainting.h"
 #include "KeyOrigin.h"
+#include "RegisterModel.h"
 #include "StringGridModel.h"
 #include "ToolIcons.h"
 
@@ -26,7 +31,7 @@ constexpr int kItogHeight = 26;
 constexpr int kRowHeight = 22;
 } // namespace
 
-void setUpRegisterGrid(QTableView* grid, StringGridModel* model, const std::vector<RegisterColumn>& columns) {
+void describeColumns(StringGridModel* model, const std::vector<RegisterColumn>& columns) {
     QStringList headers;
     for (size_t c = 0; c < columns.size(); ++c) {
         headers << columns[c].header;
@@ -34,6 +39,10 @@ void setUpRegisterGrid(QTableView* grid, StringGridModel* model, const std::vect
     }
     model->setHeaders(headers);
     model->setHeadingKeyColumn(1);
+}
+
+void setUpRegisterGrid(QTableView* grid, QAbstractItemModel* model,
+                       const std::vector<RegisterColumn>& columns) {
     grid->setHorizontalHeader(new GridHeaderView(grid));
     grid->setModel(model);
     grid->setItemDelegate(new GridCellDelegate(grid));
@@ -134,6 +143,7 @@ void RegisterView::buildToolBar() {
                                                 "QToolButton:hover { color: #B00000; }"));
     filter->setTextMargins(0, 0, 22, 0);
     connect(btClearFilter, &QToolButton::clicked, this, [this] { clearFilterClick(); });
+    filterDelay = new FilterDelay(filter, [this] { applyFilter(filter->text().trimmed()); });
     row->addWidget(filter);
     placeClearButton();
 }
@@ -142,7 +152,10 @@ void RegisterView::buildGrids() {
     const QString n = desc_.name;
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("gr") + n);
-    gridModel = new ColouredGridModel(int(desc_.columns.size()), this);
+    gridModel = new RegisterModel(
+        desc_,
+        [this](const std::vector<qint64>& ids) -> Query& { return w_.dm->registerRows(desc_.sql, ids); },
+        this);
     setUpRegisterGrid(grid, gridModel, desc_.columns);
     grid->viewport()->installEventFilter(this);
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -206,59 +219,104 @@ bool RegisterView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QString RegisterView::typeShown() const {
+    const int type = filterDR ? filterDR->currentIndex() : 0;
+    return type == 1 ? QStringLiteral("+") : type == 2 ? QStringLiteral("-") : QString();
+}
+
 void RegisterView::update(const QString& filterText) {
     TDM& dm = *w_.dm;
     if (!dm.connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
     }
+    // The text the box shows is what this reload searches: no search waits any more.
+    filterDelay->cancel();
+    // The old records go before the new ones are read, so that a large register is never held twice.
     const QModelIndex current = grid->currentIndex();
-    const QString keep = keepRecord_ > 0     ? QString::number(keepRecord_)
-                         : current.isValid() ? gridModel->cell(0, current.row()).trimmed()
-                                             : QString();
-    keepRecord_ = 0;
-    // The old rows go before the new ones are read, so that a large register is never held twice.
-    gridModel->setRowCount(0);
-    std::vector<Money> totals(desc_.totalsColumns.size());
+    if (keepRecord_ <= 0 && current.isValid()) keepRecord_ = int(gridModel->recordAt(current.row()));
+    const int keepRow = current.isValid() ? current.row() : -1;
+    const int keepColumn = current.isValid() ? current.column() : desc_.flexColumn;
+    gridModel->clear();
+    keys_ = RegisterKeys();
+    texts_ = RegisterTexts();
+    loaded_ = false;
     try {
-        Statement s;
-        for (const QString& line :
-             registerStatement(desc_, filterText, filterDR ? filterDR->currentIndex() : 0))
-            s.add(line);
-        shownStatement_ = s.sql();
-        // The rows go straight into the grid as they are read: the query never holds them.
-        const TDM::Rows q = dm.selectForward(s);
-        totals = layoutRegister(desc_, *q, *gridModel);
-    } catch (const MoneyOverflow& e) {
-        // Rows without a true total would read as a complete register: show neither.
-        gridModel->setRowCount(0);
-        itogModel->setRowCount(0);
-        itogModel->setRowCount(1);
-        dm.dialogs().showMessage(e.text());
-        return;
+        keys_ = dm.registerKeys(desc_.sql, typeShown());
+        loaded_ = true;
     } catch (const std::exception& e) {
         // The register then shows nothing rather than rows that no longer match the filter.
-        gridModel->setRowCount(0);
-        totals.assign(desc_.totalsColumns.size(), Money());
+        keys_ = RegisterKeys();
         dm.reportDbError(desc_.updateTag, e);
     }
+    applyFilterKeeping(filterText, keepRow, keepColumn);
+}
+
+void RegisterView::applyFilter(const QString& filterText) {
+    if (!loaded_) {
+        update(filterText);
+        return;
+    }
+    const QModelIndex current = grid->currentIndex();
+    if (keepRecord_ <= 0 && current.isValid()) keepRecord_ = int(gridModel->recordAt(current.row()));
+    applyFilterKeeping(filterText, current.isValid() ? current.row() : -1,
+                       current.isValid() ? current.column() : desc_.flexColumn);
+}
+
+void RegisterView::applyFilterKeeping(const QString& filterText, int keepRow, int keepColumn) {
+    const qint64 keep = keepRecord_;
+    keepRecord_ = 0;
+    std::vector<int> shown;
+    const QString term = filterTerm(filterText);
+    if (term.isEmpty()) {
+        shown.resize(size_t(keys_.size()));
+        for (int i = 0; i < keys_.size(); ++i)
+            shown[size_t(i)] = i;
+    } else {
+        TDM& dm = *w_.dm;
+        try {
+            if (!texts_.loaded()) texts_ = dm.registerTexts(desc_.sql, typeShown());
+            const std::vector<qint64> found = texts_.matching(term);
+            for (int i = 0; i < keys_.size(); ++i)
+                if (std::binary_search(found.begin(), found.end(), keys_.ids[size_t(i)])) shown.push_back(i);
+        } catch (const std::exception& e) {
+            shown.clear();
+            dm.reportDbError(desc_.updateTag, e);
+        }
+    }
+    std::vector<Money> totals(desc_.totalsColumns.size());
+    try {
+        const size_t width = size_t(keys_.width);
+        for (const int i : shown)
+            for (size_t t = 0; t < totals.size() && t < width; ++t)
+                totals[t] += keys_.amounts[size_t(i) * width + t];
+    } catch (const MoneyOverflow& e) {
+        // Rows without a true total would read as a complete register: show neither.
+        gridModel->clear();
+        itogModel->setRowCount(0);
+        itogModel->setRowCount(1);
+        w_.dm->dialogs().showMessage(e.text());
+        return;
+    }
+    gridModel->show(keys_, std::move(shown));
     fillTotals(desc_, totals, *itogModel);
     fitTotals();
-    const int column = current.isValid() ? current.column() : desc_.flexColumn;
-    int row = keep.isEmpty() ? -1 : gridModel->findRow(0, keep);
-    if (row < 0 && current.isValid() && current.row() < gridModel->rowCount()) row = current.row();
-    if (row >= 0) grid->setCurrentIndex(gridModel->index(row, column));
+    int row = keep > 0 ? gridModel->rowOf(keep) : -1;
+    if (row < 0 && keepRow >= 0 && keepRow < gridModel->rowCount()) row = keepRow;
+    if (row >= 0) grid->setCurrentIndex(gridModel->index(row, keepColumn));
+}
+
+void RegisterView::filterNow() {
+    filterDelay->runNow();
 }
 
 void RegisterView::filterKeyUp(int key) {
     // Backspace empties the whole filter rather than one letter: the register shows everything again.
-    if (key == Qt::Key_Backspace)
-        clearFilterClick();
-    else
-        update(filter->text().trimmed());
+    if (key == Qt::Key_Backspace) clearFilterClick();
 }
 
 void RegisterView::clearFilterClick() {
+    filterDelay->cancel();
     filter->clear();
     filter->setFocus();
     update(QString());
@@ -333,11 +391,8 @@ int RegisterView::selectedRecord(const QAbstractButton* button) const {
     if (!button->isEnabled()) return 0;
     const QModelIndex current = grid->currentIndex();
     if (!current.isValid()) return 0;
-    const QString id = gridModel->cell(0, current.row()).trimmed();
-    if (id.isEmpty()) return 0;
-    bool ok = false;
-    const int value = id.toInt(&ok);
-    return ok && value > 0 ? value : 0;
+    const qint64 id = gridModel->recordAt(current.row());
+    return id > 0 && id <= std::numeric_limits<int>::max() ? int(id) : 0;
 }
 
 void RegisterView::newRecord(QObject* sender) {
@@ -370,7 +425,7 @@ void RegisterView::deleteRecord() {
             try {
                 dm.deleteById(desc_.table, id);
                 // The highlight goes to the next record, or to the previous one at the end.
-                keepRecord(gridModel->neighbourCell(0, r).toInt());
+                keepRecord(int(gridModel->neighbourRecord(r)));
             } catch (const std::exception& e) {
                 dm.reportDbError(desc_.deleteTag, e);
             }

@@ -9,10 +9,13 @@
 #include "RegisterLayout.h"
 
 class QAbstractButton;
+class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
 class QTableView;
 class QToolButton;
+class FilterDelay;
+class RegisterModel;
 class StringGridModel;
 
 // One register page of the main window (income and expenses, assets or trade fees): the toolbar with
@@ -39,17 +42,20 @@ public:
     QToolButton* btClearFilter = nullptr;
     QTableView* grid = nullptr;
     QTableView* itog = nullptr;
-    StringGridModel* gridModel = nullptr;
+    RegisterModel* gridModel = nullptr;
     StringGridModel* itogModel = nullptr;
 
     // The card that creates, edits and copies this register's records; looked up when needed.
     std::function<IRecordCard*()> card;
 
     // Rebuilds both grids from the database; the current record stays current when it is still shown.
-    // The statement of the rows shown, as the last refresh ran it.
-    const QString& shownStatement() const { return shownStatement_; }
-
     void update(const QString& filterText);
+    // Narrows the records the last update read to those the filter text finds, without a statement
+    // for each key: the texts searched are read once, at the first filter after an update.
+    void applyFilter(const QString& filterText);
+    // Runs the filter typed so far at once instead of after the pause.
+    void filterNow();
+    FilterDelay* filterDelay = nullptr;
     // The record that the next reload makes current instead (one just saved, or the neighbour of
     // one just deleted).
     void keepRecord(int id) { keepRecord_ = id; }
@@ -82,16 +88,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString shownStatement_;
     void buildToolBar();
     void buildGrids();
     void placeClearButton();
     const RegisterDesc& desc_;
     AppContext& ctx_;
     Windows& w_;
+    QString typeShown() const;
+    // Shows the records the filter finds; the record to keep current, else the row and column given.
+    void applyFilterKeeping(const QString& filterText, int keepRow, int keepColumn);
     bool fitting_ = false;
     int keepRecord_ = 0;
+    // What the last update read: the records in display order, and their texts once a filter asked.
+    RegisterKeys keys_;
+    RegisterTexts texts_;
+    bool loaded_ = false;
 };
 
 // The grid settings every register page shares (also the contributions page).
-void setUpRegisterGrid(QTableView* grid, StringGridModel* model, const std::vector<RegisterColumn>& columns);
+void setUpRegisterGrid(QTableView* grid, QAbstractItemModel* model,
+                       const std::vector<RegisterColumn>& columns);
+// The captions and alignments of a string grid shown by such a grid.
+void describeColumns(StringGridModel* model, const std::vector<RegisterColumn>& columns);

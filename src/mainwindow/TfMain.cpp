@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -27,6 +28,7 @@
 #include "FileDialogs.h"
 #include "Lookups.h"
 #include "NalogView.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
 #include "StringGridModel.h"
@@ -270,8 +272,11 @@ void TfMain::FormShow() {
     const QString file = ctx_.folder.db() + QStringLiteral("bukhton.db");
     try {
         if (!QFile::exists(file)) dm.createDB(ctx_.folder.db(), QStringLiteral("bukhton.db"));
-        dm.connect(file);
+        dm.connect(file, false);
         dm.CreateFunc();
+        // A file of an older version gets the indexes it lacks here, over the shown window: on a
+        // large register that takes seconds.
+        if (dm.indexesMissing()) buildIndexes();
     } catch (const std::exception&) {
         dm.disconnect();
         ctx_.dialogs->showMessage(
@@ -283,11 +288,25 @@ void TfMain::FormShow() {
     // Asks for the organisation when there is none; the card saved then gives the caption its name.
     askOrgName(dm, *ctx_.dialogs, [this] { acOrgOpenExecute(); });
     updateCaption();
-    // Choosing the first entry is a change of the selector: the income register loads, still hidden.
-    filterDR->setCurrentIndex(0);
+    // "Все" is chosen without loading the income register: it loads when its page is shown.
+    {
+        const QSignalBlocker quiet(filterDR);
+        filterDR->setCurrentIndex(0);
+    }
     offerUpdateWhenChecked();
     setActiveBookLabel();
     startedUp_ = true;
+}
+
+// The indexes are built as a long job: cancelled, or failed, the program works without them, only
+// slower, and the next start builds them again.
+void TfMain::buildIndexes() {
+    TDM& dm = *w_.dm;
+    try {
+        jobs.run(QStringLiteral("Подготовка базы данных"),
+                 [&](JobProgress& progress) { dm.buildIndexes([&] { return !progress.cancelled(); }); });
+    } catch (const std::exception&) {
+    }
 }
 
 void TfMain::updateCaption() {

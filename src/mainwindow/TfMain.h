@@ -141,6 +141,7 @@ protected:
 private:
     void FormCreate();
     void FormClose();
+    void buildIndexes();
     void offerUpdateWhenChecked();
     void buildMenu();
     void buildViews();

@@ -17,6 +17,7 @@
 #include "DbError.h"
 #include "DbSafety.h"
 #include "Dialogs.h"
+#include "FilterDelay.h"
 #include "GridPainting.h"
 #include "KeyOrigin.h"
 #include "StringGridModel.h"
@@ -77,6 +78,7 @@ void TfSprav::FormCreate() {
     filterSprav->setPlaceholderText(QStringLiteral("фильтр таблицы"));
     filterSprav->setClearButtonEnabled(false);
     filterSprav->installEventFilter(this);
+    filterDelay_ = new FilterDelay(filterSprav, [this] { grSpravUpdate(filterSprav->text().trimmed()); });
     btClearFilterSprav = new QToolButton(this);
     btClearFilterSprav->setText(QStringLiteral("╳"));
     btClearFilterSprav->setToolTip(QStringLiteral("Очистить фильтр"));
@@ -385,13 +387,12 @@ void TfSprav::grSpravCellDblClick(int row) {
 }
 
 void TfSprav::filterSpravKeyUp(int key) {
-    if (key == Qt::Key_Backspace)
-        btClearFilterSpravClick();
-    else
-        grSpravUpdate(filterSprav->text().trimmed());
+    // The typed text is searched once typing pauses (filterDelay_); Backspace empties the whole box.
+    if (key == Qt::Key_Backspace) btClearFilterSpravClick();
 }
 
 void TfSprav::btClearFilterSpravClick() {
+    filterDelay_->cancel();
     filterSprav->clear();
     filterSprav->setFocus();
     grSpravUpdate(QString());

@@ -8,6 +8,7 @@
 
 #include "SpravLogic.h"
 
+class FilterDelay;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -72,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    FilterDelay* filterDelay_ = nullptr;
     void FormCreate();
     void FormClose();
     void selectRow(int row);

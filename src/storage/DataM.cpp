@@ -47,7 +47,87 @@ void addKnigaSelect(Statement& q) {
     q.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
 }
 
+// A statement stepped straight through SQLite: the register passes read a million rows, and a value
+// of the shared query per cell would cost more than the reading.
+struct SteppedStatement {
+    Database& db;
+    sqlite3_stmt* st = nullptr;
+    SteppedStatement(Database& d, const QString& sql) : db(d) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+            db.fail();
+    }
+    ~SteppedStatement() { sqlite3_finalize(st); }
+    SteppedStatement(const SteppedStatement&) = delete;
+    SteppedStatement& operator=(const SteppedStatement&) = delete;
+    bool step() {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) db.fail();
+        return false;
+    }
+    // The column as the shared query would hold it.
+    DbValue value(int c) const {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(st, c));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, c);
+        case SQLITE_NULL:
+            return DbValue();
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                     sqlite3_column_bytes(st, c));
+        }
+    }
+};
+
+// The records of the active book in a register's table, of one type when `type` is given.
+QString registerFrom(const RegisterSql& s, const QString& type) {
+    QString sql = QStringLiteral(" FROM ") + s.table + QStringLiteral(" AS k ") +
+                  QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID ") + kActive;
+    if (!type.isEmpty()) sql += QStringLiteral(" AND k.TYPE = ") + sqlQuote(type);
+    return sql;
+}
+
 } // namespace
+
+std::vector<qint64> RegisterTexts::matching(const QString& term) const {
+    std::vector<qint64> found;
+    if (!loaded_) return found;
+    const QByteArray t = term.toUtf8();
+    // The text as a C string: SQLite's LIKE stops at a zero byte too.
+    const QByteArray needle(t.constData(), qsizetype(qstrnlen(t.constData(), size_t(t.size()))));
+    const char* base = text_.constData();
+    const qsizetype n = qsizetype(ids_.size());
+    if (!needle.contains('%') && !needle.contains('_')) {
+        // Without wildcards LIKE '%term%' is a plain search for the bytes of the term, which cannot
+        // reach over the zero byte ending a text: one search through all the texts at once.
+        const QByteArrayView all(text_);
+        qsizetype from = 0;
+        while (from < all.size()) {
+            const qsizetype at = needle.isEmpty() ? from : all.indexOf(needle, from);
+            if (at < 0) break;
+            const auto next = std::upper_bound(starts_.begin(), starts_.end(), at);
+            const qsizetype record = qsizetype(next - starts_.begin()) - 1;
+            if (record >= n) break;
+            found.push_back(ids_[size_t(record)]);
+            from = starts_[size_t(record) + 1];
+        }
+        return found;
+    }
+    const QByteArray pattern = '%' + needle + '%';
+    for (qsizetype r = 0; r < n; ++r) {
+        for (qsizetype at = starts_[size_t(r)]; at < starts_[size_t(r) + 1];
+             at += qsizetype(qstrlen(base + at)) + 1) {
+            if (sqlite3_strlike(pattern.constData(), base + at, 0) == 0) {
+                found.push_back(ids_[size_t(r)]);
+                break;
+            }
+        }
+    }
+    return found;
+}
 
 QString periodLine(int KV, const QString& column) {
     if (KV <= 0) return QString();
@@ -85,7 +165,26 @@ void TDM::reportDbError(const QString& tag, const std::exception& e) {
     dialogs_.showMessage(QStringLiteral("Ошибка БД [") + tag + QStringLiteral("]\r\n") + errorText(e));
 }
 
-void TDM::connect(const QString& path) {
+namespace {
+struct IndexDef {
+    const char* name;
+    const char* sql;
+};
+const IndexDef kIndexes[] = {
+    // The duplicate checks of the bank import look records up by date; without this index each
+    // check would scan the whole register.
+    {"KNIGA_DATE_SUMM", "CREATE INDEX IF NOT EXISTS KNIGA_DATE_SUMM ON KNIGA(DATE, SUMM);"},
+    // The register and the books read KNIGA in quarter and date order; walking this index spares
+    // SQLite a sort of the whole register (time, and a second copy of it in memory) on every refresh.
+    {"KNIGA_KV_DATE", "CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"},
+};
+
+int progressTick(void* keepGoing) {
+    return (*static_cast<const std::function<bool()>*>(keepGoing))() ? 0 : 1;
+}
+} // namespace
+
+void TDM::connect(const QString& path, bool withIndexes) {
     FDQ.clear();
     FDConn.open(path);
     if (FDConn.readOnly()) {
@@ -93,18 +192,37 @@ void TDM::connect(const QString& path) {
         if (funcRegistered_) CreateFunc();
         return;
     }
-    // The duplicate checks of the bank import look records up by date; without this index each
-    // check would scan the whole register.
-    FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_DATE_SUMM ON KNIGA(DATE, SUMM);"));
-    // The register and the books read KNIGA in quarter and date order; walking this index spares
-    // SQLite a sort of the whole register (time, and a second copy of it in memory) on every refresh.
-    FDConn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS KNIGA_KV_DATE ON KNIGA(KV, DATE);"));
+    if (withIndexes) buildIndexes();
     createTaxSettingsTable(FDConn);
     if (funcRegistered_) CreateFunc();
 }
 
+bool TDM::indexesMissing() {
+    if (!connected() || FDConn.readOnly()) return false;
+    for (const IndexDef& i : kIndexes) {
+        SteppedStatement st(FDConn,
+                            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = '") +
+                                QLatin1String(i.name) + QLatin1Char('\''));
+        if (!st.step()) return true;
+    }
+    return false;
+}
+
+void TDM::buildIndexes(const std::function<bool()>& keepGoing) {
+    if (keepGoing)
+        sqlite3_progress_handler(FDConn.handle(), 100000, progressTick,
+                                 const_cast<std::function<bool()>*>(&keepGoing));
+    struct Off {
+        sqlite3* db;
+        ~Off() { sqlite3_progress_handler(db, 0, nullptr, nullptr); }
+    } off{FDConn.handle()};
+    for (const IndexDef& i : kIndexes)
+        FDConn.exec(QLatin1String(i.sql));
+}
+
 void TDM::disconnect() {
     FDQ.clear();
+    rowsQuery_.clear();
     FDConn.close();
 }
 
@@ -467,4 +585,58 @@ QString TDM::getClientByINN(const QString& INN, bool getName) {
         reportDbError(QStringLiteral("getClientByINN"), e);
     }
     return QString();
+}
+
+RegisterKeys TDM::registerKeys(const RegisterSql& s, const QString& type) {
+    RegisterKeys keys;
+    keys.width = int(s.amounts.size());
+    QString sql = QStringLiteral("SELECT k.ID, k.KV");
+    for (const QString& a : s.amounts)
+        sql += QStringLiteral(", ") + a;
+    SteppedStatement st(FDConn, sql + registerFrom(s, type) + QLatin1Char(' ') + s.order);
+    while (st.step()) {
+        keys.ids.push_back(sqlite3_column_int64(st.st, 0));
+        const DbValue kv = st.value(1);
+        keys.quarters.push_back(int(Field(&kv).asInteger()));
+        for (int a = 0; a < keys.width; ++a) {
+            const DbValue v = st.value(2 + a);
+            keys.amounts.push_back(std::holds_alternative<std::monostate>(v) ? Money() : Field(&v).asMoney());
+        }
+    }
+    return keys;
+}
+
+RegisterTexts TDM::registerTexts(const RegisterSql& s, const QString& type) {
+    RegisterTexts texts;
+    QString sql = QStringLiteral("SELECT k.ID");
+    for (const QString& c : s.searched)
+        sql += QStringLiteral(", ru_lower(k.") + c + QLatin1Char(')');
+    SteppedStatement st(FDConn, sql + registerFrom(s, type) + QStringLiteral(" ORDER BY k.ID"));
+    const int cols = int(s.searched.size());
+    while (st.step()) {
+        texts.ids_.push_back(sqlite3_column_int64(st.st, 0));
+        texts.starts_.push_back(texts.text_.size());
+        for (int c = 1; c <= cols; ++c) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.st, c));
+            if (t) texts.text_.append(t, qsizetype(qstrnlen(t, size_t(sqlite3_column_bytes(st.st, c)))));
+            texts.text_.append('\0');
+        }
+    }
+    texts.starts_.push_back(texts.text_.size());
+    texts.loaded_ = true;
+    return texts;
+}
+
+Query& TDM::registerRows(const RegisterSql& s, const std::vector<qint64>& ids) {
+    QString list;
+    list.reserve(qsizetype(ids.size()) * 8);
+    for (const qint64 id : ids) {
+        if (!list.isEmpty()) list += QLatin1Char(',');
+        list += QString::number(id);
+    }
+    rowsQuery_.clear();
+    rowsQuery_.add(QStringLiteral("SELECT k.*, y.YEAR") + registerFrom(s, QString()) +
+                   QStringLiteral(" AND k.ID IN (") + list + QLatin1Char(')'));
+    rowsQuery_.open();
+    return rowsQuery_;
 }

@@ -3,8 +3,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "Database.h"
 #include "Money.h"
@@ -17,6 +20,41 @@ class Dialogs;
 class PreparedStatement;
 
 using Dict = std::map<QString, QString>;
+
+// The fixed parts of a register's statements: constants of the program, never typed text.
+struct RegisterSql {
+    QString table;        // "KNIGA"
+    QString order;        // "ORDER BY k.KV ASC, k.DATE ASC"
+    QStringList searched; // the columns a filter searches
+    QStringList amounts;  // expressions over the record "k" whose sums are the register's totals
+};
+
+// The active book's records of a register in display order, and what each adds to the totals.
+struct RegisterKeys {
+    std::vector<qint64> ids;
+    std::vector<int> quarters;
+    std::vector<Money> amounts; // `width` a record, one per total; a NULL amount adds nothing
+    int width = 0;
+    int size() const { return int(ids.size()); }
+};
+
+// The lower-cased texts of a register's searched columns, record by record in ID order: what a filter
+// box searches, held so that each key typed costs a walk through memory instead of a statement.
+class RegisterTexts {
+public:
+    bool loaded() const { return loaded_; }
+    // The IDs, ascending, of the records where some searched column is LIKE '%term%': `term` lower-cased
+    // as the filter box gives it, "%" and "_" wildcards. The same records the statement
+    // "ru_lower(column) LIKE '%term%'" finds.
+    std::vector<qint64> matching(const QString& term) const;
+
+private:
+    friend class TDM;
+    bool loaded_ = false;
+    std::vector<qint64> ids_;
+    std::vector<qsizetype> starts_; // the texts of record i from starts_[i]; one more at the end
+    QByteArray text_;               // each column's text as UTF-8 followed by a zero byte
+};
 
 // The data module: the program's one connection, the SQL function ru_lower and every data operation
 // the windows, books and the import call. Callers hand it statements and get values, or a result of
@@ -39,8 +77,16 @@ public:
     Dialogs& dialogs() { return dialogs_; }
     bool connected() const { return FDConn.isOpen(); }
 
-    // Connects to the file and applies the connection settings; throws DbError.
-    void connect(const QString& path);
+    // Connects to the file and applies the connection settings; throws DbError. The indexes the
+    // registers, books and import rely on are built too, unless `withIndexes` is false: the start-up
+    // builds them itself, with progress, once the main window is shown.
+    void connect(const QString& path, bool withIndexes = true);
+    // Whether an index of buildIndexes is missing (a file of an older version, or a new one).
+    bool indexesMissing();
+    // Builds the missing indexes. `keepGoing` is asked now and then while SQLite works (it must not use
+    // this connection); false interrupts the building, and an index not finished is not kept. Throws
+    // DbError.
+    void buildIndexes(const std::function<bool()>& keepGoing = {});
     void disconnect();
 
     static QString creationScript();
@@ -98,6 +144,14 @@ public:
     // What the tax of the active book is calculated from; throws DbError, AppError without an active
     // book.
     TaxBookFigures taxBookFigures();
+    // A register's records in display order (the active book's; of one type, "+" or "-", when `type`
+    // is given) with the amounts of its totals. Throws DbError.
+    RegisterKeys registerKeys(const RegisterSql& sql, const QString& type);
+    // The texts the register's filter searches, for the same records. Throws DbError.
+    RegisterTexts registerTexts(const RegisterSql& sql, const QString& type);
+    // The rows ("k.*" and the book's YEAR) of the given records, in no particular order. Read through a
+    // query of its own, so a grid may fetch rows while the shared query is in use. Throws DbError.
+    Query& registerRows(const RegisterSql& sql, const std::vector<qint64>& ids);
 
     // Shows "Ошибка БД [tag]\r\n" + the error text.
     void reportDbError(const QString& tag, const std::exception& e);
@@ -106,6 +160,7 @@ private:
     void notConnected();
     Dialogs& dialogs_;
     bool funcRegistered_ = false;
+    Query rowsQuery_{FDConn};
 };
 
 // The period line of a report query: "" for the whole year, the half-year or quarter condition.

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "RegisterModel.h"
 #include "StringGridModel.h"
 #include "TfMain.h"
 
@@ -85,10 +86,10 @@ void BadInputTest::pasteInto(QWidget* w, const QString& text) {
     QTest::keyClick(target, Qt::Key_Tab);
 }
 
-QStringList BadInputTest::recordColumn(const StringGridModel& m, int col) {
+QStringList BadInputTest::recordColumn(const QAbstractItemModel& m, int col) {
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r)
-        if (!m.cell(0, r).isEmpty()) out << m.cell(col, r);
+        if (!m.index(r, 0).data().toString().isEmpty()) out << m.index(r, col).data().toString();
     return out;
 }
 

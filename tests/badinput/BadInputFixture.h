@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QWidget;
+class QAbstractItemModel;
 class StringGridModel;
 class TDM;
 class TfMain;
@@ -45,7 +46,7 @@ protected:
     void pasteInto(QWidget* w, const QString& text);
 
     // The texts of one column of a register grid, record rows only (heading rows carry no ID).
-    static QStringList recordColumn(const StringGridModel& m, int col);
+    static QStringList recordColumn(const QAbstractItemModel& m, int col);
 
     int bookId = 0;
 };

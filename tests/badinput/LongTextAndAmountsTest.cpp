@@ -11,6 +11,7 @@
 #include "CardWidgets.h"
 #include "DataM.h"
 #include "Money.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
 #include "TfAktiv.h"

@@ -4,6 +4,7 @@
 
 #include "BadInputFixture.h"
 #include "DataM.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
 #include "TfMain.h"

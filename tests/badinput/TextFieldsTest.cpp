@@ -12,6 +12,7 @@
 
 #include "BadInputFixture.h"
 #include "DataM.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
 #include "TfAktiv.h"
@@ -53,7 +54,7 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT DOC_NUM FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), t);
         EXPECT_EQ(scalar("SELECT OSNOV FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), t);
-        const StringGridModel& dg = *main().DohodLayout->gridModel;
+        const QAbstractItemModel& dg = *main().DohodLayout->gridModel;
         EXPECT_EQ(lastValue(recordColumn(dg, 8)), t);
         EXPECT_EQ(lastValue(recordColumn(dg, 2)), "01.02.2024,   " + t);
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "FilterDelay.h"
 #include "GridPainting.h"
 #include "MainWindowFixture.h"
 
@@ -37,7 +38,7 @@ TEST_F(MainWindowTest, IncomeRecordsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(totals(*main->DohodLayout->itogModel),
               (QStringList{"", "", "Итоги:", "", money(1510.25), money(200.5), ""}));
     // Heading rows carry no IDs; record rows carry the record's and the book's.
-    const StringGridModel& m = *main->DohodLayout->gridModel;
+    const RegisterModel& m = *main->DohodLayout->gridModel;
     EXPECT_EQ(m.cell(0, 0), "");
     EXPECT_EQ(m.data(m.index(0, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::HeadingRow);
     EXPECT_EQ(m.cell(1, 1), QString::number(book));
@@ -110,33 +111,23 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
         return out;
     };
 
-    keyText(main->filterDohod, "АЛЬФ");
+    keyFilter(main->filterDohod, "АЛЬФ");
     EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "альфа-строй", "Бета"}));
     v->filter->clear();
-    keyText(main->filterDohod, "o'b");
+    keyFilter(main->filterDohod, "o'b");
     EXPECT_EQ(clients(), QStringList{"O'Brien"});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
-    EXPECT_TRUE(v->shownStatement().contains("LIKE '%o''b%'"));
 
     // Blanks only: everything.
     v->filter->clear();
-    keyText(main->filterDohod, "   ");
+    keyFilter(main->filterDohod, "   ");
     EXPECT_EQ(clients().size(), 4);
 
     // Expenses only, and of them those that match the text.
     v->filter->clear();
-    keyText(main->filterDohod, "Альф");
+    keyFilter(main->filterDohod, "Альф");
     main->filterDR->setCurrentIndex(2);
     EXPECT_EQ(clients(), (QStringList{"альфа-строй", "Бета"}));
-    EXPECT_EQ(v->shownStatement(),
-              "SELECT k.*, y.YEAR FROM KNIGA as k\n"
-              "left join S_YEAR AS y ON y.ID=k.YEAR_ID \n"
-              "WHERE y.DEFLT = '*'\n"
-              "AND (ru_lower(k.DOC_NUM) LIKE '%альф%' OR ru_lower(k.CLIENT) LIKE '%альф%' OR "
-              "ru_lower(k.OPER) LIKE '%альф%' OR ru_lower(k.OSNOV) LIKE '%альф%' OR ru_lower(k.DATE) LIKE "
-              "'%альф%' OR ru_lower(k.SUMM) LIKE '%альф%')\n"
-              "AND k.TYPE = '-'\n"
-              "ORDER BY KV ASC, DATE ASC");
     main->filterDR->setCurrentIndex(1);
     EXPECT_EQ(clients(), QStringList{"Альфа-Строй"});
 
@@ -148,7 +139,7 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
     EXPECT_EQ(clients().size(), 4);
 
     // The clear button does the same as Backspace.
-    keyText(main->filterDohod, "бета");
+    keyFilter(main->filterDohod, "бета");
     EXPECT_EQ(clients(), QStringList{"Бета"});
     v->btClearFilter->click();
     EXPECT_EQ(main->filterDohod->text(), "");
@@ -161,11 +152,62 @@ TEST_F(MainWindowTest, ShowingTheViewReloadsWithoutTheFilterButKeepsItsText) {
     addKniga(1, "+", "2024-01-11", "200", "Бета");
     start();
     main->acDohodExecute();
-    keyText(main->filterDohod, "бет");
+    keyFilter(main->filterDohod, "бет");
     EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
     main->acDohodExecute();
     EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 3);
     EXPECT_EQ(main->filterDohod->text(), "бет");
+}
+
+// Typing waits for a pause before it filters; the pause ends without Enter or leaving the box.
+TEST_F(MainWindowTest, FilterRunsOnceTypingPauses) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    addKniga(1, "+", "2024-01-11", "200", "Бета");
+    start();
+    main->acDohodExecute();
+    keyText(main->filterDohod, "бет");
+    // No event has run yet: the grid still shows the heading and both records.
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 3);
+    EXPECT_TRUE(main->DohodLayout->filterDelay->pending());
+    QTRY_COMPARE(main->DohodLayout->gridModel->rowCount(), 2);
+    EXPECT_EQ(main->DohodLayout->gridModel->cell(3, 1), "Бета");
+}
+
+// The filter searches the records held in memory; it must find exactly the records the statement
+// "ru_lower(column) LIKE '%text%'" finds, for numbers stored as integers, reals and text, NULLs,
+// letters of any case and the wildcards.
+TEST_F(MainWindowTest, FilterFindsWhatTheLikeStatementFinds) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "100", "ООО «Альфа-Строй»", "Услуги", "Счёт № 5", "А-17");
+    addKniga(1, "-", "2024-02-11", "0.25", "альфа_строй", "Аренда", "100% предоплата", "5");
+    addKniga(2, "+", "2024-04-12", "1234.5", "O'Brien", "УСЛУГИ", "", "");
+    addKniga(3, "-", "2024-07-01", "'99,90'", "ЁЖИК", "", "Ёлка", "12");
+    exec("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, SUMM) VALUES(" + QString::number(book) +
+         ", 4, '+', '2024-10-01', NULL)");
+    start();
+    main->acDohodExecute();
+    RegisterView* v = main->DohodLayout;
+    const char* terms[] = {"альф", "АЛЬФ",    "a_c",  "_",  "%",      "альфа_", "100%",
+                           "0.25", "1234.5",  "99,9", "ёж", "ЁЛК",    "2024-0", "о'b",
+                           "a%17", "%строй%", "с%т",  "x",  "услуги", "  5 "};
+    for (const char* t : terms) {
+        SCOPED_TRACE(t);
+        v->filter->clear();
+        keyFilter(v->filter, QString::fromUtf8(t));
+        QStringList shown;
+        for (int r = 0; r < v->gridModel->rowCount(); ++r)
+            if (const qint64 id = v->gridModel->recordAt(r)) shown << QString::number(id);
+        Query q(program->DM->FDConn);
+        for (const QString& line : registerStatement(dohodRegister(), QString::fromUtf8(t)))
+            q.add(line);
+        q.open();
+        QStringList expected;
+        for (q.first(); !q.eof(); q.next())
+            expected << q.field(QStringLiteral("ID")).asString();
+        EXPECT_EQ(shown, expected);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
 
 TEST_F(MainWindowTest, AFailingStatementIsReportedAndLeavesAnEmptyRegister) {
@@ -241,7 +283,7 @@ TEST_F(MainWindowTest, ALargeRegisterKeepsEveryRecordInItsRow) {
              .arg(book));
     start();
     main->acDohodExecute();
-    const StringGridModel& m = *main->DohodLayout->gridModel;
+    const RegisterModel& m = *main->DohodLayout->gridModel;
     ASSERT_EQ(m.rowCount(), 6004);
     qint64 income = 0, expense = 0;
     int records = 0, previousQuarter = 0;

@@ -71,21 +71,21 @@ int MainWindowTest::addTorg(int kv, const QString& date, const QString& doc, con
     return scalar(QStringLiteral("SELECT max(ID) FROM TORG")).toInt();
 }
 
-QStringList MainWindowTest::rows(const StringGridModel& m) {
+QStringList MainWindowTest::rows(const QAbstractItemModel& m) {
     QStringList out;
     for (int r = 0; r < m.rowCount(); ++r) {
         QStringList cells;
         for (int c = 2; c < m.columnCount(); ++c)
-            cells << m.cell(c, r);
+            cells << m.index(r, c).data().toString();
         out << cells.join(QLatin1Char('|'));
     }
     return out;
 }
 
-QStringList MainWindowTest::totals(const StringGridModel& m) {
+QStringList MainWindowTest::totals(const QAbstractItemModel& m) {
     QStringList cells;
     for (int c = 2; c < m.columnCount(); ++c)
-        cells << m.cell(c, 0);
+        cells << m.index(0, c).data().toString();
     return cells;
 }
 

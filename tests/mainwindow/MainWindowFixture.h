@@ -8,6 +8,7 @@
 
 #include "DataM.h"
 #include "ProgramFixture.h"
+#include "RegisterModel.h"
 #include "RegisterView.h"
 #include "StringGridModel.h"
 #include "TfMain.h"
@@ -63,8 +64,8 @@ protected:
                 int uchet = 1);
 
     // Cells 2.. of every row of a grid, joined by "|".
-    static QStringList rows(const StringGridModel& m);
-    static QStringList totals(const StringGridModel& m);
+    static QStringList rows(const QAbstractItemModel& m);
+    static QStringList totals(const QAbstractItemModel& m);
     // Makes row `row` of a register grid the current one, as a click on it would.
     static void selectRow(RegisterView* v, int row);
 

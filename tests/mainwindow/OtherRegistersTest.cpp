@@ -31,16 +31,10 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(t.data(t.index(0, 9), Qt::ForegroundRole).value<QColor>(), QColor(0xFF8B0000));
 
     // Digits find assets by the text SQLite gives their numbers.
-    keyText(main->filterAktiv, "100");
+    keyFilter(main->filterAktiv, "100");
     EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 4);
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 1), "Станок");
     EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 3), "Сервер");
-    EXPECT_TRUE(main->AktivLayout->shownStatement().contains(
-        "AND (ru_lower(k.NAME) LIKE '%100%' OR ru_lower(k.DATE_PAY) LIKE '%100%' OR ru_lower(k.DATE_USE) "
-        "LIKE "
-        "'%100%' OR ru_lower(k.STOIM) LIKE '%100%' OR ru_lower(k.DOL_KVA) LIKE '%100%' OR "
-        "ru_lower(k.SUM_KVA) "
-        "LIKE '%100%' OR ru_lower(k.OSTAT) LIKE '%100%')\nORDER BY KV ASC, DATE_PAY ASC"));
     QTest::keyClick(main->filterAktiv, Qt::Key_Backspace);
     EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 5);
 }
@@ -59,7 +53,7 @@ TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
                   .value<QColor>(),
               QColor(0xFF8B0000));
 
-    keyText(main->filterTorg, "2 КВ");
+    keyFilter(main->filterTorg, "2 КВ");
     EXPECT_EQ(rows(*main->TorgLayout->gridModel),
               (QStringList{"2 квартал|||", "01.06.2024,   12|2 квартал|*|700,75"}));
     EXPECT_EQ(totals(*main->TorgLayout->itogModel), (QStringList{"", "Итоги:", "", money(700.75)}));
@@ -95,7 +89,7 @@ TEST_F(MainWindowTest, ContributionsRegisterShowsTheBooksPaymentsUnderQuarterHea
                            "25.07.2024,   5|2024|фиксированные||1000,5"}));
     EXPECT_EQ(totals(*main->VznosLayout->itogModel), (QStringList{"", "", "Итоги:", "", money(1320.5)}));
 
-    keyText(main->filterVznos, "2023");
+    keyFilter(main->filterVznos, "2023");
     EXPECT_EQ(rows(*main->VznosLayout->gridModel),
               (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300"}));
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-int recordRows(const StringGridModel& m) {
+int recordRows(const RegisterModel& m) {
     int n = 0;
     for (int r = 0; r < m.rowCount(); ++r)
         if (!m.cell(0, r).isEmpty()) ++n;
@@ -136,7 +136,7 @@ TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
 
 TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordButReloadsWithoutTheFilter) {
     main->acDohodExecute();
-    keyText(main->filterDohod, "альф");
+    keyFilter(main->filterDohod, "альф");
     ASSERT_EQ(recordRows(*main->DohodLayout->gridModel), 1);
     selectRow(main->DohodLayout, 1);
     dialogs.answers = {false};

@@ -113,8 +113,10 @@ TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {
     EXPECT_EQ(main->idYEAR(), book);
     EXPECT_FALSE(anyViewVisible(main));
     EXPECT_FALSE(main->dohodVisible());
-    // Choosing "Все" at start-up already loaded the hidden income register.
+    // "Все" is chosen at start-up, but the hidden income register is not read until it is shown.
     EXPECT_EQ(main->filterDR->currentText(), "Все");
+    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
+    main->acDohodExecute();
     EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 2);
 
     EXPECT_EQ(captions(main->menuBar()->actions()),
@@ -338,4 +340,21 @@ TEST_F(MainWindowTest, ColumnsFitTheirContentAndTheFlexibleColumnShowsItsText) {
             sum += g->columnWidth(c);
         EXPECT_LE(sum, g->viewport()->width());
     }
+}
+
+// A file of an older version lacks the register's indexes: the start-up builds them (under a progress
+// dialog once it lasts) and the register then reads its records in order.
+TEST_F(MainWindowTest, AnOldFileGetsItsIndexesAfterTheWindowIsShown) {
+    startWithBook();
+    addKniga(2, "+", "2024-04-10", "200", "Бета");
+    addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    exec("DROP INDEX KNIGA_DATE_SUMM; DROP INDEX KNIGA_KV_DATE;");
+    start();
+    EXPECT_EQ(scalar("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                     "AND name LIKE 'KNIGA_%' ORDER BY name)"),
+              "KNIGA_DATE_SUMM,KNIGA_KV_DATE");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    main->acDohodExecute();
+    EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 4);
+    EXPECT_EQ(main->DohodLayout->gridModel->cell(3, 1), "Альфа");
 }

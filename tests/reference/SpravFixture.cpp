@@ -65,5 +65,5 @@ void SpravTest::gridKey(Qt::Key key) {
 
 void SpravTest::typeFilter(const QString& text) {
     sprav().filterSprav->setFocus();
-    keyText(sprav().filterSprav, text);
+    keyFilter(sprav().filterSprav, text);
 }

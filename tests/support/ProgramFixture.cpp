@@ -20,6 +20,11 @@ void keyText(QWidget* w, const QString& text) {
     }
 }
 
+void keyFilter(QWidget* box, const QString& text) {
+    keyText(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
 void closeModalWindows() {
     while (QWidget* m = QApplication::activeModalWidget())
         m->close();

@@ -20,6 +20,8 @@ class TDM;
 // Types `text` key by key; letters outside ASCII arrive as key events carrying their text, as a
 // keyboard layout delivers them (QTest::keyClicks knows Latin letters only).
 void keyText(QWidget* w, const QString& text);
+// Types into a filter box and presses Enter, which runs the search without waiting for the pause.
+void keyFilter(QWidget* box, const QString& text);
 
 // Closes every modal window, so that whatever waits on one returns.
 void closeModalWindows();

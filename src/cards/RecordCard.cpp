@@ -1,13 +1,17 @@
 #include "RecordCard.h"
 
 #include <QButtonGroup>
+#include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "CardWidgets.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "Dialogs.h"
@@ -54,6 +58,32 @@ QGroupBox* RecordCard::makeQuarterPanel() {
     }
     lay->addStretch(1);
     connect(kvGroup_, &QButtonGroup::idToggled, this, [this](int, bool) { rbKV1Change(); });
+    return box;
+}
+
+void RecordCard::addDocumentRow(QGridLayout* grid, int row, const QString& dateWord, QLineEdit*& number,
+                                QDateEdit*& date) {
+    number = new QLineEdit(this);
+    number->setObjectName(QStringLiteral("fDOC_NUM"));
+    date = makeCardDateEdit(this);
+    date->setObjectName(QStringLiteral("fDATE"));
+    auto* line = new QHBoxLayout;
+    line->addWidget(number, 1);
+    line->addWidget(new QLabel(dateWord, this));
+    line->addWidget(date);
+    grid->addWidget(new QLabel(QStringLiteral("Документ №"), this), row, 0);
+    grid->addLayout(line, row, 1);
+}
+
+AmountBox* RecordCard::addAmountRow(QGridLayout* grid, int row, const QString& caption, const QString& name) {
+    auto* box = new AmountBox(999999999, this);
+    box->setObjectName(name);
+    box->setMinimumWidth(150);
+    auto* line = new QHBoxLayout;
+    line->addWidget(box);
+    line->addStretch(1);
+    grid->addWidget(new QLabel(caption, this), row, 0);
+    grid->addLayout(line, row, 1);
     return box;
 }
 

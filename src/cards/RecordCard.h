@@ -7,7 +7,11 @@
 #include "AppContext.h"
 #include "Interfaces.h"
 
+class AmountBox;
 class QBoxLayout;
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
 class QAbstractButton;
 class QButtonGroup;
 class QGroupBox;
@@ -56,6 +60,11 @@ protected:
     QWidget* makeTaxBaseRow(const QString& yesCaption);
     // The last row of the card: "Сохранить" at its right end.
     void addSaveRow(QBoxLayout* root);
+    // Row `row` of `grid`: "Документ №" with the number `fDOC_NUM`, then `dateWord` and the date `fDATE`.
+    void addDocumentRow(QGridLayout* grid, int row, const QString& dateWord, QLineEdit*& number,
+                        QDateEdit*& date);
+    // Row `row` of `grid`: `caption` with an amount box named `name` at the left of the field column.
+    AmountBox* addAmountRow(QGridLayout* grid, int row, const QString& caption, const QString& name);
 
     // The date that proposes the quarter.
     virtual QDate quarterDate() const = 0;

@@ -27,30 +27,14 @@ void TfTorg::FormCreate() {
 
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
-    fDOC_NUM = new QLineEdit(this);
-    fDOC_NUM->setObjectName(QStringLiteral("fDOC_NUM"));
-    fDATE = makeCardDateEdit(this);
-    fDATE->setObjectName(QStringLiteral("fDATE"));
-    auto* docRow = new QHBoxLayout;
-    docRow->addWidget(fDOC_NUM, 1);
-    docRow->addWidget(new QLabel(QStringLiteral("от"), this));
-    docRow->addWidget(fDATE);
-    grid->addWidget(new QLabel(QStringLiteral("Документ №"), this), 0, 0);
-    grid->addLayout(docRow, 0, 1);
+    addDocumentRow(grid, 0, QStringLiteral("от"), fDOC_NUM, fDATE);
 
     fPERIOD = new QLineEdit(this);
     fPERIOD->setObjectName(QStringLiteral("fPERIOD"));
     grid->addWidget(new QLabel(QStringLiteral("Период уплаты [3]"), this), 1, 0);
     grid->addWidget(fPERIOD, 1, 1);
 
-    fSUMM = new AmountBox(999999999, this);
-    fSUMM->setObjectName(QStringLiteral("fSUMM"));
-    fSUMM->setMinimumWidth(150);
-    auto* sumRow = new QHBoxLayout;
-    sumRow->addWidget(fSUMM);
-    sumRow->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("Уплачено [4]"), this), 2, 0);
-    grid->addLayout(sumRow, 2, 1);
+    fSUMM = addAmountRow(grid, 2, QStringLiteral("Уплачено [4]"), QStringLiteral("fSUMM"));
     root->addLayout(grid);
 
     root->addWidget(makeTaxBaseRow(QStringLiteral("Да  /")));

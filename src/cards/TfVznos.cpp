@@ -29,16 +29,7 @@ void TfVznos::FormCreate() {
 
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
-    fDOC_NUM = new QLineEdit(this);
-    fDOC_NUM->setObjectName(QStringLiteral("fDOC_NUM"));
-    fDATE = makeCardDateEdit(this);
-    fDATE->setObjectName(QStringLiteral("fDATE"));
-    auto* docRow = new QHBoxLayout;
-    docRow->addWidget(fDOC_NUM, 1);
-    docRow->addWidget(new QLabel(QStringLiteral("уплачено"), this));
-    docRow->addWidget(fDATE);
-    grid->addWidget(new QLabel(QStringLiteral("Документ №"), this), 0, 0);
-    grid->addLayout(docRow, 0, 1);
+    addDocumentRow(grid, 0, QStringLiteral("уплачено"), fDOC_NUM, fDATE);
 
     fTYPE = new QComboBox(this);
     fTYPE->setObjectName(QStringLiteral("fTYPE"));
@@ -58,14 +49,7 @@ void TfVznos::FormCreate() {
     grid->addWidget(new QLabel(QStringLiteral("Взносы"), this), 1, 0);
     grid->addLayout(kindRow, 1, 1);
 
-    fOPS = new AmountBox(999999999, this);
-    fOPS->setObjectName(QStringLiteral("fOPS"));
-    fOPS->setMinimumWidth(150);
-    auto* sumRow = new QHBoxLayout;
-    sumRow->addWidget(fOPS);
-    sumRow->addStretch(1);
-    grid->addWidget(new QLabel(QStringLiteral("Сумма"), this), 2, 0);
-    grid->addLayout(sumRow, 2, 1);
+    fOPS = addAmountRow(grid, 2, QStringLiteral("Сумма"), QStringLiteral("fOPS"));
     root->addLayout(grid);
 
     root->addWidget(makeTaxBaseRow(QStringLiteral("Да  /")));

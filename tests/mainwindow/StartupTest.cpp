@@ -348,11 +348,11 @@ TEST_F(MainWindowTest, AnOldFileGetsItsIndexesAfterTheWindowIsShown) {
     startWithBook();
     addKniga(2, "+", "2024-04-10", "200", "Бета");
     addKniga(1, "+", "2024-01-10", "100", "Альфа");
-    exec("DROP INDEX KNIGA_DATE_SUMM; DROP INDEX KNIGA_KV_DATE;");
+    exec("DROP INDEX KNIGA_DATE_SUMM; DROP INDEX KNIGA_KV_DATE_SUMM;");
     start();
     EXPECT_EQ(scalar("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
                      "AND name LIKE 'KNIGA_%' ORDER BY name)"),
-              "KNIGA_DATE_SUMM,KNIGA_KV_DATE");
+              "KNIGA_DATE_SUMM,KNIGA_KV_DATE_SUMM");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
     main->acDohodExecute();
     EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 4);

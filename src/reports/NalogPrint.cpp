@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
+
 #include "BookBlocks.h"
 #include "ReportFunctions.h"
 #include "RowFit.h"
@@ -62,11 +64,16 @@ void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, 
     xlsx::Sheet sheet = wb.appendSheet(u"Расчет налога"_s);
     sheet.setColCount(cols);
     sheet.setRowCount(20 + int(tax.result.warnings.size()));
-    // The period's column holds "9 месяцев"; amounts take up to "999 999 999"; headers wrap.
+    // The period's column holds "9 месяцев"; amounts take up to "999 999 999"; headers wrap between
+    // words, so a column is at least as wide as its header's longest word ("Уменьшение").
     double totalMm = 0;
+    std::vector<double> widths;
     for (int c = 0; c < cols; ++c) {
-        const double mm = c == 0 ? 24 : 22;
+        double mm = c == 0 ? 24 : 22;
+        for (const QString& word : table.headers[c].split(u' ', Qt::SkipEmptyParts))
+            mm = std::max(mm, textWidthPx(word, TextFont{kPt, true}) * 25.4 / 96 + 3);
         sheet.setColWidthMm(c, mm);
+        widths.push_back(mm);
         totalMm += mm;
     }
     const int last = cols - 1;
@@ -91,7 +98,7 @@ void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, 
     for (int c = 0; c < cols; ++c) {
         sheet.setText(c, head, table.headers[c]);
         sheet.setStyle(c, head, st.header);
-        headerTexts.push_back({table.headers[c], 22, TextFont{kPt, true}});
+        headerTexts.push_back({table.headers[c], widths[size_t(c)], TextFont{kPt, true}});
     }
     fitRowHeight(sheet, head, headerTexts);
     int row = head + 1;
@@ -126,10 +133,13 @@ void writeDeclaration(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) 
     sheet.merge(0, 1, 3, 1);
     sheet.setRowHeightMm(1, 10);
     const QString headers[] = {u"Раздел"_s, u"Код строки"_s, u"Показатель"_s, u"Значение"_s};
+    std::vector<RowText> headerTexts;
     for (int c = 0; c < 4; ++c) {
         sheet.setText(c, 3, headers[c]);
         sheet.setStyle(c, 3, st.header);
+        headerTexts.push_back({headers[c], widths[c], TextFont{kPt, true}});
     }
+    fitRowHeight(sheet, 3, headerTexts);
     int row = 4;
     for (const DeclarationLine& l : lines) {
         writeCell(sheet, 0, row, {l.section, std::nullopt}, st);

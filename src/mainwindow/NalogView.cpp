@@ -156,5 +156,5 @@ void NalogView::show(const BookTax& tax) {
     lblDeclaration->setVisible(!declaration.isEmpty());
     lblWarnings->setText(r.warnings.join(QLatin1Char('\n')));
     lblWarnings->setVisible(!r.warnings.isEmpty());
-    nearest_ = nearestDeadlineText(r, ctx_.currentDate());
+    nearest_ = nearestDeadlineText(tax, ctx_.currentDate());
 }

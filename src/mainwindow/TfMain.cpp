@@ -360,7 +360,7 @@ void TfMain::updateDeadlineLabel() {
     QString text;
     if (w_.dm->connected()) {
         try {
-            text = nearestDeadlineText(calculateBookTax(*w_.dm).result, ctx_.currentDate());
+            text = nearestDeadlineText(calculateBookTax(*w_.dm), ctx_.currentDate());
         } catch (const std::exception&) {
             // No active book yet, or a file without its tables: there is no deadline to show.
         }

@@ -257,14 +257,40 @@ std::vector<DeclarationLine> declarationLines(const TaxInput& in, const TaxResul
     return lines;
 }
 
-QString nearestDeadlineText(const TaxResult& result, const QDate& today) {
+QString nearestDeadlineText(const BookTax& tax, const QDate& today) {
+    QDate when;
+    QString text;
+    const auto consider = [&](const QDate& due, const QString& line) {
+        if (!due.isValid() || due < today || (when.isValid() && when <= due)) return;
+        when = due;
+        text = line;
+    };
+    const TaxResult& result = tax.result;
     for (int p = 0; p < kTaxPeriods; ++p) {
         const TaxPeriodRow& row = result.periods[size_t(p)];
-        if (!row.deadline.isValid() || row.deadline < today || !(row.payable > Money())) continue;
-        return QStringLiteral("Ближайший срок уплаты налога: %1, %2 ₽ (%3)")
-            .arg(dateText(row.deadline), wholeRoublesText(row.payable),
-                 p == kYear ? QStringLiteral("налог за год")
-                            : QStringLiteral("аванс за ") + taxPeriodName(p));
+        if (!(row.payable > Money())) continue;
+        consider(row.deadline,
+                 QStringLiteral("Ближайший срок уплаты налога: %1, %2 ₽ (%3)")
+                     .arg(dateText(row.deadline), wholeRoublesText(row.payable),
+                          p == kYear ? QStringLiteral("налог за год")
+                                     : QStringLiteral("аванс за ") + taxPeriodName(p)));
     }
-    return QString();
+    // A sole trader's own contributions for the book's year, less what the register holds as paid for it.
+    if (!tax.figures.company) {
+        if (const auto proposal = proposeBookContributions(tax.figures, tax.settings)) {
+            const auto owed = [&](const ContributionDue& due, const QString& kind, const QString& name) {
+                Money left = due.amount;
+                for (const ContributionPayment& c : tax.figures.contributions)
+                    if (c.kind == kind && c.forYear == tax.figures.year) left -= c.amount;
+                if (left > Money())
+                    consider(due.due, QStringLiteral("Ближайший срок уплаты взносов: %1, %2 (%3 за %4 год)")
+                                          .arg(dateText(due.due), left.toCurrencyString(QLocale()), name)
+                                          .arg(tax.figures.year));
+            };
+            owed(proposal->fixed, contribution::kFixed, QStringLiteral("фиксированные"));
+            owed(proposal->onePercent, contribution::kOnePercent,
+                 QStringLiteral("1 % свыше 300 000 ₽"));
+        }
+    }
+    return text;
 }

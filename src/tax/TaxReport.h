@@ -62,8 +62,10 @@ struct DeclarationLine {
 };
 std::vector<DeclarationLine> declarationLines(const TaxInput& input, const TaxResult& result);
 
-// The first payment still ahead on `today` with something to pay, for the status bar; empty when none.
-QString nearestDeadlineText(const TaxResult& result, const QDate& today);
+// The first payment still ahead on `today` with something to pay, for the status bar: an advance or
+// the year's tax, or a sole trader's own contributions for the year not yet paid in full; empty when
+// none.
+QString nearestDeadlineText(const BookTax& tax, const QDate& today);
 
 // "6 %" and "Доходы", for captions.
 QString taxObjectText(TaxObject object);

@@ -3,6 +3,7 @@
 #include "Printing.h"
 #include "TaxMoney.h"
 #include "TaxReport.h"
+#include "TaxRules.h"
 
 namespace {
 
@@ -80,4 +81,36 @@ TEST(TaxFromBook, DeclarationSectionOneFromThePayments) {
         EXPECT_EQ(got.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
     EXPECT_FALSE(got.contains("2.1.2:150")); // no trade fee: no section 2.1.2
     EXPECT_FALSE(got.contains("2.2:210"));
+}
+
+// The status bar names the first payment still ahead: an advance or the year's tax, or a sole
+// trader's own contributions for the year that the register does not show paid in full.
+TEST(TaxFromBook, NearestPaymentAheadCountsTheContributionsStillOwed) {
+    BookTax tax;
+    tax.figures.year = 2026;
+    tax.figures.income = {roubles(150000), roubles(320000), Money(), Money()};
+    tax.figures.tradeFees = {roubles(12000), Money(), Money(), Money()};
+    tax.figures.contributions = {paid(QDate(2026, 3, 20), 2026, contribution::kFixed, 15000)};
+    tax.settings = defaultTaxSettings(2026);
+    tax.input = taxInputFromBook(tax.figures, tax.settings);
+    tax.result = calculateTax(tax.input);
+    const auto at = [&](const QDate& today) {
+        return nearestDeadlineText(tax, today).replace(QChar(0xA0), u' ');
+    };
+    // Half-year: 470 000 × 6 % = 28 200, less 15 000 contributions and 12 000 trade fee: 1 200 by 28 July.
+    EXPECT_EQ(at(QDate(2026, 5, 1)),
+              "Ближайший срок уплаты налога: 28.07.2026, 1 200 ₽ (аванс за "
+              "полугодие)");
+    // Nothing more to pay in tax; the fixed 57 390 less the 15 000 paid is due on 28 December.
+    EXPECT_EQ(at(QDate(2026, 12, 16)),
+              "Ближайший срок уплаты взносов: 28.12.2026, 42 390,00 ₽ "
+              "(фиксированные за 2026 год)");
+    // Then 1 % of the 170 000 above 300 000, by 1 July of the next year.
+    EXPECT_EQ(
+        at(QDate(2026, 12, 29)),
+        "Ближайший срок уплаты взносов: 01.07.2027, 1 700,00 ₽ (1 % свыше "
+        "300 000 ₽ за 2026 год)");
+    // A company pays no contributions of its own.
+    tax.figures.company = true;
+    EXPECT_EQ(at(QDate(2026, 12, 29)), "");
 }

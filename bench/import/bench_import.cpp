@@ -1,18 +1,21 @@
 // Bank import speed: statements of 1 000 and 10 000 documents into registers of 1 000, 10 000 and
 // 100 000 records (or the sizes given on the command line), end to end through BankExchange (read, decode,
 // parse, one duplicate check per document, one transaction), against bare SQLite inserting the same rows in
-// one transaction. Prints medians; fails nothing.
+// one transaction. Prints medians; fails nothing. With "million 1c" or "million wallet", a statement of
+// 1 000 000 documents in that format, once, with the process's peak memory.
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -29,6 +32,36 @@
 namespace {
 
 constexpr int kRuns = 5;
+
+// One register row, as the import wrote it.
+struct KnigaRow {
+    int kv = 0;
+    QString type, client, date, docNum, summ, osnov;
+};
+
+// The rows an import wrote into a register that held `records` rows.
+QList<KnigaRow> writtenRows(TDM& dm, int records) {
+    QList<KnigaRow> rows;
+    dm.FDQ.setSql(
+        QStringLiteral(
+            "SELECT KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, OSNOV FROM KNIGA WHERE ID > %1 ORDER BY ID")
+            .arg(records));
+    dm.FDQ.open();
+    for (; !dm.FDQ.eof(); dm.FDQ.next())
+        rows << KnigaRow{int(dm.FDQ.field(0).asInteger()), dm.FDQ.field(1).asString(),
+                         dm.FDQ.field(2).asString(),       dm.FDQ.field(3).asString(),
+                         dm.FDQ.field(4).asString(),       dm.FDQ.field(5).asString(),
+                         dm.FDQ.field(6).asString()};
+    return rows;
+}
+
+// Reads a statement and keeps nothing of it.
+class Discard : public StatementSink {
+public:
+    qint64 entries = 0;
+    void add(const StatementEntry&) override { ++entries; }
+    void clear() override { entries = 0; }
+};
 
 QString isoDay(int dayOfYear, int year) {
     return QDate(year, 1, 1).addDays(dayOfYear % 365).toString(Qt::ISODate);
@@ -72,12 +105,16 @@ void makeRegister(const QString& path, int records) {
 }
 
 // A Windows-1251 1C statement of `documents` documents: two thirds incoming, a third of the
-// counterparties unknown to the client book.
+// counterparties unknown to the client book. Written a document at a time, so that making a
+// million-document file costs the process no memory.
 void makeStatement(const QString& path, int documents) {
     std::mt19937 rng(11);
-    QString s = QStringLiteral("1CClientBankExchange\r\nВерсияФормата=1.03\r\nКодировка=Windows\r\n"
+    QStringEncoder enc("windows-1251");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(enc(QStringLiteral("1CClientBankExchange\r\nВерсияФормата=1.03\r\nКодировка=Windows\r\n"
                                "РасчСчет=40702810900000000001\r\nСекцияРасчСчет\r\n"
-                               "РасчСчет=40702810900000000001\r\nКонецРасчСчет\r\n");
+                               "РасчСчет=40702810900000000001\r\nКонецРасчСчет\r\n")));
     for (int i = 0; i < documents; ++i) {
         const bool in = i % 3 != 0;
         const int other = int(rng() % 300);
@@ -85,11 +122,12 @@ void makeStatement(const QString& path, int documents) {
             QDate(2024, 1, 1).addDays(int(rng() % 365)).toString(QStringLiteral("dd.MM.yyyy"));
         const QString own = QStringLiteral("40702810900000000001");
         const QString theirs = QStringLiteral("40702810%1").arg(other, 12, 10, QLatin1Char('0'));
-        s += QStringLiteral("СекцияДокумент=Платежное поручение\r\nНомер=%1\r\nДата=%2\r\nСумма=%3.%4\r\n")
-                 .arg(i + 1)
-                 .arg(date)
-                 .arg(rng() % 500000)
-                 .arg(rng() % 100, 2, 10, QLatin1Char('0'));
+        QString s =
+            QStringLiteral("СекцияДокумент=Платежное поручение\r\nНомер=%1\r\nДата=%2\r\nСумма=%3.%4\r\n")
+                .arg(i + 1)
+                .arg(date)
+                .arg(rng() % 500000)
+                .arg(rng() % 100, 2, 10, QLatin1Char('0'));
         s += QStringLiteral("ПлательщикСчет=%1\r\nДатаСписано=%2\r\nПлательщикИНН=%3\r\nПлательщик1=%4\r\n"
                             "ПлательщикБИК=044525411\r\nПлательщикКорсчет=30101810145250000411\r\n")
                  .arg(in ? theirs : own, in ? QString() : date,
@@ -103,12 +141,28 @@ void makeStatement(const QString& path, int documents) {
         s += QStringLiteral("ВидОплаты=01\r\nОчередность=5\r\nНазначениеПлатежа=Оплата по счету %1, НДС не "
                             "облагается\r\nКонецДокумента\r\n")
                  .arg(i + 1);
+        f.write(enc(s));
     }
-    s += QStringLiteral("КонецФайла\r\n");
-    QStringEncoder enc("windows-1251");
+    f.write(enc(QStringLiteral("КонецФайла\r\n")));
+}
+
+// A UTF-8 wallet operations list of `operations` lines, written a line at a time.
+void makeWallet(const QString& path, int operations) {
+    std::mt19937 rng(13);
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(enc(s));
+    f.write(QStringLiteral(
+                "Список операций по счету № 4100111222333444\nПериод: 01.01.2024 - 31.12.2024\n"
+                "Владелец: Иванов И. И.\nВалюта: RUB\nТип;Дата и время;Сумма;Комиссия;Номер;Описание\n")
+                .toUtf8());
+    for (int i = 0; i < operations; ++i)
+        f.write(QStringLiteral("%1;%2 10:15:00;%3,%4;0;%5;Оплата заказа %5 в магазине\n")
+                    .arg(i % 3 ? QStringLiteral("+") : QStringLiteral("-"))
+                    .arg(QDate(2024, 1, 1).addDays(int(rng() % 365)).toString(QStringLiteral("dd.MM.yyyy")))
+                    .arg(rng() % 500000)
+                    .arg(rng() % 100, 2, 10, QLatin1Char('0'))
+                    .arg(i + 1)
+                    .toUtf8());
 }
 
 // The same rows written by the SQLite C API alone: one prepared INSERT in one transaction.
@@ -131,8 +185,7 @@ double bareInsertMs(const QString& registerPath, const QString& work, const QLis
                        -1, &st, nullptr);
     for (const KnigaRow& r : rows) {
         const QByteArray type = r.type.toUtf8(), client = r.client.toUtf8(), date = r.date.toUtf8(),
-                         num = r.docNum.value_or(QString()).toUtf8(), summ = r.summ.toUtf8(),
-                         osnov = r.osnov.toUtf8();
+                         num = r.docNum.toUtf8(), summ = r.summ.toUtf8(), osnov = r.osnov.toUtf8();
         sqlite3_bind_int(st, 1, 1);
         sqlite3_bind_int(st, 2, r.kv);
         sqlite3_bind_text(st, 3, type.constData(), int(type.size()), SQLITE_TRANSIENT);
@@ -172,15 +225,16 @@ void printPlan(const QString& registerPath, const QString& work) {
 }
 
 struct Figures {
-    double import = 0, parse = 0, checks = 0, write = 0, bare = 0, reimport = 0;
+    double import = 0, parse = 0, bare = 0, reimport = 0;
     int written = 0;
 };
 
 // One statement into fresh copies of one register, each figure the median of kRuns.
 Figures measure(const QString& reg, int records, const QString& statement, const QString& work) {
-    std::vector<double> imports, reimports, parses, checks, writes, bares;
+    std::vector<double> imports, reimports, parses, bares;
     Figures f;
     for (int run = 0; run < kRuns; ++run) {
+        QList<KnigaRow> rows;
         {
             // End to end, as the main window calls it, then the same file again: all duplicates.
             QFile::remove(work);
@@ -195,47 +249,81 @@ Figures measure(const QString& reg, int records, const QString& statement, const
             t.restart();
             BankExchange(statement, dm, 1, {});
             reimports.push_back(double(t.nsecsElapsed()) / 1e6);
-            dm.FDQ.setSql(QStringLiteral("SELECT count(*) FROM KNIGA"));
-            dm.FDQ.open();
-            f.written = int(dm.FDQ.field(0).asInteger()) - records;
+            rows = writtenRows(dm, records);
+            f.written = int(rows.size());
             if (dialogs.shown) std::fprintf(stderr, "unexpected messages\n");
         }
         {
-            // The same import phase by phase on another fresh copy.
-            QFile::remove(work);
-            QFile::copy(reg, work);
-            PrintingDialogs dialogs;
-            TDM dm(dialogs);
-            dm.connect(work);
+            // Reading and parsing alone.
             QElapsedTimer t;
             t.start();
             QFile file(statement);
             file.open(QIODevice::ReadOnly);
-            const BankStatement st = readBankStatement(file, statement);
+            Discard discard;
+            readBankStatement(file, statement, discard);
             parses.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            const QList<KnigaRow> rows = newKnigaRows(dm, st);
-            checks.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            writeKnigaRows(dm, rows, 1);
-            writes.push_back(double(t.nsecsElapsed()) / 1e6);
-            dm.disconnect();
-            bares.push_back(bareInsertMs(reg, work, rows));
         }
+        bares.push_back(bareInsertMs(reg, work, rows));
     }
     f.import = median(imports);
     f.reimport = median(reimports);
     f.parse = median(parses);
-    f.checks = median(checks);
-    f.write = median(writes);
     f.bare = median(bares);
     return f;
+}
+
+// A statement of a million documents, one run in a process of its own (peak memory is the
+// process's): the import end to end, then bare SQLite inserting the rows the import wrote.
+int millionCase(const QString& kind, int kDocuments = 1000000) {
+    constexpr int kRecords = 100000;
+    QTemporaryDir dir;
+    const QString reg = dir.filePath(QStringLiteral("register.db")),
+                  work = dir.filePath(QStringLiteral("work.db"));
+    const bool wallet = kind == QLatin1String("wallet");
+    const QString statement =
+        dir.filePath(wallet ? QStringLiteral("statement.csv") : QStringLiteral("statement.txt"));
+    makeRegister(reg, kRecords);
+    if (wallet)
+        makeWallet(statement, kDocuments);
+    else
+        makeStatement(statement, kDocuments);
+    const double fileMb = double(QFileInfo(statement).size()) / 1e6;
+    QFile::copy(reg, work);
+    const double before = peakMb();
+    double importMs = 0, peak = 0;
+    QList<KnigaRow> rows;
+    {
+        PrintingDialogs dialogs;
+        TDM dm(dialogs);
+        dm.connect(work);
+        QElapsedTimer t;
+        t.start();
+        BankExchange(statement, dm, 1, {});
+        importMs = double(t.nsecsElapsed()) / 1e6;
+        peak = peakMb();
+        if (dialogs.shown) std::fprintf(stderr, "unexpected messages\n");
+        // What the import wrote, for the reference to write again.
+        rows = writtenRows(dm, kRecords);
+    }
+    const double bare = bareInsertMs(reg, dir.filePath(QStringLiteral("bare.db")), rows);
+    std::printf(
+        "statement of %d %s (%.0f MB) into a register of %d records: import %.0f ms, peak memory %.0f MB "
+        "(%.0f MB before the import); bare SQLite insert of the same %lld rows %.0f ms, import/bare %.2f\n",
+        kDocuments, wallet ? "wallet operations (UTF-8 CSV)" : "1C documents (Windows-1251)", fileMb,
+        kRecords, importMs, peak, before, qlonglong(rows.size()), bare, importMs / bare);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // "million 1c" or "million wallet": the million-document statement (`make bench-million`); a third
+    // argument gives another number of documents.
+    if (argc >= 3 && std::strcmp(argv[1], "million") == 0)
+        return argc > 3 ? millionCase(QString::fromLatin1(argv[2]), std::atoi(argv[3]))
+                        : millionCase(QString::fromLatin1(argv[2]));
     QTemporaryDir dir;
     const QString work = dir.filePath(QStringLiteral("work.db"));
     // Register sizes may be given on the command line; the statements are always these two.
@@ -257,11 +345,11 @@ int main(int argc, char** argv) {
             const Figures f = measure(reg, registers[r], statement, work);
             perDoc[r][size_t(d)] = f.import * 1000 / statements[d];
             std::printf(
-                "register %6d, statement %5d: import %7.1f ms = %5.1f us/doc (read+parse %5.1f, checks "
-                "%6.1f, write %6.1f; bare SQLite insert %6.1f, import/bare %.2f, write/bare %.2f); again, "
-                "all duplicates: %5.1f us/doc; %d rows written\n",
-                registers[r], statements[d], f.import, perDoc[r][size_t(d)], f.parse, f.checks, f.write,
-                f.bare, f.import / f.bare, f.write / f.bare, f.reimport * 1000 / statements[d], f.written);
+                "register %6d, statement %5d: import %7.1f ms = %5.1f us/doc (read+parse %5.1f, checks and "
+                "writes %6.1f; bare SQLite insert %6.1f, import/bare %.2f); again, all duplicates: %5.1f "
+                "us/doc; %d rows written\n",
+                registers[r], statements[d], f.import, perDoc[r][size_t(d)], f.parse, f.import - f.parse,
+                f.bare, f.import / f.bare, f.reimport * 1000 / statements[d], f.written);
             std::fflush(stdout);
         }
     }

@@ -1,10 +1,11 @@
 #include "BankExchange.h"
 
-#include <algorithm>
+#include <memory>
 
 #include <QFile>
 
 #include "DataM.h"
+#include "Database.h"
 #include "Dialogs.h"
 #include "Job.h"
 #include "StatementImport.h"
@@ -29,17 +30,34 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
         return;
     }
     try {
-        // Reading and the duplicate checks only read the database; the rows are then written in
-        // one transaction of their own, after the question about other years.
+        // The statement is read, checked and written a document at a time in one transaction, so a
+        // file of any size takes little memory; a refused file, an error or a cancel rolls it back. The
+        // transaction stays open over the question about other years and is committed after it.
         BankStatement statement;
-        QList<KnigaRow> rows;
+        std::unique_ptr<Transaction> transaction;
+        std::unique_ptr<KnigaImport> import;
+        // Anything thrown takes the rows back on the worker, where the writing was done.
+        const auto rollingBack = [&](const std::function<void()>& work) {
+            try {
+                work();
+            } catch (...) {
+                transaction.reset();
+                throw;
+            }
+        };
         runner.run(jobText, [&](JobProgress& progress) {
-            progress.stage(0, 2, 1);
-            statement = readBankStatement(file, fileName);
-            file.close();
-            if (statement.status == BankStatement::Status::Ok && dm.connected())
-                rows = newKnigaRows(dm, statement, &progress);
+            if (!dm.connected()) {
+                statement = readBankStatement(file, fileName);
+                return;
+            }
+            rollingBack([&] {
+                transaction = dm.transaction();
+                import = std::make_unique<KnigaImport>(dm, idYEAR, &progress);
+                statement = readBankStatement(file, fileName, *import, &progress);
+                if (statement.status != BankStatement::Status::Ok) transaction.reset();
+            });
         });
+        file.close();
         switch (statement.status) {
         case BankStatement::Status::WrongFormat:
             dm.dialogs().showMessage(QStringLiteral("Формат файла не корректен."));
@@ -55,21 +73,22 @@ void BankExchange(const QString& fileName, TDM& dm, int idYEAR, const std::funct
             return;
         }
         // A document of another year would count in this book's tax base.
-        if (const int year = bookYear(dm, idYEAR); year > 0) {
-            const QString yearText = QString::number(year);
-            const auto otherYear = [&](const KnigaRow& r) { return !r.date.startsWith(yearText); };
-            const qsizetype others = std::count_if(rows.cbegin(), rows.cend(), otherYear);
-            if (others > 0 &&
-                dm.dialogs().confirm(
-                    QStringLiteral("Документов с датой не из %1 года (года активной книги): %2.\r\n"
-                                   "Пропустить их? «Да» — загрузить только документы %1 года, "
-                                   "«Нет» — загрузить все.")
-                        .arg(yearText)
-                        .arg(others)))
-                rows.removeIf(otherYear);
-        }
-        if (!rows.isEmpty())
-            runner.run(jobText, [&](JobProgress& progress) { writeKnigaRows(dm, rows, idYEAR, &progress); });
+        bool skipOthers = false;
+        if (import->year() > 0 && import->otherYears() > 0)
+            skipOthers = dm.dialogs().confirm(
+                QStringLiteral("Документов с датой не из %1 года (года активной книги): %2.\r\n"
+                               "Пропустить их? «Да» — загрузить только документы %1 года, "
+                               "«Нет» — загрузить все.")
+                    .arg(import->year())
+                    .arg(import->otherYears()));
+        runner.run(jobText, [&](JobProgress&) {
+            rollingBack([&] {
+                if (skipOthers) import->dropOtherYears();
+                import.reset();
+                transaction->commit();
+                transaction.reset();
+            });
+        });
     } catch (const JobCancelled&) {
         // Nothing of the statement was stored: the write is one transaction, rolled back.
     } catch (const std::exception& e) {

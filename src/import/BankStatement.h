@@ -37,3 +37,12 @@ struct BankStatement {
         return s;
     }
 };
+
+// Takes a statement's entries as they are read, in file order.
+class StatementSink {
+public:
+    virtual ~StatementSink() = default;
+    virtual void add(const StatementEntry& entry) = 0;
+    // Forgets every entry given so far: the statement is read again from its start.
+    virtual void clear() = 0;
+};

@@ -1,34 +1,16 @@
 #include "ClientBankExchange.h"
 
-#include <array>
-
 #include <QRegularExpression>
-#include <QSet>
 
 #include "Functions.h"
 #include "StatementText.h"
 
 namespace {
 
-enum Key {
-    PayerInn,
-    RecipientInn,
-    PayerName,
-    RecipientName,
-    PayerLine,
-    RecipientLine,
-    PayerAccount,
-    RecipientAccount,
-    DocDate,
-    DateOut,
-    Summ,
-    Number,
-    Purpose,
-    KeyCount
-};
+using Key = ClientBankExchange::Key;
 
-const std::array<QString, KeyCount>& keyNames() {
-    static const std::array<QString, KeyCount> names = {
+const std::array<QString, ClientBankExchange::KeyCount>& keyNames() {
+    static const std::array<QString, ClientBankExchange::KeyCount> names = {
         QStringLiteral("ПлательщикИНН"),    QStringLiteral("ПолучательИНН"),  QStringLiteral("Плательщик1"),
         QStringLiteral("Получатель1"),      QStringLiteral("Плательщик"),     QStringLiteral("Получатель"),
         QStringLiteral("ПлательщикСчет"),   QStringLiteral("ПолучательСчет"), QStringLiteral("Дата"),
@@ -37,37 +19,13 @@ const std::array<QString, KeyCount>& keyNames() {
     return names;
 }
 
-// The values of one document's keys: the first line with a key wins, an absent key reads empty.
-struct Fields {
-    std::array<QStringView, KeyCount> value;
-    QString text(Key k) const { return value[k].toString(); }
-};
-
 // A key is the text before the first "=", compared without regard to letter case.
 bool keyIs(QStringView line, qsizetype eq, const QString& key) {
     return eq == key.size() && line.first(eq).compare(key, Qt::CaseInsensitive) == 0;
 }
 
-Fields readFields(const QList<QStringView>& lines, qsizetype from, qsizetype to) {
-    Fields f;
-    std::array<bool, KeyCount> seen{};
-    const auto& names = keyNames();
-    for (qsizetype i = from; i < to; ++i) {
-        const QStringView line = lines.at(i).trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
-        for (int k = 0; k < KeyCount; ++k) {
-            if (seen[k] || !keyIs(line, eq, names[k])) continue;
-            seen[k] = true;
-            f.value[k] = line.sliced(eq + 1);
-            break;
-        }
-    }
-    return f;
-}
-
-QString documentName(const Fields& f, int ordinal) {
-    const QString num = f.text(Number).trimmed();
+QString documentName(const QString& number, int ordinal) {
+    const QString num = number.trimmed();
     if (!num.isEmpty()) return QStringLiteral("Документ № ") + messageValue(num);
     return QStringLiteral("Документ без номера (%1-й в файле)").arg(ordinal);
 }
@@ -80,96 +38,142 @@ QString nameFromPartyLine(QStringView line) {
     return line.trimmed().toString().remove(prefix).trimmed();
 }
 
-BankStatement refusal(const QString& what) {
-    return BankStatement::failure(BankStatement::Status::Unreadable, unreadableMessage(what));
+const QString& endAccount() {
+    static const QString s = QStringLiteral("КонецРасчСчет");
+    return s;
+}
+const QString& endDocument() {
+    static const QString s = QStringLiteral("КонецДокумента");
+    return s;
+}
+const QString& endFile() {
+    static const QString s = QStringLiteral("КонецФайла");
+    return s;
+}
+const QString& documentKey() {
+    static const QString s = QStringLiteral("СекцияДокумент");
+    return s;
+}
+const QString& accountKey() {
+    static const QString s = QStringLiteral("РасчСчет");
+    return s;
 }
 
 } // namespace
 
-BankStatement parseClientBankExchange(const QList<QStringView>& lines) {
-    const QString endAccount = QStringLiteral("КонецРасчСчет");
-    const QString endDocument = QStringLiteral("КонецДокумента");
-    const QString endFile = QStringLiteral("КонецФайла");
-    const QString documentKey = QStringLiteral("СекцияДокумент");
-    const QString accountKey = QStringLiteral("РасчСчет");
+ClientBankExchange::ClientBankExchange(StatementSink& sink, QSet<QString> ownAccounts)
+    : sink_(sink), ownAccounts_(std::move(ownAccounts)) {}
 
-    // A document runs from its "СекцияДокумент=" line (or, without one, from the previous
-    // separator) to "КонецДокумента". A file is whole only when every document is closed before the
-    // next opens and "КонецФайла" ends it: a cut or damaged file is refused rather than imported in
-    // part. Documents name their accounts under other keys, so every "РасчСчет=" line belongs to
-    // the header or an account section and names an account the statement is about.
-    QSet<QString> ownAccounts;
-    QList<std::pair<qsizetype, qsizetype>> documents;
-    qsizetype start = 1;
-    qsizetype open = -1; // the "СекцияДокумент" line of the document not closed yet
-    bool ended = false;
-    const auto unclosed = [&](qsizetype to) {
-        return refusal(documentName(readFields(lines, open, to), int(documents.size()) + 1) +
-                       QStringLiteral(" не закончен строкой «КонецДокумента»: файл обрезан или повреждён."));
-    };
-    for (qsizetype i = 1; i < lines.size() && !ended; ++i) {
-        const QStringView line = lines.at(i).trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (line == endAccount) {
-            start = i + 1;
-        } else if (line == endDocument) {
-            documents.append({open >= 0 ? open : start, i});
-            open = -1;
-            start = i + 1;
-        } else if (line == endFile) {
-            ended = true;
-        } else if (eq >= 0 && keyIs(line, eq, documentKey)) {
-            if (open >= 0) return unclosed(i);
-            open = i;
-        } else if (eq >= 0 && keyIs(line, eq, accountKey)) {
-            const QString account = line.sliced(eq + 1).trimmed().toString();
-            if (!account.isEmpty()) ownAccounts.insert(account);
-        }
+// A document runs from its "СекцияДокумент=" line (or, without one, from the previous separator) to
+// "КонецДокумента". Documents name their accounts under other keys, so every "РасчСчет=" line belongs
+// to the header or an account section and names an account the statement is about.
+bool ClientBankExchange::line(QStringView raw) {
+    const QStringView line = raw.trimmed();
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (ended_) {
+        // A document left open names itself by its lines up to the end of the file.
+        take(line, eq);
+        return true;
     }
-    if (open >= 0) return unclosed(lines.size());
-    if (!ended)
+    if (line == endAccount()) {
+        if (!open_) fields_ = Fields();
+    } else if (line == endDocument()) {
+        closeDocument();
+        open_ = false;
+        fields_ = Fields();
+    } else if (line == endFile()) {
+        ended_ = true;
+        return open_;
+    } else if (eq >= 0 && keyIs(line, eq, documentKey())) {
+        if (open_) {
+            refusal_ = unclosed();
+            return false;
+        }
+        open_ = true;
+        fields_ = Fields();
+    } else if (eq >= 0 && keyIs(line, eq, accountKey())) {
+        const QString account = line.sliced(eq + 1).trimmed().toString();
+        if (!account.isEmpty() && !ownAccounts_.contains(account)) {
+            ownAccounts_.insert(account);
+            accountsLate_ = accountsLate_ || decided_;
+        }
+    } else {
+        take(line, eq);
+    }
+    return true;
+}
+
+void ClientBankExchange::take(QStringView line, qsizetype eq) {
+    if (eq < 0) return;
+    const auto& names = keyNames();
+    for (int k = 0; k < KeyCount; ++k) {
+        if (fields_.seen[size_t(k)] || !keyIs(line, eq, names[size_t(k)])) continue;
+        fields_.seen[size_t(k)] = true;
+        fields_.value[size_t(k)] = line.sliced(eq + 1).toString();
+        break;
+    }
+}
+
+QString ClientBankExchange::unclosed() const {
+    return documentName(fields_.value[Number], documents_ + 1) +
+           QStringLiteral(" не закончен строкой «КонецДокумента»: файл обрезан или повреждён.");
+}
+
+void ClientBankExchange::closeDocument() {
+    const int ordinal = ++documents_;
+    if (!fieldRefusal_.isEmpty()) return;
+    const auto& f = fields_.value;
+    if (f[PayerInn] == f[RecipientInn]) return;
+
+    const QString& dateText = f[DocDate];
+    const QDate date = strToDateFmt(QStringLiteral("dd.mm.yyyy"), dateText);
+    if (date == zeroDate()) {
+        fieldRefusal_ = documentName(f[Number], ordinal) + QStringLiteral(": не удалось прочитать дату «") +
+                        messageValue(dateText) + QStringLiteral("».");
+        return;
+    }
+    const QString summ = f[Summ].trimmed();
+    if (const QString fault = amountFault(summ, f[Summ]); !fault.isEmpty()) {
+        fieldRefusal_ = documentName(f[Number], ordinal) + QStringLiteral(": ") + fault;
+        return;
+    }
+
+    // The statement's own accounts tell the side for sure; banks fill both dates on some incoming
+    // bank orders, so "ДатаСписано" decides only when the accounts do not.
+    const bool toOwn = ownAccounts_.contains(f[RecipientAccount].trimmed());
+    const bool fromOwn = ownAccounts_.contains(f[PayerAccount].trimmed());
+    const bool expense = toOwn != fromOwn ? fromOwn : !f[DateOut].trimmed().isEmpty();
+    decided_ = true;
+
+    StatementEntry e;
+    e.type = expense ? QStringLiteral("-") : QStringLiteral("+");
+    e.date = date;
+    e.docNum = f[Number];
+    e.summ = summ;
+    e.purpose = f[Purpose];
+    // A private person pays without an INN; an empty INN would find every client saved without one.
+    e.inn = f[expense ? RecipientInn : PayerInn];
+    e.byInn = !e.inn.trimmed().isEmpty();
+    e.nameLine = f[expense ? RecipientName : PayerName];
+    if (e.nameLine.trimmed().isEmpty())
+        e.nameLine = nameFromPartyLine(f[expense ? RecipientLine : PayerLine]);
+    sink_.add(e);
+}
+
+BankStatement ClientBankExchange::finish() const {
+    const auto refusal = [](const QString& what) {
+        return BankStatement::failure(BankStatement::Status::Unreadable, unreadableMessage(what));
+    };
+    if (!refusal_.isEmpty()) return refusal(refusal_);
+    if (open_) return refusal(unclosed());
+    if (!ended_)
         return refusal(
             QStringLiteral("Файл не заканчивается строкой «КонецФайла»: он обрезан или повреждён."));
-    if (documents.isEmpty())
+    if (documents_ == 0)
         return refusal(QStringLiteral("В файле не найдено ни одного документа (от «СекцияДокумент» до "
                                       "«КонецДокумента»)."));
-
+    if (!fieldRefusal_.isEmpty()) return refusal(fieldRefusal_);
     BankStatement statement;
     statement.format = BankStatement::Format::ClientBank;
-    int ordinal = 0;
-    for (const auto& [from, to] : documents) {
-        ++ordinal;
-        const Fields f = readFields(lines, from, to);
-        if (f.value[PayerInn] == f.value[RecipientInn]) continue;
-
-        const QString dateText = f.text(DocDate);
-        const QDate date = strToDateFmt(QStringLiteral("dd.mm.yyyy"), dateText);
-        if (date == zeroDate())
-            return refusal(documentName(f, ordinal) + QStringLiteral(": не удалось прочитать дату «") +
-                           messageValue(dateText) + QStringLiteral("»."));
-        const QString summ = f.text(Summ).trimmed();
-        if (const QString fault = amountFault(summ, f.value[Summ]); !fault.isEmpty())
-            return refusal(documentName(f, ordinal) + QStringLiteral(": ") + fault);
-
-        // The statement's own accounts tell the side for sure; banks fill both dates on some
-        // incoming bank orders, so "ДатаСписано" decides only when the accounts do not.
-        const bool toOwn = ownAccounts.contains(f.text(RecipientAccount).trimmed());
-        const bool fromOwn = ownAccounts.contains(f.text(PayerAccount).trimmed());
-        const bool expense = toOwn != fromOwn ? fromOwn : !f.value[DateOut].trimmed().isEmpty();
-
-        StatementEntry e;
-        e.type = expense ? QStringLiteral("-") : QStringLiteral("+");
-        e.date = date;
-        e.docNum = f.text(Number);
-        e.summ = summ;
-        e.purpose = f.text(Purpose);
-        // A private person pays without an INN; an empty INN would find every client saved without one.
-        e.inn = f.text(expense ? RecipientInn : PayerInn);
-        e.byInn = !e.inn.trimmed().isEmpty();
-        e.nameLine = f.text(expense ? RecipientName : PayerName);
-        if (e.nameLine.trimmed().isEmpty())
-            e.nameLine = nameFromPartyLine(f.value[expense ? RecipientLine : PayerLine]);
-        statement.entries << e;
-    }
     return statement;
 }

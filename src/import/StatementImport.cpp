@@ -1,7 +1,5 @@
 #include "StatementImport.h"
 
-#include <QHash>
-
 #include "DataM.h"
 #include "Functions.h"
 #include "Job.h"
@@ -9,71 +7,16 @@
 
 namespace {
 
-// The register's duplicate check, compiled once per import: a row of any book with this date,
-// amount and type, any of up to three client texts, and this document number when there is one.
-// DATE and SUMM lead the KNIGA_DATE_SUMM index.
-class DuplicateCheck {
-public:
-    explicit DuplicateCheck(TDM& dm) : withNum_(dm.prepare(sql(true))), withoutNum_(dm.prepare(sql(false))) {}
-
-    bool exists(const QString& date, const QString& num, const QString& summ, const QString (&clients)[3],
-                const QString& type) {
-        PreparedStatement& q = num.isEmpty() ? *withoutNum_ : *withNum_;
-        q.bind(QStringLiteral("fDATE"), date);
-        if (!num.isEmpty()) q.bind(QStringLiteral("fDOC_NUM"), num);
-        q.bind(QStringLiteral("fSUMM"), summ);
-        q.bind(QStringLiteral("fCLIENT1"), clients[0]);
-        q.bind(QStringLiteral("fCLIENT2"), clients[1]);
-        q.bind(QStringLiteral("fCLIENT3"), clients[2]);
-        q.bind(QStringLiteral("fTYPE"), type);
-        return q.firstText().has_value();
-    }
-
-private:
-    static QString sql(bool withNum) {
-        return QStringLiteral("SELECT 1 FROM KNIGA WHERE DATE = :fDATE AND SUMM = :fSUMM AND TYPE = :fTYPE "
-                              "AND CLIENT IN (:fCLIENT1, :fCLIENT2, :fCLIENT3)") +
-               (withNum ? QStringLiteral(" AND DOC_NUM = :fDOC_NUM") : QString()) +
-               QStringLiteral(" LIMIT 1");
-    }
-
-    std::unique_ptr<PreparedStatement> withNum_;
-    std::unique_ptr<PreparedStatement> withoutNum_;
-};
+// The register's duplicate check: a row stored before the import (ID up to :fLAST) in any book with
+// this date, amount and type, any of up to three client texts, and this document number when there
+// is one. DATE and SUMM lead the KNIGA_DATE_SUMM index.
+QString duplicateSql(bool withNum) {
+    return QStringLiteral("SELECT 1 FROM KNIGA WHERE DATE = :fDATE AND SUMM = :fSUMM AND TYPE = :fTYPE "
+                          "AND CLIENT IN (:fCLIENT1, :fCLIENT2, :fCLIENT3) AND ID <= :fLAST") +
+           (withNum ? QStringLiteral(" AND DOC_NUM = :fDOC_NUM") : QString()) + QStringLiteral(" LIMIT 1");
+}
 
 } // namespace
-
-QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement, JobProgress* progress) {
-    QList<KnigaRow> rows;
-    if (progress) progress->stage(1, 2, statement.entries.size());
-    DuplicateCheck duplicate(dm);
-    const auto clientQuery = dm.prepare(
-        QStringLiteral("SELECT NIK FROM S_CLIENT WHERE INN = :fINN AND NIK IS NOT NULL ORDER BY ID LIMIT 1"));
-    // The client book does not change during an import; one look-up per INN is enough.
-    QHash<QString, QString> clientByInn;
-    for (const StatementEntry& e : statement.entries) {
-        if (progress) progress->step();
-        QString client;
-        if (e.byInn && !e.inn.trimmed().isEmpty()) {
-            auto it = clientByInn.constFind(e.inn);
-            if (it == clientByInn.constEnd()) {
-                clientQuery->bind(QStringLiteral("fINN"), e.inn);
-                it = clientByInn.insert(e.inn, clientQuery->firstText().value_or(QString()).trimmed());
-            }
-            client = *it;
-        }
-        if (client.isEmpty()) client = e.nameLine.trimmed();
-
-        const QString date = dateToIso(e.date);
-        const QString num = e.docNum.value_or(QString());
-        // A document imported before its client had this INN in the book was stored under the
-        // bank's name text: as the file writes it, or trimmed as this import stores it.
-        if (duplicate.exists(date, num, e.summ, {client, e.nameLine, e.nameLine.trimmed()}, e.type)) continue;
-
-        rows << KnigaRow{getDatePart(4, e.date), e.type, client, date, e.docNum, e.summ, e.purpose};
-    }
-    return rows;
-}
 
 int bookYear(TDM& dm, int idYEAR) {
     const auto q = dm.prepare(QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
@@ -81,25 +24,77 @@ int bookYear(TDM& dm, int idYEAR) {
     return q->firstText().value_or(QString()).toInt();
 }
 
-void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR, JobProgress* progress) {
-    if (progress) progress->stage(0, 1, rows.size());
-    const auto transaction = dm.transaction();
-    const auto prepared =
-        dm.prepare(QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
-                                  "OSNOV) VALUES (:fYEAR_ID, :fKV, :fTYPE, :fCLIENT, :fDATE, "
-                                  ":fDOC_NUM, :fSUMM, :fOSNOV)"));
-    PreparedStatement& insert = *prepared;
-    insert.bind(QStringLiteral("fYEAR_ID"), idYEAR);
-    for (const KnigaRow& r : rows) {
-        if (progress) progress->step();
-        insert.bind(QStringLiteral("fKV"), r.kv);
-        insert.bind(QStringLiteral("fTYPE"), r.type);
-        insert.bind(QStringLiteral("fCLIENT"), r.client);
-        insert.bind(QStringLiteral("fDATE"), r.date);
-        insert.bind(QStringLiteral("fDOC_NUM"), r.docNum ? QVariant(*r.docNum) : QVariant());
-        insert.bind(QStringLiteral("fSUMM"), r.summ);
-        insert.bind(QStringLiteral("fOSNOV"), r.osnov);
-        insert.execute();
+KnigaImport::KnigaImport(TDM& dm, int idYEAR, JobProgress* progress)
+    : dm_(dm), progress_(progress), year_(bookYear(dm, idYEAR)), yearText_(QString::number(year_)),
+      withNum_(dm.prepare(duplicateSql(true))), withoutNum_(dm.prepare(duplicateSql(false))),
+      client_(dm.prepare(QStringLiteral(
+          "SELECT NIK FROM S_CLIENT WHERE INN = :fINN AND NIK IS NOT NULL ORDER BY ID LIMIT 1"))),
+      insert_(dm.prepare(QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
+                                        "OSNOV) VALUES (:fYEAR_ID, :fKV, :fTYPE, :fCLIENT, :fDATE, "
+                                        ":fDOC_NUM, :fSUMM, :fOSNOV)"))) {
+    lastId_ = dm.prepare(QStringLiteral("SELECT coalesce(max(ID), 0) FROM KNIGA"))
+                  ->firstText()
+                  .value_or(QString())
+                  .toLongLong();
+    for (PreparedStatement* q : {withNum_.get(), withoutNum_.get()})
+        q->bind(QStringLiteral("fLAST"), lastId_);
+    insert_->bind(QStringLiteral("fYEAR_ID"), idYEAR);
+}
+
+KnigaImport::~KnigaImport() = default;
+
+void KnigaImport::add(const StatementEntry& e) {
+    QString client;
+    if (e.byInn && !e.inn.trimmed().isEmpty()) {
+        auto it = clientByInn_.constFind(e.inn);
+        if (it == clientByInn_.constEnd()) {
+            client_->bind(QStringLiteral("fINN"), e.inn);
+            it = clientByInn_.insert(e.inn, client_->firstText().value_or(QString()).trimmed());
+        }
+        client = *it;
     }
-    transaction->commit();
+    if (client.isEmpty()) client = e.nameLine.trimmed();
+
+    const QString date = dateToIso(e.date);
+    const QString num = e.docNum.value_or(QString());
+    // A document imported before its client had this INN in the book was stored under the bank's name
+    // text: as the file writes it, or trimmed as this import stores it.
+    PreparedStatement& q = num.isEmpty() ? *withoutNum_ : *withNum_;
+    q.bind(QStringLiteral("fDATE"), date);
+    if (!num.isEmpty()) q.bind(QStringLiteral("fDOC_NUM"), num);
+    q.bind(QStringLiteral("fSUMM"), e.summ);
+    q.bind(QStringLiteral("fCLIENT1"), client);
+    q.bind(QStringLiteral("fCLIENT2"), e.nameLine);
+    q.bind(QStringLiteral("fCLIENT3"), e.nameLine.trimmed());
+    q.bind(QStringLiteral("fTYPE"), e.type);
+    if (!q.firstText()) {
+        PreparedStatement& insert = *insert_;
+        insert.bind(QStringLiteral("fKV"), getDatePart(4, e.date));
+        insert.bind(QStringLiteral("fTYPE"), e.type);
+        insert.bind(QStringLiteral("fCLIENT"), client);
+        insert.bind(QStringLiteral("fDATE"), date);
+        insert.bind(QStringLiteral("fDOC_NUM"), e.docNum ? QVariant(*e.docNum) : QVariant());
+        insert.bind(QStringLiteral("fSUMM"), e.summ);
+        insert.bind(QStringLiteral("fOSNOV"), e.purpose);
+        insert.execute();
+        ++written_;
+        if (!date.startsWith(yearText_)) ++otherYears_;
+    }
+    if (progress_) progress_->step(0);
+}
+
+void KnigaImport::clear() {
+    const auto drop = dm_.prepare(QStringLiteral("DELETE FROM KNIGA WHERE ID > :fLAST"));
+    drop->bind(QStringLiteral("fLAST"), lastId_);
+    drop->execute();
+    written_ = otherYears_ = 0;
+}
+
+void KnigaImport::dropOtherYears() {
+    const auto drop = dm_.prepare(
+        QStringLiteral("DELETE FROM KNIGA WHERE ID > :fLAST AND substr(DATE, 1, length(:fYEAR)) <> :fYEAR"));
+    drop->bind(QStringLiteral("fLAST"), lastId_);
+    drop->bind(QStringLiteral("fYEAR"), yearText_);
+    written_ -= drop->execute();
+    otherYears_ = 0;
 }

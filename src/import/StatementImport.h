@@ -1,34 +1,45 @@
 #pragma once
 
-#include <QList>
+#include <memory>
+
+#include <QHash>
 #include <QString>
 
 #include "BankStatement.h"
 
 class TDM;
 class JobProgress;
-
-// One register row an import is about to write.
-struct KnigaRow {
-    int kv = 0;
-    QString type;
-    QString client;
-    QString date; // "yyyy-mm-dd"
-    std::optional<QString> docNum;
-    QString summ;
-    QString osnov;
-};
-
-// Names each entry's counterparty (the client book by a non-empty INN, else the name line) and
-// keeps the entries the register does not hold yet, in file order. Checks look at the records
-// stored before the import, so two equal documents of one file both stay. Throws DbError.
-// A step of `progress` per entry.
-QList<KnigaRow> newKnigaRows(TDM& dm, const BankStatement& statement, JobProgress* progress = nullptr);
+class PreparedStatement;
 
 // The year of the book `idYEAR`, 0 when there is no such book. Throws DbError.
 int bookYear(TDM& dm, int idYEAR);
 
-// Writes the rows into KNIGA of the book `idYEAR` in one transaction with one prepared INSERT:
-// either all rows are stored or, on a database error (thrown as DbError) or a cancel of `progress`
-// (a step per row), none.
-void writeKnigaRows(TDM& dm, const QList<KnigaRow>& rows, int idYEAR, JobProgress* progress = nullptr);
+// Writes a statement's entries into KNIGA of the book `idYEAR` as they are read, inside a transaction
+// the caller holds: each entry's counterparty is named (the client book by a non-empty INN, else the
+// name line), and an entry the register held before the import is left out. Checks look at the records
+// stored before the import only, so two equal documents of one file both stay. A step of `progress`
+// per entry. Throws DbError.
+class KnigaImport : public StatementSink {
+public:
+    KnigaImport(TDM& dm, int idYEAR, JobProgress* progress = nullptr);
+    ~KnigaImport() override;
+    void add(const StatementEntry& e) override;
+    void clear() override;
+
+    qint64 written() const { return written_; }
+    // The book's year, 0 when there is no such book, and the rows written dated outside it.
+    int year() const { return year_; }
+    qint64 otherYears() const { return otherYears_; }
+    // Takes back the rows written dated outside the book's year.
+    void dropOtherYears();
+
+private:
+    TDM& dm_;
+    JobProgress* progress_;
+    int year_ = 0;
+    QString yearText_;
+    qint64 lastId_ = 0, written_ = 0, otherYears_ = 0;
+    std::unique_ptr<PreparedStatement> withNum_, withoutNum_, client_, insert_;
+    // The client book does not change during an import; one look-up per INN is enough.
+    QHash<QString, QString> clientByInn_;
+};

@@ -1,5 +1,6 @@
 #include "StatementText.h"
 
+#include <QIODevice>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -8,7 +9,7 @@
 
 namespace {
 
-QStringDecoder codePage(const char* name) {
+QStringDecoder codePageDecoder(const char* name) {
     QStringDecoder decoder(name);
     if (!decoder.isValid())
         throw AppError(QStringLiteral("Кодировка %1 не поддерживается этой сборкой программы.")
@@ -21,38 +22,75 @@ QByteArray encoded(const char* codePageName, const QString& text) {
     return encoder.isValid() ? QByteArray(encoder(text)) : QByteArray();
 }
 
-// The code page a 1C file names in its "Кодировка=" line, when that line is itself written in an
-// 8-bit code page (a key written in UTF-8 says nothing about the bytes: banks leave "Windows" in
-// their UTF-8 exports). Null when the file names none.
-const char* namedCodePage(const QByteArray& bytes) {
-    const QString key = QStringLiteral("Кодировка=");
-    for (const char* keyCodePage : {"windows-1251", "IBM866"}) {
-        const QByteArray k = encoded(keyCodePage, key);
-        if (k.isEmpty()) continue;
-        for (qsizetype at = bytes.indexOf(k); at >= 0; at = bytes.indexOf(k, at + 1)) {
-            // A key starts a line, blanks aside.
-            qsizetype before = at;
-            while (before > 0 && (bytes.at(before - 1) == ' ' || bytes.at(before - 1) == '\t'))
-                --before;
-            if (before > 0 && bytes.at(before - 1) != '\n' && bytes.at(before - 1) != '\r') continue;
-            qsizetype end = at + k.size();
-            while (end < bytes.size() && bytes.at(end) != '\n' && bytes.at(end) != '\r')
-                ++end;
-            const QByteArray value = bytes.mid(at + k.size(), end - at - k.size()).trimmed().toLower();
-            if (value == "dos") return "IBM866";
-            if (value == "windows") return "windows-1251";
-            return keyCodePage;
-        }
+// What a "Кодировка=" line written in the code page `keyCodePage` names.
+const char* namedBy(const char* keyCodePage, const QByteArray& value, bool valueLong) {
+    const QByteArray v = value.trimmed().toLower();
+    if (!valueLong && v == "dos") return "IBM866";
+    if (!valueLong && v == "windows") return "windows-1251";
+    return keyCodePage;
+}
+
+constexpr const char* kKeyCodePages[2] = {"windows-1251", "IBM866"};
+constexpr qsizetype kValueHead = 64; // a longer value names no code page
+
+bool isBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The length of the UTF-8 sequence a lead byte starts and the range of its second byte; 0 for a byte
+// that starts none.
+int sequenceLength(unsigned char c, unsigned char* lo, unsigned char* hi) {
+    *lo = 0x80;
+    *hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) return 2;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (c == 0xE0) *lo = 0xA0;
+        if (c == 0xED) *hi = 0x9F;
+        return 3;
     }
-    return nullptr;
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (c == 0xF0) *lo = 0x90;
+        if (c == 0xF4) *hi = 0x8F;
+        return 4;
+    }
+    return 0;
+}
+
+// Whether the input a decoder was given so far ended inside a character.
+struct DecoderState : QStringDecoder {
+    static bool inside(const QStringDecoder& d) { return (d.*(&DecoderState::state)).remainingChars > 0; }
+};
+
+} // namespace
+
+EncodingScan::EncodingScan() {
+    const QString key = QStringLiteral("Кодировка=");
+    for (int k = 0; k < 2; ++k)
+        keys_[size_t(k)] = encoded(kKeyCodePages[k], key);
+}
+
+void EncodingScan::feed(QByteArrayView bytes) {
+    if (head_.size() < 4)
+        head_ += bytes.first(std::min<qsizetype>(4 - head_.size(), bytes.size())).toByteArray();
+    scanUtf8(bytes);
+    scanLines(bytes);
+    offset_ += bytes.size();
 }
 
 // Counts well-formed UTF-8 sequences of two to four bytes and bytes that start no well-formed
-// sequence; `firstBad` receives the offset of the first such byte.
-void scanUtf8(const QByteArray& bytes, qsizetype* valid, qsizetype* invalid, qsizetype* firstBad) {
-    *valid = *invalid = 0;
-    *firstBad = -1;
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+// sequence, noting the offset of the first such byte; a sequence cut by the end of the piece waits
+// for the next.
+void EncodingScan::scanUtf8(QByteArrayView piece) {
+    QByteArray joined;
+    QByteArrayView bytes = piece;
+    qsizetype base = offset_;
+    if (!carry_.isEmpty()) {
+        joined = carry_ + piece.toByteArray();
+        bytes = joined;
+        base -= carry_.size();
+        carry_.clear();
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = b[i];
@@ -60,99 +98,237 @@ void scanUtf8(const QByteArray& bytes, qsizetype* valid, qsizetype* invalid, qsi
             ++i;
             continue;
         }
-        int len = 0;
-        unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        }
-        bool ok = len > 0 && i + len <= n && b[i + 1] >= lo && b[i + 1] <= hi;
-        for (int k = 2; ok && k < len; ++k)
+        unsigned char lo = 0, hi = 0;
+        const int len = sequenceLength(c, &lo, &hi);
+        const qsizetype have = std::min<qsizetype>(len, n - i);
+        bool ok = len > 0 && (have < 2 || (b[i + 1] >= lo && b[i + 1] <= hi));
+        for (qsizetype k = 2; ok && k < have; ++k)
             ok = b[i + k] >= 0x80 && b[i + k] <= 0xBF;
+        if (ok && have < len) {
+            carry_ = QByteArray(bytes.data() + i, n - i);
+            break;
+        }
         if (ok) {
-            ++*valid;
+            ++valid_;
             i += len;
         } else {
-            if (*firstBad < 0) *firstBad = i;
-            ++*invalid;
+            if (firstBad_ < 0) {
+                firstBad_ = base + i;
+                // A byte carried from the last piece follows its last line end.
+                if (firstBad_ < offset_) badLine_ = lines_;
+            }
+            ++invalid_;
             ++i;
         }
     }
 }
 
-} // namespace
-
-QString decodeStatementText(const QByteArray& bytes, qsizetype* damagedAt) {
-    if (damagedAt) *damagedAt = -1;
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom);
-        return decoder(bytes);
+// Counts line ends (CRLF, LF and CR each one) up to the first damaged byte and finds the first line of
+// each code page that starts, blanks aside, with "Кодировка=".
+void EncodingScan::scanLines(QByteArrayView bytes) {
+    const qsizetype keySize = keys_[0].size();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (offset_ + i == firstBad_) badLine_ = lines_;
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' || !lastWasCr_) ++lines_;
+            lastWasCr_ = c == '\r';
+            if (at_ == At::Value) keyLineEnded();
+            at_ = At::LineStart;
+            continue;
+        }
+        lastWasCr_ = false;
+        switch (at_) {
+        case At::LineStart:
+            if (c == ' ' || c == '\t') break;
+            lineHead_.clear();
+            at_ = At::Head;
+            [[fallthrough]];
+        case At::Head:
+            lineHead_ += c;
+            if (lineHead_.size() < keySize) break;
+            keyIndex_ = lineHead_ == keys_[0] ? 0 : lineHead_ == keys_[1] ? 1 : -1;
+            at_ = keyIndex_ >= 0 && !named_[size_t(keyIndex_)] ? At::Value : At::Rest;
+            value_.clear();
+            valueLong_ = false;
+            break;
+        case At::Value:
+            if (value_.isEmpty() && isBlankByte(c)) break;
+            if (value_.size() < kValueHead)
+                value_ += c;
+            else if (!isBlankByte(c))
+                valueLong_ = true;
+            break;
+        case At::Rest:
+            break;
+        }
     }
-    qsizetype valid = 0, invalid = 0, firstBad = -1;
-    scanUtf8(bytes, &valid, &invalid, &firstBad);
-    if (invalid == 0) return QString::fromUtf8(bytes);
-    if (const char* named = namedCodePage(bytes)) {
-        QStringDecoder decoder = codePage(named);
-        return decoder(bytes);
+}
+
+void EncodingScan::keyLineEnded() {
+    named_[size_t(keyIndex_)] = namedBy(kKeyCodePages[keyIndex_], value_, valueLong_);
+}
+
+bool EncodingScan::settled() const {
+    if (head_.size() >= 4 && QStringConverter::encodingForData(head_)) return true;
+    // Text in a code page that names itself as such.
+    return invalid_ > 0 && named_[0];
+}
+
+StatementEncoding EncodingScan::result() const {
+    StatementEncoding e;
+    if (const auto bom = QStringConverter::encodingForData(head_)) {
+        e.unicode = *bom;
+        return e;
+    }
+    // A sequence cut by the end of the file: its bytes are damaged one by one.
+    const qsizetype invalid = invalid_ + carry_.size();
+    if (invalid == 0) {
+        e.unicode = QStringConverter::Utf8;
+        return e;
+    }
+    std::array<const char*, 2> named = named_;
+    if (at_ == At::Value && !named[size_t(keyIndex_)])
+        named[size_t(keyIndex_)] = namedBy(kKeyCodePages[keyIndex_], value_, valueLong_);
+    if (const char* codePage = named[0] ? named[0] : named[1]) {
+        e.codePage = codePage;
+        return e;
     }
     // Text in an 8-bit code page hardly ever forms a UTF-8 sequence; a file where nearly all of them
     // are well formed is UTF-8 damaged in a few places (a stray byte, a cut inside a letter).
     constexpr qsizetype kValidPerDamaged = 10;
-    if (valid >= kValidPerDamaged * invalid) {
-        if (damagedAt) *damagedAt = QString::fromUtf8(bytes.first(firstBad)).size();
-        return QString::fromUtf8(bytes);
+    if (valid_ >= kValidPerDamaged * invalid) {
+        e.unicode = QStringConverter::Utf8;
+        e.damagedAt = firstBad_ >= 0 ? firstBad_ : offset_ - carry_.size();
+        e.damagedLine = firstBad_ >= 0 ? badLine_ : lines_;
+        return e;
     }
-    QStringDecoder cp1251 = codePage("windows-1251");
-    return cp1251(bytes);
+    e.codePage = "windows-1251";
+    return e;
 }
 
-int lineNumberAt(QStringView text, qsizetype index) {
-    int line = 1;
-    for (qsizetype i = 0; i < index && i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('\n'))
-            ++line;
-        else if (text.at(i) == QLatin1Char('\r') &&
-                 (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n')))
-            ++line;
-    }
-    return line;
+QStringDecoder StatementEncoding::decoder() const {
+    return unicode ? QStringDecoder(*unicode) : codePageDecoder(codePage);
 }
 
-QList<QStringView> statementLines(QStringView text, int* firstLineNo) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin).isSpace())
-        ++begin;
-    while (end > begin && text.at(end - 1).isSpace())
-        --end;
+QString decodeStatementText(const QByteArray& bytes, qsizetype* damagedAt) {
+    EncodingScan scan;
+    scan.feed(bytes);
+    const StatementEncoding e = scan.result();
+    if (damagedAt) *damagedAt = e.damagedAt < 0 ? -1 : QString::fromUtf8(bytes.first(e.damagedAt)).size();
+    QStringDecoder decoder = e.decoder();
+    return decoder(bytes);
+}
 
-    int skipped = 0;
-    for (qsizetype i = 0; i < begin; ++i) {
-        if (text.at(i) == QLatin1Char('\n'))
-            ++skipped;
-        else if (text.at(i) == QLatin1Char('\r') && (i + 1 >= begin || text.at(i + 1) != QLatin1Char('\n')))
-            ++skipped;
-    }
-    if (firstLineNo) *firstLineNo = skipped + 1;
+StatementLines::StatementLines(QIODevice& device, QStringDecoder decoder, std::function<void(qint64)> onRead)
+    : device_(device), decoder_(std::move(decoder)), onRead_(std::move(onRead)) {}
 
-    QList<QStringView> lines;
-    if (begin == end) return lines;
-    qsizetype start = begin;
-    for (qsizetype i = begin; i < end; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
-        lines << text.sliced(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < end && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        start = i + 1;
+void StatementLines::fill() {
+    if (pos_ > 0) {
+        buf_.remove(0, pos_);
+        pos_ = 0;
     }
-    lines << text.sliced(start, end - start);
-    return lines;
+    constexpr qint64 kPiece = 1 << 20;
+    const QByteArray bytes = device_.read(kPiece);
+    if (bytes.isEmpty()) {
+        eof_ = true;
+        // A character cut by the end of the file reads as one that cannot be read, as in a whole decode.
+        if (DecoderState::inside(decoder_)) buf_ += QChar(QChar::ReplacementCharacter);
+        return;
+    }
+    if (onRead_) onRead_(bytes.size());
+    buf_ += decoder_.decode(bytes);
+}
+
+qsizetype StatementLines::skipBlanks(qsizetype rel, int* ends, qsizetype* afterLastEnd) {
+    *ends = 0;
+    *afterLastEnd = rel;
+    for (qsizetype k = rel;;) {
+        if (pos_ + k >= buf_.size()) {
+            if (eof_) return -1;
+            fill();
+            continue;
+        }
+        const QChar c = buf_.at(pos_ + k);
+        if (c == QLatin1Char('\r') && pos_ + k + 1 >= buf_.size() && !eof_) {
+            fill(); // a CR at the end of a piece may begin a CRLF
+            continue;
+        }
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            const bool crlf = c == QLatin1Char('\r') && pos_ + k + 1 < buf_.size() &&
+                              buf_.at(pos_ + k + 1) == QLatin1Char('\n');
+            k += crlf ? 2 : 1;
+            ++*ends;
+            *afterLastEnd = k;
+            continue;
+        }
+        if (!c.isSpace()) return k;
+        ++k;
+    }
+}
+
+bool StatementLines::next(QStringView* line) {
+    if (!started_) {
+        started_ = true;
+        int ends = 0;
+        qsizetype after = 0;
+        const qsizetype first = skipBlanks(0, &ends, &after);
+        lineNo_ = ends;
+        if (first < 0)
+            done_ = true;
+        else
+            pos_ += first;
+    }
+    if (blankLines_ > 0) {
+        --blankLines_;
+        ++lineNo_;
+        *line = QStringView();
+        return true;
+    }
+    if (done_) return false;
+
+    // The end of this line, from pos_; -1 when the text ends first.
+    qsizetype end = -1;
+    for (qsizetype from = 0;;) {
+        const char16_t* d = reinterpret_cast<const char16_t*>(buf_.constData()) + pos_;
+        const qsizetype n = buf_.size() - pos_;
+        qsizetype i = from;
+        while (i < n && d[i] != u'\n' && d[i] != u'\r')
+            ++i;
+        if (i < n && !(d[i] == u'\r' && i + 1 >= n && !eof_)) {
+            end = i;
+            break;
+        }
+        if (eof_) break;
+        from = i;
+        fill();
+    }
+    ++lineNo_;
+    const auto trimmedEnd = [](QStringView v) {
+        while (!v.isEmpty() && v.back().isSpace())
+            v.chop(1);
+        return v;
+    };
+    if (end < 0) {
+        done_ = true;
+        *line = trimmedEnd(QStringView(buf_).sliced(pos_));
+        pos_ = buf_.size();
+        return true;
+    }
+    const bool crlf = buf_.at(pos_ + end) == QLatin1Char('\r') && pos_ + end + 1 < buf_.size() &&
+                      buf_.at(pos_ + end + 1) == QLatin1Char('\n');
+    int ends = 0;
+    qsizetype after = 0;
+    // Blank lines up to the next text, or the blanks that end the file.
+    if (skipBlanks(end + (crlf ? 2 : 1), &ends, &after) < 0) {
+        done_ = true;
+        *line = trimmedEnd(QStringView(buf_).sliced(pos_, end));
+        return true;
+    }
+    *line = QStringView(buf_).sliced(pos_, end);
+    blankLines_ = ends;
+    pos_ += after;
+    return true;
 }
 
 QString unreadableMessage(const QString& what) {

@@ -1,27 +1,94 @@
 #pragma once
 
+#include <array>
+#include <functional>
+#include <optional>
+
 #include <QByteArray>
-#include <QList>
 #include <QString>
+#include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringView>
 
-// Decodes a statement file: a byte-order mark selects UTF-8, UTF-16 or UTF-32; without one, bytes
-// that are valid UTF-8 are read as UTF-8; a 1C file's "Кодировка=DOS" or "Кодировка=Windows" line
-// written in that code page selects code page 866 or Windows-1251; bytes that are UTF-8 but for a few
-// damaged sequences are read as UTF-8 and `damagedAt` receives the index in the text of the first
-// damaged character (-1 otherwise); anything else is read as Windows-1251, the code page of Russian
-// bank exports. Throws AppError when a code page decoder is unavailable.
+class QIODevice;
+
+// How the bytes of a statement file are decoded: a byte-order mark selects UTF-8, UTF-16 or UTF-32;
+// without one, bytes that are valid UTF-8 are read as UTF-8; a 1C file's "Кодировка=DOS" or
+// "Кодировка=Windows" line written in that code page selects code page 866 or Windows-1251; bytes that
+// are UTF-8 but for a few damaged sequences are read as UTF-8 and marked damaged; anything else is read
+// as Windows-1251, the code page of Russian bank exports.
+struct StatementEncoding {
+    std::optional<QStringConverter::Encoding> unicode; // by a byte-order mark, or UTF-8
+    const char* codePage = nullptr;                    // when not unicode
+    qsizetype damagedAt = -1; // the offset of the first damaged UTF-8 byte, -1 when none
+    int damagedLine = 0;      // the 1-based line that holds it
+
+    // A decoder for the whole file, fed from its first byte. Throws AppError when a code page decoder
+    // is unavailable.
+    QStringDecoder decoder() const;
+};
+
+// Tells a file's StatementEncoding from its bytes given in order, piece by piece; most files are told
+// by their first lines (`settled`), UTF-8 only by the whole file.
+class EncodingScan {
+public:
+    EncodingScan();
+    void feed(QByteArrayView bytes);
+    // Nothing later in the file can change the result.
+    bool settled() const;
+    // The encoding of the bytes fed so far, taken as the whole file.
+    StatementEncoding result() const;
+
+private:
+    void scanUtf8(QByteArrayView bytes);
+    void scanLines(QByteArrayView bytes);
+    void keyLineEnded();
+
+    QByteArray head_;  // the first bytes, for a byte-order mark
+    QByteArray carry_; // the start of a UTF-8 sequence cut by the end of the last piece
+    qsizetype offset_ = 0, valid_ = 0, invalid_ = 0, firstBad_ = -1;
+    int lines_ = 1, badLine_ = 0;
+    bool lastWasCr_ = false;
+    // The "Кодировка=" key at the head of a line, written in Windows-1251 or code page 866, and the code
+    // page each first such line names.
+    std::array<QByteArray, 2> keys_;
+    std::array<const char*, 2> named_{};
+    enum class At { LineStart, Head, Value, Rest } at_ = At::LineStart;
+    QByteArray lineHead_, value_;
+    int keyIndex_ = -1;
+    bool valueLong_ = false;
+};
+
+// Decodes a whole statement file as StatementEncoding tells; `damagedAt` receives the index in the text
+// of the first damaged character (-1 otherwise).
 QString decodeStatementText(const QByteArray& bytes, qsizetype* damagedAt = nullptr);
 
-// The 1-based number of the line of `text` that holds the character at `index`, counting CRLF, LF
-// and CR each as one line end.
-int lineNumberAt(QStringView text, qsizetype index);
+// Reads a statement file's text a line at a time, holding only the current line and a piece of the
+// file: leading and trailing blank lines and blanks are left out; CRLF, LF and CR each end a line; a line
+// of blanks only reads empty. Line numbers are the file's, as an editor shows them.
+class StatementLines {
+public:
+    // `onRead` is told the number of bytes of each piece read.
+    StatementLines(QIODevice& device, QStringDecoder decoder, std::function<void(qint64)> onRead = {});
+    // The next line into `line`, valid until the next call; false at the end of the text.
+    bool next(QStringView* line);
+    // The number of the line last given.
+    int lineNo() const { return lineNo_; }
 
-// The lines of `text` with leading and trailing blank lines and blanks removed; CRLF, LF and CR
-// each end a line. The views point into `text`, which must outlive them. `firstLineNo` receives
-// the file's 1-based number of the first returned line, so messages can name lines as an editor
-// shows them.
-QList<QStringView> statementLines(QStringView text, int* firstLineNo = nullptr);
+private:
+    void fill();
+    // From `rel` (an offset from pos_) over blanks: the line ends passed and the offset after the last
+    // one; returns the offset of the first other character, -1 when the text ends first.
+    qsizetype skipBlanks(qsizetype rel, int* ends, qsizetype* afterLastEnd);
+
+    QIODevice& device_;
+    QStringDecoder decoder_;
+    std::function<void(qint64)> onRead_;
+    QString buf_;
+    qsizetype pos_ = 0;
+    bool eof_ = false, started_ = false, done_ = false;
+    int blankLines_ = 0, lineNo_ = 0;
+};
 
 // "Файл не загружен." closes every message about a file the import refused to read.
 QString unreadableMessage(const QString& what);

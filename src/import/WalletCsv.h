@@ -1,14 +1,26 @@
 #pragma once
 
-#include <QList>
+#include <QString>
 #include <QStringView>
 
 #include "BankStatement.h"
 
-// Reads the wallet's operations list: `lines` are the trimmed file's lines, five header lines
-// first; `firstLineNo` is the file's number of lines[0], for messages. A line with fewer than six
-// fields, or whose date or amount cannot be read, makes the whole statement Unreadable.
-BankStatement parseWalletCsv(const QList<QStringView>& lines, int firstLineNo = 1);
+// Reads the wallet's operations list a line at a time after its first line, giving each operation to
+// the sink; the first five lines are the header. A line with fewer than six fields, or whose date or
+// amount cannot be read, makes the whole statement Unreadable, naming the line; what reached the sink
+// before is then to be thrown away.
+class WalletCsv {
+public:
+    explicit WalletCsv(StatementSink& sink) : sink_(sink) {}
+    // The next line, the file's line `lineNo`; false after a line that refuses the file.
+    bool line(QStringView line, int lineNo);
+    BankStatement finish() const;
+
+private:
+    StatementSink& sink_;
+    int lines_ = 1; // the first line was read before
+    QString refusal_;
+};
 
 // The counterparty of every wallet operation.
 QString walletClient();

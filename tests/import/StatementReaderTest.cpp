@@ -46,11 +46,16 @@ TEST(StatementText, DecodesByMarkElseUtf8ElseWindows1251) {
 
 TEST(StatementText, LinesAreTrimmedAndNumberedAsInTheFile) {
     const QString text = QStringLiteral(" \r\n\n\r  first\r\nsecond\n\rthird  \r\n\r\n");
-    int first = 0;
-    const QList<QStringView> lines = statementLines(text, &first);
+    QBuffer buffer;
+    buffer.setData(text.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    StatementLines lines(buffer, QStringDecoder(QStringConverter::Utf8));
     QStringList got;
-    for (const QStringView l : lines)
+    int first = 0;
+    for (QStringView l; lines.next(&l);) {
+        if (got.isEmpty()) first = lines.lineNo();
         got << l.toString();
+    }
     EXPECT_EQ(got, (QStringList{"first", "second", "", "third"}));
     EXPECT_EQ(first, 4);
 }

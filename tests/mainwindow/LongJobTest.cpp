@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QStringEncoder>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,8 +22,9 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// A 1C statement of `documents` incoming payments of 2024.
-void writeStatement(const QString& path, int documents) {
+// A 1C statement of `documents` incoming payments of 2024, in UTF-8 with LF or, when `cp1251`, in
+// Windows-1251 with CRLF; document `badAmount` (from 1), when given, has an amount no card takes.
+void writeStatement(const QString& path, int documents, bool cp1251 = false, int badAmount = 0) {
     QString s = QStringLiteral("1CClientBankExchange\nВерсияФормата=1.03\nКодировка=Windows\n"
                                "РасчСчет=40702810900000000001\nСекцияРасчСчет\n"
                                "РасчСчет=40702810900000000001\nКонецРасчСчет\n");
@@ -35,9 +37,17 @@ void writeStatement(const QString& path, int documents) {
                  .arg(i)
                  .arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
     s += QStringLiteral("КонецФайла\n");
+    if (badAmount > 0)
+        s.replace(QStringLiteral("Сумма=%1.50\n").arg(badAmount),
+                  QStringLiteral("Сумма=%1.505\n").arg(badAmount));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(s.toUtf8());
+    if (cp1251) {
+        QStringEncoder enc("windows-1251");
+        f.write(enc(s.replace(QLatin1Char('\n'), QStringLiteral("\r\n"))));
+    } else {
+        f.write(s.toUtf8());
+    }
 }
 
 struct HeldJob {
@@ -161,5 +171,78 @@ TEST_F(MainWindowTest, LongJobsLeaveTheWindowAnsweringAndCancelLeavesEverythingA
             EXPECT_NE(readAll(kudir), kudirBefore);
             EXPECT_EQ(shell.opened, QStringList{kudir});
         }
+    }
+}
+
+// A statement of a few thousand documents, more than one piece of the file, is read, checked and
+// written a document at a time: it all arrives when let go; a damaged document near its end, or a
+// cancel once half of it is written, leaves the register exactly as it was.
+TEST_F(MainWindowTest, ALargeStatementImportsWholeOrNotAtAll) {
+    startWithBook();
+    addKniga(1, "+", "2024-03-02", "1.50", "ООО \"Клиент\"", {}, "Оплата по счету 1", "1");
+    start();
+    main->acDohodExecute();
+    constexpr int kDocuments = 3000;
+    const auto registerText = [this] {
+        return scalar(
+            "SELECT count(*) || ':' || group_concat(ID || '|' || TYPE || '|' || CLIENT || '|' || DATE || "
+            "'|' || DOC_NUM || '|' || SUMM || '|' || OSNOV, ';') || ':' || "
+            "(SELECT group_concat(seq) FROM sqlite_sequence WHERE name = 'KNIGA') FROM KNIGA");
+    };
+    sqlite3* db = dm().FDConn.handle();
+    const struct {
+        const char* name;
+        bool cp1251;
+        int badAmount;   // a document whose amount refuses the file
+        int cancelAfter; // documents written before Cancel
+        QString message; // the one message shown
+    } cases[] = {
+        {"damaged near the end, utf-8", false, kDocuments - 2, 0,
+         "Документ № 2998: в сумме «2998.505» больше двух знаков после точки или запятой: копейки пишутся "
+         "двумя "
+         "знаками.\r\nФайл не загружен."},
+        {"damaged near the end, windows-1251", true, kDocuments - 2, 0,
+         "Документ № 2998: в сумме «2998.505» больше двух знаков после точки или запятой: копейки пишутся "
+         "двумя "
+         "знаками.\r\nФайл не загружен."},
+        {"cancelled half way", true, 0, kDocuments / 2, {}},
+        {"let go, utf-8", false, 0, 0, {}},
+        {"let go again, windows-1251: all duplicates", true, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString statement = dir.filePath(QStringLiteral("large%1.txt").arg(c.cp1251));
+        writeStatement(statement, kDocuments, c.cp1251, c.badAmount);
+        main->chooseStatementFile = [statement] { return statement; };
+        const QString before = registerText();
+        dialogs.reset();
+        int written = 0;
+        bool cancelled = false;
+        main->jobs.setStepHook([&, db](JobProgress& progress) {
+            // A step inside the transaction is a document written.
+            if (c.cancelAfter == 0 || cancelled || sqlite3_get_autocommit(db) || ++written < c.cancelAfter)
+                return;
+            cancelled = true;
+            progress.cancel();
+        });
+        main->DohodLayout->btImport->click();
+        main->jobs.setStepHook({});
+
+        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (c.cancelAfter > 0) EXPECT_TRUE(cancelled);
+        if (!c.message.isEmpty() || c.cancelAfter > 0) {
+            EXPECT_EQ(registerText(), before);
+            continue;
+        }
+        EXPECT_EQ(count("KNIGA"), kDocuments) << "document 1 was there before";
+        EXPECT_EQ(
+            scalar(
+                "SELECT count(DISTINCT DOC_NUM) || ' ' || min(CAST(DOC_NUM AS INTEGER)) || ' ' || "
+                "max(CAST(DOC_NUM AS INTEGER)) || ' ' || CAST(round(sum(SUMM) * 100) AS INTEGER) FROM KNIGA"),
+            QStringLiteral("%1 1 %1 %2")
+                .arg(kDocuments)
+                .arg(kDocuments * (kDocuments + 1) / 2 * 100 + kDocuments * 50));
+        EXPECT_EQ(scalar("SELECT CLIENT || '|' || DATE || '|' || OSNOV FROM KNIGA WHERE DOC_NUM = '2999'"),
+                  "ООО \"Клиент\"|2024-03-04|Оплата по счету 2999");
     }
 }

@@ -24,6 +24,7 @@ test: build
 bench: build
 	scripts/run-benchmarks $(BUILD)
 
-# The book of a 1 000 000-record year, in a process of its own for its peak memory; several minutes.
+# The book of a 1 000 000-record year and the import of 1 000 000-document statements, each in a
+# process of its own for its peak memory; several minutes.
 bench-million: build
 	scripts/run-benchmarks $(BUILD) --million

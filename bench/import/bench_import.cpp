@@ -229,6 +229,21 @@ struct Figures {
     int written = 0;
 };
 
+// A fresh copy of the register `reg` at `work`, opened.
+void freshCopy(TDM& dm, const QString& reg, const QString& work) {
+    QFile::remove(work);
+    QFile::copy(reg, work);
+    dm.connect(work);
+}
+
+// The import of `statement` end to end, as the main window calls it, in ms.
+double timedImport(TDM& dm, const QString& statement) {
+    QElapsedTimer t;
+    t.start();
+    BankExchange(statement, dm, 1, {});
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
 // One statement into fresh copies of one register, each figure the median of kRuns.
 Figures measure(const QString& reg, int records, const QString& statement, const QString& work) {
     std::vector<double> imports, reimports, parses, bares;
@@ -236,19 +251,12 @@ Figures measure(const QString& reg, int records, const QString& statement, const
     for (int run = 0; run < kRuns; ++run) {
         QList<KnigaRow> rows;
         {
-            // End to end, as the main window calls it, then the same file again: all duplicates.
-            QFile::remove(work);
-            QFile::copy(reg, work);
+            // End to end, then the same file again: all duplicates.
             PrintingDialogs dialogs;
             TDM dm(dialogs);
-            dm.connect(work);
-            QElapsedTimer t;
-            t.start();
-            BankExchange(statement, dm, 1, {});
-            imports.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            BankExchange(statement, dm, 1, {});
-            reimports.push_back(double(t.nsecsElapsed()) / 1e6);
+            freshCopy(dm, reg, work);
+            imports.push_back(timedImport(dm, statement));
+            reimports.push_back(timedImport(dm, statement));
             rows = writtenRows(dm, records);
             f.written = int(rows.size());
             if (dialogs.shown) std::fprintf(stderr, "unexpected messages\n");
@@ -288,18 +296,14 @@ int millionCase(const QString& kind, int kDocuments = 1000000) {
     else
         makeStatement(statement, kDocuments);
     const double fileMb = double(QFileInfo(statement).size()) / 1e6;
-    QFile::copy(reg, work);
     const double before = peakMb();
     double importMs = 0, peak = 0;
     QList<KnigaRow> rows;
     {
         PrintingDialogs dialogs;
         TDM dm(dialogs);
-        dm.connect(work);
-        QElapsedTimer t;
-        t.start();
-        BankExchange(statement, dm, 1, {});
-        importMs = double(t.nsecsElapsed()) / 1e6;
+        freshCopy(dm, reg, work);
+        importMs = timedImport(dm, statement);
         peak = peakMb();
         if (dialogs.shown) std::fprintf(stderr, "unexpected messages\n");
         // What the import wrote, for the reference to write again.

@@ -38,25 +38,18 @@ QString nameFromPartyLine(QStringView line) {
     return line.trimmed().toString().remove(prefix).trimmed();
 }
 
-const QString& endAccount() {
-    static const QString s = QStringLiteral("КонецРасчСчет");
-    return s;
-}
-const QString& endDocument() {
-    static const QString s = QStringLiteral("КонецДокумента");
-    return s;
-}
-const QString& endFile() {
-    static const QString s = QStringLiteral("КонецФайла");
-    return s;
-}
-const QString& documentKey() {
-    static const QString s = QStringLiteral("СекцияДокумент");
-    return s;
-}
-const QString& accountKey() {
-    static const QString s = QStringLiteral("РасчСчет");
-    return s;
+// The lines that open and close the file's parts.
+struct Markers {
+    QString endAccount = QStringLiteral("КонецРасчСчет");
+    QString endDocument = QStringLiteral("КонецДокумента");
+    QString endFile = QStringLiteral("КонецФайла");
+    QString documentKey = QStringLiteral("СекцияДокумент");
+    QString accountKey = QStringLiteral("РасчСчет");
+};
+
+const Markers& markers() {
+    static const Markers m;
+    return m;
 }
 
 } // namespace
@@ -75,23 +68,23 @@ bool ClientBankExchange::line(QStringView raw) {
         take(line, eq);
         return true;
     }
-    if (line == endAccount()) {
+    if (line == markers().endAccount) {
         if (!open_) fields_ = Fields();
-    } else if (line == endDocument()) {
+    } else if (line == markers().endDocument) {
         closeDocument();
         open_ = false;
         fields_ = Fields();
-    } else if (line == endFile()) {
+    } else if (line == markers().endFile) {
         ended_ = true;
         return open_;
-    } else if (eq >= 0 && keyIs(line, eq, documentKey())) {
+    } else if (eq >= 0 && keyIs(line, eq, markers().documentKey)) {
         if (open_) {
             refusal_ = unclosed();
             return false;
         }
         open_ = true;
         fields_ = Fields();
-    } else if (eq >= 0 && keyIs(line, eq, accountKey())) {
+    } else if (eq >= 0 && keyIs(line, eq, markers().accountKey)) {
         const QString account = line.sliced(eq + 1).trimmed().toString();
         if (!account.isEmpty() && !ownAccounts_.contains(account)) {
             ownAccounts_.insert(account);

@@ -125,6 +125,8 @@ void fillTorg(const RowFields& row, StringGridModel& grid, int r, std::vector<Mo
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kCenter = Qt::AlignCenter;
+constexpr auto kMoney = StringGridModel::MoneyColumn;
+constexpr auto kMark = StringGridModel::MarkColumn;
 
 const QString kJoin = QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID ");
 
@@ -251,9 +253,9 @@ const RegisterDesc& dohodRegister() {
                      {QStringLiteral("Дата, документ"), 135, kLeft},
                      {QStringLiteral("Клиент"), 120, kLeft},
                      {QStringLiteral("Операция"), 100, kLeft},
-                     {QStringLiteral("НБ"), 30, kCenter},
-                     {QStringLiteral("Доход"), 110, kRight},
-                     {QStringLiteral("Расход"), 110, kRight},
+                     {QStringLiteral("НБ"), 30, kCenter, kMark},
+                     {QStringLiteral("Доход"), 110, kRight, kMoney},
+                     {QStringLiteral("Расход"), 110, kRight, kMoney},
                      {QStringLiteral("Основание"), 150, kLeft}};
         r.flexColumn = 8;
         r.totalsCopied = 8;
@@ -290,13 +292,13 @@ const RegisterDesc& aktivRegister() {
         r.columns = {{QString(), 10, kLeft},
                      {QString(), 10, kLeft},
                      {QStringLiteral("Наименование"), 150, kLeft},
-                     {QStringLiteral("НБ"), 30, kCenter},
+                     {QStringLiteral("НБ"), 30, kCenter, kMark},
                      {QStringLiteral("Оплата"), 85, kLeft},
                      {QStringLiteral("Ввод"), 85, kLeft},
-                     {QStringLiteral("Перв. стоимость"), 110, kRight},
-                     {QStringLiteral("Ост. стоимость"), 110, kRight},
+                     {QStringLiteral("Перв. стоимость"), 110, kRight, kMoney},
+                     {QStringLiteral("Ост. стоимость"), 110, kRight, kMoney},
                      {QStringLiteral("% за кв."), 70, kLeft},
-                     {QStringLiteral("Расход"), 110, kRight}};
+                     {QStringLiteral("Расход"), 110, kRight, kMoney}};
         r.flexColumn = 2;
         r.totalsCopied = 10;
         r.totalsLabelColumn = 5;
@@ -331,8 +333,8 @@ const RegisterDesc& torgRegister() {
                      {QString(), 10, kLeft},
                      {QStringLiteral("Дата, документ"), 135, kLeft},
                      {QStringLiteral("Период"), 200, kLeft},
-                     {QStringLiteral("НБ"), 30, kCenter},
-                     {QStringLiteral("Уплачено"), 120, kRight}};
+                     {QStringLiteral("НБ"), 30, kCenter, kMark},
+                     {QStringLiteral("Уплачено"), 120, kRight, kMoney}};
         r.flexColumn = 3;
         r.totalsCopied = 6;
         r.totalsLabelColumn = 3;
@@ -379,15 +381,27 @@ std::vector<Money> layoutRegister(const RegisterDesc& desc, Query& q, StringGrid
     return totals;
 }
 
+std::vector<Money> registerTotals(const RegisterDesc& desc, const RegisterKeys& keys,
+                                  const std::vector<int>& records) {
+    std::vector<Money> totals(desc.totalsColumns.size());
+    const size_t width = size_t(keys.width);
+    for (const int i : records)
+        for (size_t t = 0; t < totals.size() && t < width; ++t)
+            totals[t] += keys.amounts[size_t(i) * width + t];
+    return totals;
+}
+
 void fillTotals(const RegisterDesc& desc, const std::vector<Money>& totals, StringGridModel& totalsGrid) {
     totalsGrid.beginFill();
     totalsGrid.setRowCount(0);
     totalsGrid.setRowCount(1);
     totalsGrid.setCell(desc.totalsLabelColumn, 0, QStringLiteral("Итоги:"));
     const QLocale locale;
-    for (size_t i = 0; i < desc.totalsColumns.size(); ++i)
-        totalsGrid.setCell(desc.totalsColumns[i].first, 0,
-                           (i < totals.size() ? totals[i] : Money()).toCurrencyString(locale));
+    for (size_t i = 0; i < desc.totalsColumns.size(); ++i) {
+        const Money total = i < totals.size() ? totals[i] : Money();
+        totalsGrid.setCell(desc.totalsColumns[i].first, 0, total.toCurrencyString(locale));
+        totalsGrid.setAmount(desc.totalsColumns[i].first, 0, total);
+    }
     totalsGrid.endFill();
 }
 
@@ -442,8 +456,8 @@ const RegisterDesc& vznosRegister() {
                      {QStringLiteral("Дата, документ"), 135, kLeft},
                      {QStringLiteral("За год"), 60, kCenter},
                      {QStringLiteral("Вид взносов"), 200, kLeft},
-                     {QStringLiteral("НБ"), 30, kCenter},
-                     {QStringLiteral("Уплачено"), 120, kRight}};
+                     {QStringLiteral("НБ"), 30, kCenter, kMark},
+                     {QStringLiteral("Уплачено"), 120, kRight, kMoney}};
         r.flexColumn = 4;
         r.totalsCopied = 7;
         r.totalsLabelColumn = 4;

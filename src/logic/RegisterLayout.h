@@ -9,8 +9,7 @@
 #include "DataM.h"
 #include "Money.h"
 #include "Query.h"
-
-class StringGridModel;
+#include "StringGridModel.h"
 
 // What the three register views (income and expenses, assets, trade fees) have in common is one
 // algorithm: a statement over the active book, the rows grouped under quarter headings, a one-row
@@ -47,6 +46,8 @@ struct RegisterColumn {
     QString header;
     int width; // pixels; the flexible column's is only its starting width
     Qt::Alignment align;
+    // What the column holds; a money column is one of totalsColumns.
+    StringGridModel::ColumnKind kind = StringGridModel::TextColumn;
 };
 
 struct RegisterDesc {
@@ -92,6 +93,10 @@ void fillRecordRow(const RegisterDesc& desc, const RowFields& row, StringGridMod
 // Lays the open query's rows out in `grid` under quarter headings and returns the totals, one per
 // entry of desc.totalsColumns. The grid is written in one batch and reset once.
 std::vector<Money> layoutRegister(const RegisterDesc& desc, Query& q, StringGridModel& grid);
+// The totals of the given records of `keys` (indices into it), one per entry of desc.totalsColumns.
+// Throws MoneyOverflow when a sum leaves what Money holds.
+std::vector<Money> registerTotals(const RegisterDesc& desc, const RegisterKeys& keys,
+                                  const std::vector<int>& records);
 // Row 0 of the totals grid: "Итоги:" and the totals in the locale's currency format.
 void fillTotals(const RegisterDesc& desc, const std::vector<Money>& totals, StringGridModel& totalsGrid);
 

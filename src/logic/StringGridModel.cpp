@@ -22,6 +22,10 @@ QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     case RowKindRole:
         if (totals_) return TotalsRow;
         return isHeadingRow(index.row()) ? HeadingRow : RecordRow;
+    case AmountRole:
+        for (const CellAmount& a : amounts_)
+            if (a.col == index.column() && a.row == index.row()) return a.amount.toPlainString(QLocale::c());
+        return {};
     default:
         return {};
     }
@@ -49,6 +53,7 @@ void StringGridModel::changed() {
 
 void StringGridModel::setRowCount(int rows) {
     rows_ = qMax(0, rows);
+    std::erase_if(amounts_, [this](const CellAmount& a) { return a.row >= rows_; });
     for (Column& c : columns_) {
         c.spans.resize(size_t(rows_));
         if (rows_ == 0) c.clear();
@@ -151,7 +156,14 @@ void StringGridModel::setCell(int col, int row, const QString& text) {
     if (filling_ == 0) emit dataChanged(index(row, col), index(row, col));
 }
 
+void StringGridModel::setAmount(int col, int row, Money amount) {
+    if (col < 0 || col >= cols_ || row < 0 || row >= rows_) return;
+    std::erase_if(amounts_, [&](const CellAmount& a) { return a.col == col && a.row == row; });
+    amounts_.push_back({col, row, amount});
+}
+
 void StringGridModel::clearCells() {
+    amounts_.clear();
     for (Column& c : columns_) {
         std::fill(c.spans.begin(), c.spans.end(), Span());
         c.clear();
@@ -179,6 +191,9 @@ void StringGridModel::deleteRow(int row) {
         c.unused += c.spans[size_t(row)].size;
         c.spans.erase(c.spans.begin() + row);
     }
+    std::erase_if(amounts_, [row](const CellAmount& a) { return a.row == row; });
+    for (CellAmount& a : amounts_)
+        if (a.row > row) --a.row;
     --rows_;
     changed();
 }

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include "Money.h"
+
 // A string grid: a table of cell texts with the operations the register views need (set the row
 // count, set a cell, delete a row moving the rest up). Column and row headers, per-column alignment.
 // Each column keeps its texts one after another in one buffer and a row only its place in it, so a
@@ -13,8 +15,13 @@
 class StringGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { RowKindRole = Qt::UserRole + 1 };
+    // The roles of the register grids, which the painting and the register printout read instead of
+    // guessing from texts: the kind of a row; the amount of a money cell as decimal text with a point
+    // and every decimal it holds ("1500.5"), null where the cell has none; and, as header data of a
+    // column, what the column holds.
+    enum Role { RowKindRole = Qt::UserRole + 1, AmountRole, ColumnKindRole };
     enum RowKind { RecordRow = 0, HeadingRow = 1, TotalsRow = 2 };
+    enum ColumnKind { TextColumn = 0, MoneyColumn = 1, MarkColumn = 2 };
 
     explicit StringGridModel(int columns, QObject* parent = nullptr);
 
@@ -41,6 +48,9 @@ public:
     // The cell in `col` of the nearest row after `row` where that cell is not blank, or else of the
     // nearest such row before it: where the highlight goes when `row` is deleted. Empty when none.
     QString neighbourCell(int col, int row) const;
+
+    // The amount a cell shows, given as AmountRole; the cell's text stays what setCell wrote.
+    void setAmount(int col, int row, Money amount);
 
     void setHeaders(const QStringList& headers) { headers_ = headers; }
     QString header(int col) const { return headers_.value(col); }
@@ -85,5 +95,11 @@ private:
     int headingKey_ = -1;
     bool totals_ = false;
     std::vector<quint32> foreground_;
+    // The few cells given an amount (a totals row): no room is taken for the grids without any.
+    struct CellAmount {
+        int col, row;
+        Money amount;
+    };
+    std::vector<CellAmount> amounts_;
     int filling_ = 0;
 };

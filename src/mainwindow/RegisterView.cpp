@@ -284,12 +284,9 @@ void RegisterView::applyFilterKeeping(const QString& filterText, int keepRow, in
             dm.reportDbError(desc_.updateTag, e);
         }
     }
-    std::vector<Money> totals(desc_.totalsColumns.size());
+    std::vector<Money> totals;
     try {
-        const size_t width = size_t(keys_.width);
-        for (const int i : shown)
-            for (size_t t = 0; t < totals.size() && t < width; ++t)
-                totals[t] += keys_.amounts[size_t(i) * width + t];
+        totals = registerTotals(desc_, keys_, shown);
     } catch (const MoneyOverflow& e) {
         // Rows without a true total would read as a complete register: show neither.
         gridModel->clear();

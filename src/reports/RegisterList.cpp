@@ -17,6 +17,7 @@
 #include "ReportFunctions.h"
 #include "RowFit.h"
 #include "Shell.h"
+#include "StringGridModel.h"
 
 using namespace Qt::StringLiterals;
 using namespace reports;
@@ -40,39 +41,6 @@ ListKind listKindOf(int listKind) {
         return {u"Страховые взносы"_s, 2};
     }
     throw AppError(u"Неизвестный вид списка: %1"_s.arg(listKind));
-}
-
-bool isMoneyHeader(const QString& header) {
-    const QString h = header.trimmed();
-    return h == u"Доход" || h == u"Расход" || h == u"Уплачено" || h == u"Перв. стоимость" ||
-           h == u"Ост. стоимость";
-}
-
-// A grid amount ("1500,5") or a total in the locale's currency form ("6 000,50 ₽") as a number
-// text with a point; empty when the text holds no digits.
-QString amountText(const QString& text) {
-    const QLocale locale;
-    QString t = text;
-    t.remove(locale.groupSeparator());
-    t.replace(locale.decimalPoint(), u"."_s);
-    t.replace(u',', u'.');
-    QString out;
-    for (const QChar ch : t) {
-        if ((ch.isDigit() && ch.unicode() < 128) || (ch == u'.' && !out.contains(u'.')))
-            out += ch;
-        else if ((ch == u'-' || ch == QChar(0x2212)) && out.isEmpty())
-            out += u'-';
-    }
-    return out.contains(QRegularExpression(u"[0-9]"_s)) ? out : QString();
-}
-
-QString cellText(const QAbstractItemModel& m, int row, int col) {
-    return m.data(m.index(row, col), Qt::DisplayRole).toString();
-}
-
-// A quarter caption row carries no book id in its hidden column 1.
-bool isCaptionRow(const QAbstractItemModel& m, int row) {
-    return cellText(m, row, 1).trimmed().isEmpty();
 }
 
 constexpr int kFirstDataRow = 6;
@@ -165,57 +133,69 @@ std::vector<double> columnWidths(const std::vector<double>& natural, const std::
     return w;
 }
 
+// What a register grid shows, copied on the window thread so that the printout can be written on a
+// worker while the grid itself may change. The grid's roles tell the kinds of its columns and rows; a
+// cell of a money column that holds an amount is kept as that amount (decimal text with a point),
+// any other cell as its text.
+struct PrintedGrid {
+    int rows = 0, cols = 0;
+    QStringList headers;
+    std::vector<int> columnKinds;
+    std::vector<bool> headings;
+    std::vector<QString> cells;
+    std::vector<bool> amounts; // whether a cell holds an amount
+
+    PrintedGrid(const QAbstractItemModel& m, const std::vector<int>& kinds)
+        : rows(m.rowCount()), cols(m.columnCount()), columnKinds(kinds), headings(size_t(rows)),
+          cells(size_t(rows) * size_t(cols)), amounts(cells.size()) {
+        columnKinds.resize(size_t(cols), StringGridModel::TextColumn);
+        for (int c = 0; c < cols; ++c)
+            headers << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (int r = 0; r < rows; ++r) {
+            headings[size_t(r)] =
+                m.data(m.index(r, 0), StringGridModel::RowKindRole).toInt() == StringGridModel::HeadingRow;
+            for (int c = 0; c < cols; ++c) {
+                const QModelIndex i = m.index(r, c);
+                const size_t at = size_t(r) * size_t(cols) + size_t(c);
+                const QVariant amount = isMoney(c) ? i.data(StringGridModel::AmountRole) : QVariant();
+                amounts[at] = amount.isValid();
+                cells[at] = amounts[at] ? amount.toString() : i.data(Qt::DisplayRole).toString();
+            }
+        }
+    }
+    // The kinds the grid's header gives its columns.
+    static std::vector<int> kindsOf(const QAbstractItemModel& m) {
+        std::vector<int> kinds;
+        for (int c = 0; c < m.columnCount(); ++c)
+            kinds.push_back(m.headerData(c, Qt::Horizontal, StringGridModel::ColumnKindRole).toInt());
+        return kinds;
+    }
+    bool isMoney(int c) const { return columnKinds[size_t(c)] == StringGridModel::MoneyColumn; }
+    const QString& cell(int r, int c) const { return cells[size_t(r) * size_t(cols) + size_t(c)]; }
+    bool isAmount(int r, int c) const { return amounts[size_t(r) * size_t(cols) + size_t(c)]; }
+};
+
 // "за период " and the dates of the first and the last record shown. Heading rows are skipped: a
 // record without a quarter stands above the first heading, so the first record is not always row 1.
-QString periodText(const QAbstractItemModel& grid, int dateColumn) {
+QString periodText(const PrintedGrid& grid, int dateColumn) {
     int first = -1, last = -1;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        if (isCaptionRow(grid, r)) continue;
+    for (int r = 0; r < grid.rows; ++r) {
+        if (grid.headings[size_t(r)]) continue;
         if (first < 0) first = r;
         last = r;
     }
     QString text = u"за период "_s;
     if (first >= 0)
-        text +=
-            cellText(grid, first, dateColumn).left(10) + u" - "_s + cellText(grid, last, dateColumn).left(10);
+        text += grid.cell(first, dateColumn).left(10) + u" - "_s + grid.cell(last, dateColumn).left(10);
     return text;
 }
 
-// What a grid shows (its texts and column headers), copied on the window thread so that the printout
-// can be written on a worker while the grid itself may change.
-class GridSnapshot : public QAbstractTableModel {
-public:
-    explicit GridSnapshot(const QAbstractItemModel& m)
-        : rows_(m.rowCount()), cols_(m.columnCount()), cells_(size_t(rows_) * size_t(cols_)) {
-        for (int c = 0; c < cols_; ++c)
-            headers_ << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < cols_; ++c)
-                cells_[size_t(r) * size_t(cols_) + size_t(c)] = cellText(m, r, c);
-    }
-    int rowCount(const QModelIndex& = {}) const override { return rows_; }
-    int columnCount(const QModelIndex& = {}) const override { return cols_; }
-    QVariant data(const QModelIndex& i, int role) const override {
-        if (role != Qt::DisplayRole || !i.isValid()) return {};
-        return cells_[size_t(i.row()) * size_t(cols_) + size_t(i.column())];
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= cols_) return {};
-        return headers_.at(section);
-    }
-
-private:
-    int rows_, cols_;
-    std::vector<QString> cells_;
-    QStringList headers_;
-};
-
-QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
-                  const QAbstractItemModel& grid, const QAbstractItemModel& totals, int listKind) {
+QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName, const PrintedGrid& grid,
+                  const PrintedGrid& totals, int listKind) {
     const ListKind kind = listKindOf(listKind);
-    const int P = grid.columnCount() - 2; // columns 0 and 1 are the hidden ids
+    const int P = grid.cols - 2; // columns 0 and 1 are the hidden ids
     if (P < 1) throw AppError(u"В таблице нет столбцов для печати"_s);
-    const int rows = grid.rowCount();
+    const int rows = grid.rows;
     const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
 
     xlsx::Workbook wb;
@@ -256,16 +236,17 @@ QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
 
     std::vector<QString> headers(size_t(P + 1));
     std::vector<double> natural(size_t(P + 1), 0.0);
-    std::vector<bool> money(size_t(P + 1), false), text(size_t(P + 1), false);
+    std::vector<bool> money(size_t(P + 1), false), mark(size_t(P + 1), false), text(size_t(P + 1), false);
     sheet.setColWidthMm(0, kMarginColumnMm);
     for (int c = 1; c <= P; ++c) {
-        const QString header = grid.headerData(c + 1, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString& header = grid.headers.at(c + 1);
         headers[size_t(c)] = header;
         sheet.setText(c, 5, header);
         sheet.setStyle(c, 5, st.header);
-        money[size_t(c)] = isMoneyHeader(header);
-        text[size_t(c)] = !money[size_t(c)] && header.trimmed() != u"НБ";
-        natural[size_t(c)] = header.trimmed() == u"НБ" ? kFlagColumnMm : widestWordMm(header, bold);
+        money[size_t(c)] = grid.isMoney(c + 1);
+        mark[size_t(c)] = grid.columnKinds[size_t(c + 1)] == StringGridModel::MarkColumn;
+        text[size_t(c)] = !money[size_t(c)] && !mark[size_t(c)];
+        natural[size_t(c)] = mark[size_t(c)] ? kFlagColumnMm : widestWordMm(header, bold);
     }
 
     // The cells first, measuring each column's widest line as it goes.
@@ -274,23 +255,21 @@ QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
     for (int s = 0; s < rows; ++s) {
         progress.step();
         const int row = kFirstDataRow + s;
-        const bool caption = isCaptionRow(grid, s);
+        const bool caption = grid.headings[size_t(s)];
         written[size_t(s)].resize(size_t(P + 1));
         for (int c = 1; c <= P; ++c) {
-            const bool isMoney = money[size_t(c)];
             const bool isBold = caption && c == 1;
-            sheet.setStyle(c, row, st.cell[isMoney][isBold]);
-            const QString cell = cellText(grid, s, c + 1);
+            sheet.setStyle(c, row, st.cell[money[size_t(c)]][isBold]);
+            const QString& cell = grid.cell(s, c + 1);
             if (cell.isEmpty()) continue;
-            const QString number = isMoney ? amountText(cell) : QString();
-            if (!number.isEmpty()) {
-                sheet.setText(c, row, number);
+            if (grid.isAmount(s, c + 1)) {
+                sheet.setText(c, row, cell);
                 sheet.markAsNumber(c, row);
-                natural[size_t(c)] = std::max(natural[size_t(c)], widestLineMm(shownAmount(number), plain));
+                natural[size_t(c)] = std::max(natural[size_t(c)], widestLineMm(shownAmount(cell), plain));
             } else {
                 sheet.setText(c, row, cell);
                 written[size_t(s)][size_t(c)] = cell;
-                if (headers[size_t(c)].trimmed() != u"НБ")
+                if (!mark[size_t(c)])
                     natural[size_t(c)] =
                         std::max(natural[size_t(c)], widestLineMm(cell, isBold ? bold : plain));
             }
@@ -298,12 +277,12 @@ QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
     }
 
     const int totalsRow = kFirstDataRow + rows + 1;
-    if (totals.rowCount() > 0) {
-        for (int c = 1; c <= P; ++c) {
-            const QString cell = cellText(totals, 0, c + 1);
+    if (totals.rows > 0) {
+        for (int c = 1; c <= P && c + 1 < totals.cols; ++c) {
+            const QString& cell = totals.cell(0, c + 1);
             if (cell.isEmpty()) continue;
-            const QString number = money[size_t(c)] ? amountText(cell) : QString();
-            if (!number.isEmpty()) {
+            if (totals.isAmount(0, c + 1)) {
+                const QString& number = cell;
                 sheet.setText(c, totalsRow, number);
                 sheet.markAsNumber(c, totalsRow);
                 sheet.setStyle(c, totalsRow, st.totalsMoney);
@@ -333,7 +312,7 @@ QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
     fitRow(5, headerCells, bold, 15 * 72 / 25.4);
     progress.stage(1, 2, rows);
     for (int s = 0; s < rows; ++s, progress.step())
-        fitRow(kFirstDataRow + s, written[size_t(s)], isCaptionRow(grid, s) ? bold : plain, 0);
+        fitRow(kFirstDataRow + s, written[size_t(s)], grid.headings[size_t(s)] ? bold : plain, 0);
 
     // The list prints one landscape page wide, its header row repeated on every page.
     sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
@@ -351,7 +330,9 @@ void CreateXLSXlist(ReportEnv& env, const QAbstractItemModel& registerGrid,
                     const QAbstractItemModel& totalsGrid, int listKind) {
     // The organisation's name may ask for the organisation card: before the work leaves this thread.
     const QString orgName = askOrgName(env.dm, env.dialogs, env.openOrgCard);
-    const GridSnapshot grid(registerGrid), totals(totalsGrid);
+    // The totals line up with the register grid: its money columns are the register's.
+    const std::vector<int> kinds = PrintedGrid::kindsOf(registerGrid);
+    const PrintedGrid grid(registerGrid, kinds), totals(totalsGrid, kinds);
     runReport(
         env, u"CreateXLSXlist"_s,
         [&](JobProgress& progress) { return writeList(env, progress, orgName, grid, totals, listKind); },

@@ -93,31 +93,6 @@ QStringList BadInputTest::recordColumn(const QAbstractItemModel& m, int col) {
     return out;
 }
 
-QStringList workbookCells(const QString& path) {
-    static const char* script = R"(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-out = []
-for ws in wb.worksheets:
-    for row in ws.iter_rows():
-        for c in row:
-            if c.value is not None and c.value != "":
-                out.append("%s!%s=%s" % (ws.title, c.coordinate, c.value if isinstance(c.value, str) else repr(c.value)))
-sys.stdout.write(json.dumps(out))
-)";
-    QProcess py;
-    py.start(QStringLiteral(BUKHTON_PYTHON), {"-c", script, path});
-    if (!py.waitForFinished(120000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": "
-                      << py.readAllStandardError().toStdString();
-        return {};
-    }
-    QStringList out;
-    for (const QJsonValue v : QJsonDocument::fromJson(py.readAllStandardOutput()).array())
-        out << v.toString();
-    return out;
-}
-
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot read>");

@@ -55,8 +55,5 @@ protected:
 // literal treat specially.
 const QStringList& sqlLookingTexts();
 
-// Values of a produced workbook read back with openpyxl: "sheet!A1=value" for every filled cell.
-QStringList workbookCells(const QString& path);
-
 QByteArray fileBytes(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);

@@ -33,6 +33,14 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
     main->acDohodExecute();
     main->acAktivExecute();
     main->acTorgSborExecute();
+    // The printout shows what the page shows: quarter captions, amounts as numbers, the totals line.
+    const QStringList printed[] = {
+        {"B2=Список документов", "B3=Доходы и расходы", "B4=за период 10.01.2024 - 10.04.2024",
+         "B6=1 квартал", "B7=10.01.2024", "C7=Альфа", "F7=1500", "B8=2 квартал", "B9=10.04.2024", "C9=Бета",
+         "G9=200.5", "D11=Итоги:", "F11=1500", "G11=200.5"},
+        {"B3=Основные средства и нематериальные активы", "E7=Итоги:", "F7=0", "G7=0", "I7=0"},
+        {"B3=Торговые сборы", "C7=Итоги:", "E7=0"}};
+    int i = 0;
     for (RegisterView* view : {main->DohodLayout, main->AktivLayout, main->TorgLayout}) {
         QFile::remove(docs);
         shell.opened.clear();
@@ -40,5 +48,12 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
         EXPECT_EQ(dialogs.messages, QStringList());
         EXPECT_GT(QFileInfo(docs).size(), 0);
         EXPECT_EQ(shell.opened, QStringList{docs});
+        QStringList cells;
+        for (const QString& c : workbookCells(docs))
+            cells << c.section('!', 1);
+        for (const QString& expected : printed[i])
+            EXPECT_TRUE(cells.contains(expected))
+                << expected.toStdString() << " in " << cells.join(' ').toStdString();
+        ++i;
     }
 }

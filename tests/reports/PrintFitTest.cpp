@@ -87,9 +87,9 @@ TEST(PrintFit, ThreeThousandRecordYearPrintsWithoutCutRows) {
     p.addOper("sale", "Реализация товаров собственного производства");
     p.addOper("buy", "Приобретение материалов");
 
-    QStandardItemModel grid(0, 9), totals(1, 9);
-    grid.setHorizontalHeaderLabels(
-        {"ID", "YEAR_ID", "Дата, документ", "Клиент", "Операция", "НБ", "Доход", "Расход", "Основание"});
+    // The printed grid shows each client's full name where the register shows its short name, and
+    // totals larger than the year's: wider columns than the real register's.
+    QList<QStringList> rows;
     p.exec("BEGIN");
     int quarter = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -104,25 +104,21 @@ TEST(PrintFit, ThreeThousandRecordYearPrintsWithoutCutRows) {
                    doc);
         if (kv != quarter) {
             quarter = kv;
-            grid.appendRow(
-                {new QStandardItem(), new QStandardItem(), new QStandardItem(QString("%1 квартал").arg(kv))});
+            rows.append({"", "", QString("%1 квартал").arg(kv)});
         }
         const QString shown = QString(summ).replace('.', ',');
-        grid.appendRow({new QStandardItem(QString::number(i + 1)), new QStandardItem("1"),
-                        new QStandardItem(isoToDisplayDate(date) + ", " + doc),
-                        new QStandardItem(kClients[i % kClients.size()]),
-                        new QStandardItem(income ? "sale" : "buy"), new QStandardItem(""),
-                        new QStandardItem(income ? shown : ""), new QStandardItem(income ? "" : shown),
-                        new QStandardItem(basis(i))});
+        rows.append({QString::number(i + 1), "1", isoToDisplayDate(date) + ", " + doc,
+                     kClients[i % kClients.size()], income ? "sale" : "buy", "", income ? shown : "",
+                     income ? "" : shown, basis(i)});
     }
     p.addAsset({"Линия высокопроизводительного электрооборудования для ремонтно-строительных работ", "2",
                 "2024-05-15", "", "2024-06-01", "1200000", "5", "0", "3", "100", "33.33", "400000", "1200000",
                 "0", "0", ""});
     p.exec("COMMIT");
-    for (int c = 0; c < 9; ++c)
-        totals.setItem(0, c,
-                       new QStandardItem(QStringList{"", "", "", "", "Итоги:", "", "1 234 567 890,50 ₽",
-                                                     "987 654,25 ₽", ""}[c]));
+    const auto grid = registerGrid(dohodRegister(), rows);
+    const auto totals =
+        registerGrid(dohodRegister(),
+                     {{"", "", "", "", "Итоги:", "", "1 234 567 890,50 ₽", "987 654,25 ₽", ""}}, true);
 
     CreateKudirUsn(p.env, true);
     keep(p.kudirPath(), "big_usn.xlsx");
@@ -133,7 +129,7 @@ TEST(PrintFit, ThreeThousandRecordYearPrintsWithoutCutRows) {
     CreateKudirPsn(p.env);
     EXPECT_EQ(cutCells(checkRowFit(p.kudirPath())), QStringList());
 
-    CreateXLSXlist(p.env, grid, totals, 0);
+    CreateXLSXlist(p.env, *grid, *totals, 0);
     keep(p.docsPath(), "big_docs.xlsx");
     ASSERT_EQ(p.dialogs.messages, QStringList());
     const QJsonObject list = checkRowFit(p.docsPath());
@@ -144,7 +140,7 @@ TEST(PrintFit, ThreeThousandRecordYearPrintsWithoutCutRows) {
 
     // Money as numbers in the money format, the totals too.
     const ReadBook out = ReadBook::read(p.docsPath(), true);
-    const int totalsRow = 6 + grid.rowCount() + 1;
+    const int totalsRow = 6 + grid->rowCount() + 1;
     for (const QString& ref :
          {QString("F8"), QString("G7"), QString("F%1").arg(totalsRow), QString("G%1").arg(totalsRow)}) {
         EXPECT_EQ(out.kind(0, ref), "n") << ref.toStdString();

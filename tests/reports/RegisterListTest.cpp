@@ -10,20 +10,8 @@
 
 namespace {
 
-// A register view's string grid: the hidden ID and YEAR_ID columns first; "" in column 1 marks a
-// quarter caption row.
-std::unique_ptr<QStandardItemModel> grid(const QStringList& headers, const QList<QStringList>& rows) {
-    auto m = std::make_unique<QStandardItemModel>(int(rows.size()), int(headers.size()));
-    m->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < headers.size(); ++c)
-            m->setItem(r, c, new QStandardItem(rows[r].value(c)));
-    return m;
-}
-
 const QStringList kDohodHeaders = {"ID", "YEAR_ID", "Дата, документ", "Клиент",   "Операция",
                                    "НБ", "Доход",   "Расход",         "Основание"};
-const QStringList kDohodTotals = {"", "", "", "", "Итоги:", "", "6 000,50 ₽", "300,25 ₽", ""};
 
 QString today() {
     return QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
@@ -59,14 +47,11 @@ TEST(RegisterList, PrintsTheIncomeRegisterAsShown) {
     ReportProgram p;
     setOrg(p, "ip");
     const QString longText(150, QChar(0x41E));
-    const auto g =
-        grid(kDohodHeaders, {{"", "", "1 квартал"},
-                             {"1", "1", "15.01.2024,   12", "romashka", "sale", "", "1000,5", "", "Договор"},
-                             {"2", "1", "10.02.2024", "petrov", "buy", "*", "", "300,25", longText},
-                             {"", "", "2 квартал"},
-                             {"4", "1", "05.04.2024", "romashka", "sale", "", "5000", "", ""}});
-    const auto totals = grid(kDohodHeaders, {kDohodTotals});
-    CreateXLSXlist(p.env, *g, *totals, 0);
+    p.addKniga(p.year, 1, "+", "2024-01-15", "1000.5", "romashka", "sale", "Договор", "12");
+    p.addKniga(p.year, 1, "-", "2024-02-10", "300.25", "petrov", "buy", longText, "", 0);
+    p.addKniga(p.year, 2, "+", "2024-04-05", "5000", "romashka", "sale", "");
+    const ShownRegister shown(*p.dm, dohodRegister());
+    CreateXLSXlist(p.env, shown.grid, shown.totals, 0);
     ASSERT_EQ(p.dialogs.messages, QStringList());
     EXPECT_EQ(p.shell.opened, QStringList{p.docsPath()});
 
@@ -130,9 +115,8 @@ TEST(RegisterList, PrintsTheIncomeRegisterAsShown) {
 TEST(RegisterList, EmptyRegisterKeepsItsHeadingAndTotals) {
     ReportProgram p;
     setOrg(p, "ip");
-    const auto g = grid(kDohodHeaders, {});
-    const auto totals = grid(kDohodHeaders, {{"", "", "", "", "Итоги:", "", "0,00 ₽", "0,00 ₽", ""}});
-    CreateXLSXlist(p.env, *g, *totals, 0);
+    const ShownRegister shown(*p.dm, dohodRegister());
+    CreateXLSXlist(p.env, shown.grid, shown.totals, 0);
     ASSERT_EQ(p.dialogs.messages, QStringList());
     const ReadBook out = ReadBook::read(p.docsPath(), true);
     expectHeading(out, "H", "Доходы и расходы", "за период ");
@@ -143,17 +127,18 @@ TEST(RegisterList, EmptyRegisterKeepsItsHeadingAndTotals) {
 
 // The asset register: its date column is "Оплата" (grid column 4), its cost columns are money, and
 // a filtered view whose first record has no quarter (it stands above the first caption) still
-// gives the period from the first to the last record shown.
+// gives the period from the first to the last record shown. The grid is given with the page's roles:
+// its totals line is one no page shows, its label under a money column.
 TEST(RegisterList, AssetRegisterFilteredPeriodAndMoneyCostColumns) {
     ReportProgram p;
     setOrg(p, "ip");
-    const QStringList headers = {"ID",   "YEAR_ID",         "Наименование",   "НБ",       "Оплата",
-                                 "Ввод", "Перв. стоимость", "Ост. стоимость", "% за кв.", "Расход"};
     const auto g =
-        grid(headers, {{"7", "1", "Стол", "", "20.03.2024", "", "500", "0", "100", "500"},
-                       {"", "", "2 квартал"},
-                       {"8", "1", "Станок", "", "15.05.2024", "01.06.2024", "12000", "0", "33,33", "4000"}});
-    const auto totals = grid(headers, {{"", "", "", "", "", "", "Итоги:", "", "", "4 500,00 ₽"}});
+        registerGrid(aktivRegister(),
+                     {{"7", "1", "Стол", "", "20.03.2024", "", "500", "0", "100", "500"},
+                      {"", "", "2 квартал"},
+                      {"8", "1", "Станок", "", "15.05.2024", "01.06.2024", "12000", "0", "33,33", "4000"}});
+    const auto totals =
+        registerGrid(aktivRegister(), {{"", "", "", "", "", "", "Итоги:", "", "", "4 500,00 ₽"}}, true);
     CreateXLSXlist(p.env, *g, *totals, 3);
     ASSERT_EQ(p.dialogs.messages, QStringList());
     const ReadBook out = ReadBook::read(p.docsPath(), true);

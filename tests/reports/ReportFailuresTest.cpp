@@ -235,12 +235,9 @@ TEST(ReportFiles, EveryOutputConvertsWithLibreOffice) {
     keep(p.kudirPath(), "esn.xlsx");
     CreateKudirPsn(p.env);
     keep(p.kudirPath(), "psn.xlsx");
-    QStandardItemModel g(2, 5), totals(1, 5);
-    g.setHorizontalHeaderLabels({"ID", "YEAR_ID", "Дата, документ", "Период", "Уплачено"});
-    g.setItem(0, 2, new QStandardItem("1 квартал"));
-    for (int c = 0; c < 5; ++c)
-        g.setItem(1, c, new QStandardItem(QStringList{"1", "1", "05.03.2024", "I", "1,5"}[c]));
-    CreateXLSXlist(p.env, g, totals, 2);
+    const ShownRegister torg(*p.dm, torgRegister());
+    ASSERT_GT(torg.grid.rowCount(), 1);
+    CreateXLSXlist(p.env, torg.grid, torg.totals, 2);
     keep(p.docsPath(), "docs.xlsx");
 
     QTemporaryDir home;

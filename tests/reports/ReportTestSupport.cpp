@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include <QDir>
 #include <QFile>
@@ -230,4 +231,43 @@ QString colLetter(int col) {
     for (++col; col > 0; col = (col - 1) / 26)
         s.prepend(QChar('A' + (col - 1) % 26));
     return s;
+}
+
+ShownRegister::ShownRegister(TDM& dm, const RegisterDesc& desc)
+    : grid(desc,
+           [&dm, &desc](const std::vector<qint64>& ids) -> Query& { return dm.registerRows(desc.sql, ids); }),
+      totals(int(desc.columns.size())) {
+    keys = dm.registerKeys(desc.sql, QString());
+    std::vector<int> all(size_t(keys.size()));
+    std::iota(all.begin(), all.end(), 0);
+    grid.show(keys, all);
+    totals.setTotalsGrid(true);
+    fillTotals(desc, registerTotals(desc, keys, all), totals);
+}
+
+std::unique_ptr<QStandardItemModel> registerGrid(const RegisterDesc& desc, const QList<QStringList>& rows,
+                                                 bool totals) {
+    const int cols = int(desc.columns.size());
+    auto m = std::make_unique<QStandardItemModel>(int(rows.size()), cols);
+    for (int c = 0; c < cols; ++c) {
+        m->setHeaderData(c, Qt::Horizontal, desc.columns[size_t(c)].header);
+        m->setHeaderData(c, Qt::Horizontal, int(desc.columns[size_t(c)].kind),
+                         StringGridModel::ColumnKindRole);
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        const int kind = totals                       ? StringGridModel::TotalsRow
+                         : rows[r].value(0).isEmpty() ? StringGridModel::HeadingRow
+                                                      : StringGridModel::RecordRow;
+        for (int c = 0; c < cols; ++c) {
+            auto* item = new QStandardItem(rows[r].value(c));
+            item->setData(kind, StringGridModel::RowKindRole);
+            QString amount;
+            for (const QChar ch : rows[r].value(c))
+                if (ch.isDigit() || ch == u',') amount += ch == u',' ? u'.' : ch;
+            if (desc.columns[size_t(c)].kind == StringGridModel::MoneyColumn && !amount.isEmpty())
+                item->setData(amount, StringGridModel::AmountRole);
+            m->setItem(r, c, item);
+        }
+    }
+    return m;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
 
+#include "RegisterLayout.h"
+#include "RegisterModel.h"
 #include "ReportFunctions.h"
 #include "TestSupport.h"
 
@@ -86,6 +90,21 @@ public:
     // name, kv, pay, reg, use, stoim, srok, ostat, kva, dolPer, dolKva, sumKva, sumPer, sumPred, sumPosl, rea
     void addAsset(const QStringList& v, int uchet = 1);
 };
+
+// A register as its page shows it with no filter: the grid model over the program's file, reading its
+// rows as they are asked for, and the totals grid.
+struct ShownRegister {
+    ShownRegister(TDM& dm, const RegisterDesc& desc);
+    RegisterKeys keys;
+    RegisterModel grid;
+    StringGridModel totals;
+};
+
+// A grid of the register's columns with the roles its page gives, holding the given rows: for a grid
+// shaped as no real register can be. A row whose record ID (column 0) is empty is a quarter heading,
+// unless `totals`; a money cell's text, digits and a decimal comma, is also its amount.
+std::unique_ptr<QStandardItemModel> registerGrid(const RegisterDesc& desc, const QList<QStringList>& rows,
+                                                 bool totals = false);
 
 // The small year most book tests work on (the records are listed in SmallYear.cpp).
 struct Rec {

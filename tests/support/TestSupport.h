@@ -64,3 +64,6 @@ public:
 };
 
 QString fixturePath(const QString& name);
+
+// Values of a produced workbook read back with openpyxl: "sheet!A1=value" for every filled cell.
+QStringList workbookCells(const QString& path);

@@ -15,6 +15,8 @@ struct RegisterDesc;
 // quarter and amounts); the cell texts of a row are read from the database when the row is first
 // painted or asked for, a page of rows at a time, and only a few pages are kept. A year of a million
 // records thus opens at the cost of walking its keys, and a filter narrows the records already held.
+// Besides the texts it gives the roles of StringGridModel: each row's kind, each money cell's amount and,
+// as header data, each column's kind.
 class RegisterModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -48,7 +50,9 @@ public:
 private:
     struct Page;
     const Page& page(int index) const;
-    void fetch(int firstRow, int count, StringGridModel& out, int outFirst) const;
+    void fetch(int firstRow, int count, Page& out) const;
+    // The place of a column among desc_.totalsColumns; -1 for a column without a total.
+    int totalIndex(int col) const;
 
     const RegisterDesc& desc_;
     RowSource rows_;

@@ -1,5 +1,7 @@
 #include "RegisterModel.h"
 
+#include <optional>
+
 #include <QHash>
 
 #include "RegisterLayout.h"
@@ -15,6 +17,8 @@ constexpr size_t kPagesKept = 12;
 struct RegisterModel::Page {
     int index;
     StringGridModel rows;
+    // Row by row, the amount of each total's column; none where the record has no amount there.
+    std::vector<std::optional<Money>> amounts;
     Page(int i, int columns) : index(i), rows(columns) {}
 };
 
@@ -41,16 +45,31 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const {
         return int(desc_.columns[size_t(index.column())].align);
     case StringGridModel::RowKindRole:
         return isHeadingRow(index.row()) ? StringGridModel::HeadingRow : StringGridModel::RecordRow;
+    case StringGridModel::AmountRole: {
+        const int t = totalIndex(index.column());
+        if (t < 0 || isHeadingRow(index.row())) return {};
+        const Page& p = page(index.row() / kPageRows);
+        const size_t at = size_t(index.row() % kPageRows) * desc_.totalsColumns.size() + size_t(t);
+        if (at >= p.amounts.size() || !p.amounts[at]) return {};
+        return p.amounts[at]->toPlainString(QLocale::c());
+    }
     default:
         return {};
     }
 }
 
 QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        size_t(section) < desc_.columns.size())
-        return desc_.columns[size_t(section)].header;
+    if (orientation == Qt::Horizontal && section >= 0 && size_t(section) < desc_.columns.size()) {
+        if (role == Qt::DisplayRole) return desc_.columns[size_t(section)].header;
+        if (role == StringGridModel::ColumnKindRole) return int(desc_.columns[size_t(section)].kind);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+int RegisterModel::totalIndex(int col) const {
+    for (size_t t = 0; t < desc_.totalsColumns.size(); ++t)
+        if (desc_.totalsColumns[t].first == col) return int(t);
+    return -1;
 }
 
 void RegisterModel::show(const RegisterKeys& keys, std::vector<int> records) {
@@ -139,8 +158,9 @@ const RegisterModel::Page& RegisterModel::page(int index) const {
     const int first = index * kPageRows;
     const int count = qMin(kPageRows, rowCount() - first);
     p->rows.setRowCount(count);
+    p->amounts.resize(size_t(count) * desc_.totalsColumns.size());
     try {
-        fetch(first, count, p->rows, 0);
+        fetch(first, count, *p);
     } catch (const std::exception&) {
         // A page that cannot be read stays blank rather than failing every paint; the next reload
         // of the register reports what is wrong.
@@ -149,28 +169,33 @@ const RegisterModel::Page& RegisterModel::page(int index) const {
     return *pages_.back();
 }
 
-// Reads the records among rows firstRow .. firstRow+count-1 and writes them to `out` from row outFirst.
-void RegisterModel::fetch(int firstRow, int count, StringGridModel& out, int outFirst) const {
+// Reads the records among rows firstRow .. firstRow+count-1 into the page.
+void RegisterModel::fetch(int firstRow, int count, Page& out) const {
     std::vector<qint64> ids;
     QHash<qint64, int> place;
     for (int r = firstRow; r < firstRow + count; ++r) {
         if (const qint64 id = recordAt(r)) {
             ids.push_back(id);
-            place.insert(id, r - firstRow + outFirst);
+            place.insert(id, r - firstRow);
         }
     }
     if (ids.empty()) return;
-    out.beginFill();
+    out.rows.beginFill();
     Query& q = rows_(ids);
     const RowFields rf(q, desc_.fieldNames);
-    // The totals come from the keys; a page's share of them is not wanted.
-    std::vector<Money> unused(desc_.totalsColumns.size());
+    // The totals come from the keys; what the filler adds up is the amount of this one record. The
+    // filler leaves the cell of a NULL amount empty and adds nothing for it.
+    const size_t width = desc_.totalsColumns.size();
+    std::vector<Money> amount(width);
     for (q.first(); !q.eof(); q.next()) {
         const auto it = place.constFind(rf.f(0).asInteger());
         if (it == place.constEnd()) continue;
-        std::fill(unused.begin(), unused.end(), Money());
-        fillRecordRow(desc_, rf, out, *it, unused);
+        std::fill(amount.begin(), amount.end(), Money());
+        fillRecordRow(desc_, rf, out.rows, *it, amount);
+        for (size_t t = 0; t < width; ++t)
+            if (!out.rows.cellBlank(desc_.totalsColumns[t].first, *it))
+                out.amounts[size_t(*it) * width + t] = amount[t];
     }
     q.close();
-    out.endFill();
+    out.rows.endFill();
 }

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QWidget>
 
+#include "Money.h"
+
 class QCheckBox;
 class QDateEdit;
 
@@ -18,6 +20,9 @@ public:
     void setExact(double value);
     // The value held: the exact one the program put in, or what the user typed.
     double exactValue() const;
+    // The same as an amount of money: exact to the ten-thousandth; what the user typed has two decimals.
+    void setMoney(Money value) { setExact(value.toDouble()); }
+    Money money() const { return Money::fromDouble(exactValue()); }
 
     QValidator::State validate(QString& input, int& pos) const override;
 

@@ -165,15 +165,15 @@ AktivValues TfAktiv::values() const {
     if (!fDATE_REG->isEmpty()) v.dateReg = fDATE_REG->date();
     if (!fDATE_USE->isEmpty()) v.dateUse = fDATE_USE->date();
     if (!fDATE_REA->isEmpty()) v.dateRea = fDATE_REA->date();
-    v.stoim = fSTOIM->exactValue();
+    v.stoim = fSTOIM->money();
     v.srok = fSROK->value();
-    v.ostat = fOSTAT->exactValue();
+    v.ostat = fOSTAT->money();
     v.kva = fKVA->currentIndex() + 1;
     v.dolPer = fDOL_PER->exactValue();
     v.dolKva = fDOL_KVA->exactValue();
     v.sumKva = fSUM_KVA->exactValue();
     v.sumPer = fSUM_PER->exactValue();
-    v.sumPred = fSUM_PRED->exactValue();
+    v.sumPred = fSUM_PRED->money();
     v.sumPosl = fSUM_POSL->exactValue();
     v.uchet = rbNBy->isChecked();
     return v;

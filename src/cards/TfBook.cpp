@@ -317,16 +317,16 @@ BookRecord TfBook::record() const {
     b.name = fNAME->text();
     b.year = fYEAR->value();
     b.date = dateFieldText(fDATE);
-    b.r1s030 = fR1S030->exactValue();
+    b.r1s030 = fR1S030->money();
     for (int i = 0; i < 10; ++i) {
         b.g[i] = fG[i]->value();
-        b.s[i] = fS[i]->exactValue();
+        b.s[i] = fS[i]->money();
     }
     b.subrf = fSUBRF->text();
     b.okato = fOKATO->text();
     b.dateS = dateFieldText(fDATE_S);
     b.dateE = dateFieldText(fDATE_E);
-    b.opb = fOPB->exactValue();
+    b.opb = fOPB->money();
     b.deflt = fDEFAULT->isChecked();
     b.patent = fPATENT->text();
     return b;
@@ -340,16 +340,16 @@ void TfBook::setRecord(const BookRecord& b) {
     // A book saved without its date (possible once) opens on 1 January of its year.
     const QDate opened = QDate::fromString(b.date.trimmed(), kDateFormat);
     fDATE->setDate(opened.isValid() ? opened : QDate(b.year, 1, 1));
-    fR1S030->setExact(b.r1s030);
+    fR1S030->setMoney(b.r1s030);
     for (int i = 0; i < 10; ++i) {
         fG[i]->setValue(b.g[i]);
-        fS[i]->setExact(b.s[i]);
+        fS[i]->setMoney(b.s[i]);
     }
     fSUBRF->setText(b.subrf);
     fOKATO->setText(b.okato);
     setDateFieldText(fDATE_S, b.dateS);
     setDateFieldText(fDATE_E, b.dateE);
-    fOPB->setExact(b.opb);
+    fOPB->setMoney(b.opb);
     fDEFAULT->setChecked(b.deflt);
     fPATENT->setText(b.patent);
     loading_ = false;

@@ -234,7 +234,7 @@ void TfDohod::prepareSave(Statement& q) {
     v.oper = fOPER->text();
     v.date = fDATE->date();
     v.docNum = fDOC_NUM->text();
-    v.summ = Money::fromDouble(fSUMM->exactValue());
+    v.summ = fSUMM->money();
     v.osnov = fOSNOV->toPlainText();
     v.uchet = rbNBy->isChecked();
     prepareDohodSave(q, idDBrow, v);

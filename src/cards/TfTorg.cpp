@@ -75,7 +75,7 @@ void TfTorg::prepareSave(Statement& q) {
     v.docNum = fDOC_NUM->text();
     v.date = fDATE->date();
     v.period = fPERIOD->text();
-    v.summ = Money::fromDouble(fSUMM->exactValue());
+    v.summ = fSUMM->money();
     v.uchet = rbNBy->isChecked();
     prepareTorgSave(q, idDBrow, v);
 }

@@ -96,7 +96,7 @@ void TfVznos::prepareSave(Statement& q) {
     v.docNum = fDOC_NUM->text();
     v.forYear = fPERIOD->value();
     v.kind = fTYPE->currentData().toString();
-    v.amount = fOPS->exactValue();
+    v.amount = fOPS->money();
     v.uchet = rbNBy->isChecked();
     prepareVznosSave(q, idDBrow, v);
 }

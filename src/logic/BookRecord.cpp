@@ -34,21 +34,21 @@ BookRecord loadBook(TDM& dm, int id) {
         dm.select(Statement(QStringLiteral("SELECT * FROM S_YEAR WHERE ID=") + QString::number(id)));
     const Query& q = *rows;
     auto text = [&](const char* col) { return q.field(QString::fromLatin1(col)).asString(); };
-    auto real = [&](const QString& col) { return q.field(col).asFloat(); };
+    auto money = [&](const QString& col) { return q.field(col).asMoney(); };
     BookRecord b;
     b.name = text("NAME");
     b.year = int(q.field(QStringLiteral("YEAR")).asInteger());
     b.date = text("DATE");
-    b.r1s030 = real(QStringLiteral("R1S030"));
+    b.r1s030 = money(QStringLiteral("R1S030"));
     for (int i = 0; i < 10; ++i) {
         b.g[i] = int(q.field(QStringLiteral("G") + num(bookLine(i))).asInteger());
-        b.s[i] = real(QStringLiteral("S") + num(bookLine(i)));
+        b.s[i] = money(QStringLiteral("S") + num(bookLine(i)));
     }
     b.subrf = text("SUBRF");
     b.okato = text("OKATO");
     b.dateS = text("DATE_S");
     b.dateE = text("DATE_E");
-    b.opb = real(QStringLiteral("OPB"));
+    b.opb = money(QStringLiteral("OPB"));
     b.deflt = text("DEFLT") == QLatin1String("*");
     b.patent = text("PATENT");
     return b;
@@ -96,16 +96,16 @@ bool saveBook(TDM& dm, int id, const BookRecord& b) {
     q.setParam(QStringLiteral("fNAME"), b.name.trimmed());
     q.setParam(QStringLiteral("fYEAR"), b.year);
     q.setParam(QStringLiteral("fDATE"), b.date);
-    q.setParam(QStringLiteral("fR1S030"), b.r1s030);
+    q.setParam(QStringLiteral("fR1S030"), b.r1s030.toDouble());
     for (int i = 0; i < 10; ++i) {
         q.setParam(QStringLiteral("fG") + num(bookLine(i)), b.g[i]);
-        q.setParam(QStringLiteral("fS") + num(bookLine(i)), b.s[i]);
+        q.setParam(QStringLiteral("fS") + num(bookLine(i)), b.s[i].toDouble());
     }
     q.setParam(QStringLiteral("fSUBRF"), b.subrf.trimmed());
     q.setParam(QStringLiteral("fOKATO"), b.okato.trimmed());
     q.setParam(QStringLiteral("fDATE_S"), b.dateS);
     q.setParam(QStringLiteral("fDATE_E"), b.dateE);
-    q.setParam(QStringLiteral("fOPB"), b.opb);
+    q.setParam(QStringLiteral("fOPB"), b.opb.toDouble());
     q.setParam(QStringLiteral("fDEFLT"), b.deflt ? QStringLiteral("*") : QString());
     q.setParam(QStringLiteral("fPATENT"), b.patent.trimmed());
     dm.execute(q);

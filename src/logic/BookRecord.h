@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include "Money.h"
+
 class TDM;
 
 // One row of S_YEAR as the book card edits it. Dates are "dd.MM.yyyy" texts or empty.
@@ -12,15 +14,15 @@ struct BookRecord {
     QString name = QStringLiteral("КУДИР УСН");
     int year = 2020;
     QString date;
-    double r1s030 = 0.0;
+    Money r1s030;
     // Section III, lines 020 to 110: the year and the loss of each line.
     std::array<int, 10> g{};
-    std::array<double, 10> s{};
+    std::array<Money, 10> s{};
     QString subrf;
     QString okato;
     QString dateS;
     QString dateE;
-    double opb = 0.0;
+    Money opb;
     bool deflt = true;
     QString patent;
 };

@@ -76,15 +76,15 @@ void prepareAktivSave(Statement& q, int idDBrow, const AktivValues& v) {
     q.setParam(QStringLiteral("fDATE_PAY"), dateToIso(v.datePay));
     q.setParam(QStringLiteral("fDATE_REG"), optionalIso(v.dateReg));
     q.setParam(QStringLiteral("fDATE_USE"), optionalIso(v.dateUse));
-    q.setParam(QStringLiteral("fSTOIM"), v.stoim);
+    q.setParam(QStringLiteral("fSTOIM"), v.stoim.toDouble());
     q.setParam(QStringLiteral("fSROK"), v.srok);
-    q.setParam(QStringLiteral("fOSTAT"), v.ostat);
+    q.setParam(QStringLiteral("fOSTAT"), v.ostat.toDouble());
     q.setParam(QStringLiteral("fKVA"), v.kva);
     q.setParam(QStringLiteral("fDOL_PER"), v.dolPer);
     q.setParam(QStringLiteral("fDOL_KVA"), v.dolKva);
     q.setParam(QStringLiteral("fSUM_KVA"), v.sumKva);
     q.setParam(QStringLiteral("fSUM_PER"), v.sumPer);
-    q.setParam(QStringLiteral("fSUM_PRED"), v.sumPred);
+    q.setParam(QStringLiteral("fSUM_PRED"), v.sumPred.toDouble());
     q.setParam(QStringLiteral("fSUM_POSL"), v.sumPosl);
     q.setParam(QStringLiteral("fDATE_REA"), optionalIso(v.dateRea));
     q.setParam(QStringLiteral("fTYPE"), QStringLiteral("-"));
@@ -133,6 +133,6 @@ void prepareVznosSave(Statement& q, int idDBrow, const VznosValues& v) {
     q.setParam(QStringLiteral("fDOC_NUM"), v.docNum);
     q.setParam(QStringLiteral("fPERIOD"), QString::number(v.forYear));
     q.setParam(QStringLiteral("fTYPE"), v.kind);
-    q.setParam(QStringLiteral("fOPS"), v.amount);
+    q.setParam(QStringLiteral("fOPS"), v.amount.toDouble());
     q.setParam(QStringLiteral("fUCHET"), uchetText(v.uchet));
 }

@@ -37,15 +37,19 @@ struct AktivValues {
     std::optional<QDate> dateReg;
     std::optional<QDate> dateUse;
     std::optional<QDate> dateRea;
-    double stoim = 0;
+    // The amounts the user gives: the costs [6], [8] and the expenses of earlier periods [14].
+    Money stoim;
     int srok = 1;
-    double ostat = 0;
+    Money ostat;
     int kva = 0; // position of the chosen quarter count, 0 when none is chosen
+    // Shares in per cent, and the amounts the calculation derives ([12], [13], [15]): they hold the
+    // calculation's double results unrounded, down to the statement, since the book prints what is
+    // stored as computed; a box typed over holds two decimals as any amount.
     double dolPer = 100;
     double dolKva = 0;
     double sumKva = 0;
     double sumPer = 0;
-    double sumPred = 0;
+    Money sumPred;
     double sumPosl = 0;
     bool uchet = true;
 };
@@ -69,7 +73,7 @@ struct VznosValues {
     QString docNum;
     int forYear = 0;
     QString kind;
-    double amount = 0;
+    Money amount;
     bool uchet = true;
 };
 

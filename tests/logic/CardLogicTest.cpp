@@ -15,12 +15,12 @@ TEST(AktivCalc, SpreadsTheCostOverTheChosenQuarters) {
     auto values = [](double stoim, double ostat, int kva, double dolPer, double dolKva, double sumPred,
                      double sumPosl) {
         AktivValues v;
-        v.stoim = stoim;
-        v.ostat = ostat;
+        v.stoim = Money::fromDouble(stoim);
+        v.ostat = Money::fromDouble(ostat);
         v.kva = kva;
         v.dolPer = dolPer;
         v.dolKva = dolKva;
-        v.sumPred = sumPred;
+        v.sumPred = Money::fromDouble(sumPred);
         v.sumPosl = sumPosl;
         v.sumKva = -1; // always recomputed
         v.sumPer = -1;
@@ -33,6 +33,9 @@ TEST(AktivCalc, SpreadsTheCostOverTheChosenQuarters) {
         {"no selection", values(1000, 5000, 0, 100, 25, 100, 7), 25, 250, 0, 4900},
         {"first half-year", values(1000, 1000, 1, 100, 0, 0, 7), 100, 1000, 1000, 7},
         {"second half-year", values(2000, 3000, 2, 50, 0, 500, 7), 25, 500, 1000, 1500},
+        // The results are not rounded to the ten-thousandths an amount holds.
+        {"a third of the cost", values(100000, 0, 3, 100, 0, 0, 7), 100.0 / 3, 100.0 / 3 * 100000 / 100,
+         3 * (100.0 / 3 * 100000 / 100), 7},
     };
     for (const Case& k : cases) {
         AktivValues v = k.in;

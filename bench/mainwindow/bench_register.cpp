@@ -50,9 +50,9 @@ void check(int rc, sqlite3* db) {
 
 // A book with `n` income and expense records spread over the year, names and bases as people write them.
 void fill(TDM& dm, int n) {
-    dm.FDConn.exec(
+    dm.execute(Statement(
         QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES('КУДИР 2024', 2024, "
-                       "'01.01.2024', '*'); INSERT INTO S_ORG(TYPE, NAME) VALUES('ip', 'Петров П.П.');"));
+                       "'01.01.2024', '*'); INSERT INTO S_ORG(TYPE, NAME) VALUES('ip', 'Петров П.П.');")));
     sqlite3* db = dm.FDConn.handle();
     const char* sql = "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, OSNOV, UCHET) "
                       "VALUES(1, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -214,16 +214,12 @@ int main(int argc, char** argv) {
         std::vector<double> old;
         {
             StringGridModel grid(int(dohodRegister().columns.size()));
-            Query& q = dm.FDQ;
             for (int i = 0; i < qMax(1, reps / 2); ++i)
                 old.push_back(timeMs(
                     [&] {
                         grid.setRowCount(0);
-                        q.clear();
-                        q.add(sql);
-                        q.openForward();
-                        layoutRegister(dohodRegister(), q, grid);
-                        q.close();
+                        const TDM::Rows q = dm.selectForward(Statement(sql));
+                        layoutRegister(dohodRegister(), *q, grid);
                     },
                     1));
         }

@@ -67,7 +67,7 @@ void makeProgramFolder(const QString& programDir, int records) {
     TDM dm(dialogs);
     dm.createDB(programDir + QStringLiteral("db/"), QStringLiteral("bukhton.db"));
     dm.connect(programDir + QStringLiteral("db/bukhton.db"));
-    dm.FDConn.exec(
+    dm.execute(Statement(
         QStringLiteral(
             "BEGIN;"
             "INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES('КУДИР 2024', 2024, '01.01.2024', '*');"
@@ -79,7 +79,7 @@ void makeProgramFolder(const QString& programDir, int records) {
             "CAST(i AS TEXT), (i % 997) * 10 + 0.25, 'Оплата по договору № ' || i, 1 "
             "FROM (SELECT i, i * 12 / %1 + 1 AS m FROM n);"
             "COMMIT;")
-            .arg(records));
+            .arg(records)));
     dm.disconnect();
 }
 

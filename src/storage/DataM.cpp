@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "DbError.h"
+#include "DbSafety.h"
 #include "Dialogs.h"
 #include "PreparedStatement.h"
 #include "TaxSettings.h"
@@ -374,6 +375,14 @@ void TDM::deleteById(const QString& table, int id) {
 
 std::unique_ptr<Transaction> TDM::transaction() {
     return std::make_unique<Transaction>(FDConn);
+}
+
+bool TDM::inTransaction() const {
+    return connected() && !sqlite3_get_autocommit(FDConn.handle());
+}
+
+QString TDM::makeBackup(const QString& dbDir, const QDateTime& now) {
+    return backups::make(FDConn, dbDir, now);
 }
 
 std::unique_ptr<PreparedStatement> TDM::prepare(const QString& sql) {

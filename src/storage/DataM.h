@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -136,6 +137,10 @@ public:
     qint64 lastInsertId() const { return FDConn.lastInsertId(); }
     // Begins a transaction: the writes until commit() form one; leaving without it rolls them back.
     std::unique_ptr<Transaction> transaction();
+    // Whether a transaction is open on the connection; may be asked from another thread.
+    bool inTransaction() const;
+    // A dated copy of the file in the copies folder beside `dbDir`; returns its path. Throws DbError.
+    QString makeBackup(const QString& dbDir, const QDateTime& now);
     // A statement compiled once and run with fresh parameters many times; throws DbError.
     std::unique_ptr<PreparedStatement> prepare(const QString& sql);
     // The tax settings of a book; nothing when none are saved yet. Both throw DbError.

@@ -62,13 +62,9 @@ Check inspect(const QString& dbPath, const QString& countSql) {
     RecordingDialogs quiet;
     TDM dm(quiet);
     dm.connect(dbPath);
-    dm.FDQ.setSql("PRAGMA integrity_check");
-    dm.FDQ.open();
     Check c;
-    c.integrity = dm.FDQ.field(0).asString();
-    dm.FDQ.setSql(countSql);
-    dm.FDQ.open();
-    c.rows = int(dm.FDQ.field(0).asInteger());
+    c.integrity = dm.select(Statement("PRAGMA integrity_check"))->field(0).asString();
+    c.rows = int(dm.select(Statement(countSql))->field(0).asInteger());
     return c;
 }
 

@@ -251,7 +251,7 @@ TEST_F(SafetyTest, TheOldestCopyCanBeRestoredAndADamagedCopyIsRefused) {
     p.dm->connect(p.dbPath());
     for (int d = 0; d < backups::kKept; ++d) {
         p.exec(QStringLiteral("UPDATE KNIGA SET SUMM = %1").arg(d + 1));
-        backups::make(p.dm->FDConn, dbDir(), day(d));
+        p.dm->makeBackup(dbDir(), day(d));
     }
     p.exec(QStringLiteral("UPDATE KNIGA SET SUMM = 99"));
     const QString oldest = backups::list(dbDir()).last();

@@ -97,7 +97,7 @@ TEST(Startup, RefusesADatabaseLockedByAnotherProcess) {
         RecordingDialogs d;
         TDM other(d);
         other.connect(dir.path() + "/db/bukhton.db");
-        other.FDConn.exec("INSERT INTO S_YEAR(NAME, YEAR) VALUES('x', 2024);");
+        other.execute(Statement("INSERT INTO S_YEAR(NAME, YEAR) VALUES('x', 2024);"));
         (void)!write(ready[1], "1", 1);
         pause();
         _exit(0);

@@ -63,14 +63,12 @@ protected:
 
     // Every column of the one row `sql` selects, NULL told apart from an empty text.
     QString rowText(const QString& sql) {
-        dm().FDQ.setSql(sql);
-        dm().FDQ.open();
+        const TDM::Rows q = dm().select(Statement(sql));
         QStringList cells;
-        for (int i = 0; i < dm().FDQ.columnNames().size(); ++i) {
-            const Field f = dm().FDQ.field(i);
+        for (int i = 0; i < q->columnNames().size(); ++i) {
+            const Field f = q->field(i);
             cells << (f.isNull() ? QStringLiteral("<NULL>") : f.asString());
         }
-        dm().FDQ.close();
         return cells.join(QLatin1Char('|'));
     }
 
@@ -358,7 +356,7 @@ TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
 }
 
 TEST_F(DohodCardTest, WithoutAConnectionTheCardOpensAndASaveWritesNothing) {
-    const QString file = dm().FDConn.path();
+    const QString file = program->ctx.folder.db() + QStringLiteral("bukhton.db");
     dm().disconnect();
     whenModal(card(), [this] {
         EXPECT_EQ(dialogs.messages, QStringList{"База данных не доступна"});

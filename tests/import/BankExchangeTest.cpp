@@ -48,16 +48,15 @@ protected:
     // whether an amount became a number.
     QStringList rows() {
         QStringList out;
-        tp.dm->FDQ.setSql(
-            QStringLiteral("SELECT YEAR_ID, KV, TYPE, CLIENT, DATE, quote(DOC_NUM), quote(SUMM), "
-                           "OSNOV, OPER IS NULL, UCHET FROM KNIGA ORDER BY ID"));
-        tp.dm->FDQ.open();
-        for (; !tp.dm->FDQ.eof(); tp.dm->FDQ.next()) {
+        const TDM::Rows q = tp.dm->select(
+            Statement(QStringLiteral("SELECT YEAR_ID, KV, TYPE, CLIENT, DATE, quote(DOC_NUM), quote(SUMM), "
+                                     "OSNOV, OPER IS NULL, UCHET FROM KNIGA ORDER BY ID")));
+        for (; !q->eof(); q->next()) {
             QStringList cells;
             for (int c = 0; c < 8; ++c)
-                cells << tp.dm->FDQ.field(c).asString();
-            EXPECT_EQ(tp.dm->FDQ.field(8).asInteger(), 1) << "OPER is left empty";
-            EXPECT_EQ(tp.dm->FDQ.field(9).asInteger(), 1) << "UCHET keeps its default";
+                cells << q->field(c).asString();
+            EXPECT_EQ(q->field(8).asInteger(), 1) << "OPER is left empty";
+            EXPECT_EQ(q->field(9).asInteger(), 1) << "UCHET keeps its default";
             out << cells.join(QLatin1Char('|'));
         }
         return out;

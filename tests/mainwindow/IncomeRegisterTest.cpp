@@ -198,13 +198,13 @@ TEST_F(MainWindowTest, FilterFindsWhatTheLikeStatementFinds) {
         QStringList shown;
         for (int r = 0; r < v->gridModel->rowCount(); ++r)
             if (const qint64 id = v->gridModel->recordAt(r)) shown << QString::number(id);
-        Query q(program->DM->FDConn);
+        Statement s;
         for (const QString& line : registerStatement(dohodRegister(), QString::fromUtf8(t)))
-            q.add(line);
-        q.open();
+            s.add(line);
+        const TDM::Rows q = program->DM->select(s);
         QStringList expected;
-        for (q.first(); !q.eof(); q.next())
-            expected << q.field(QStringLiteral("ID")).asString();
+        for (q->first(); !q->eof(); q->next())
+            expected << q->field(QStringLiteral("ID")).asString();
         EXPECT_EQ(shown, expected);
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();

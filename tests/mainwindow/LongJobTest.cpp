@@ -11,8 +11,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <sqlite3.h>
-
 #include "MainWindowFixture.h"
 
 namespace {
@@ -109,12 +107,12 @@ TEST_F(MainWindowTest, LongJobsLeaveTheWindowAnsweringAndCancelLeavesEverythingA
 
         std::atomic<bool> held{false}, gateOpened{false};
         QSemaphore gate;
-        sqlite3* db = dm().FDConn.handle();
+        TDM& data = dm();
         int writes = 0;
-        main->jobs.setStepHook([&, db](JobProgress&) {
+        main->jobs.setStepHook([&](JobProgress&) {
             if (held) return;
             // An import is held once it has written a few rows of its transaction.
-            if (c.insideTransaction && (sqlite3_get_autocommit(db) || ++writes < 5)) return;
+            if (c.insideTransaction && (!data.inTransaction() || ++writes < 5)) return;
             held = true;
             // Only a job run on the window thread would wait here in vain; the bound ends that hang.
             gateOpened = gate.tryAcquire(1, 60000);

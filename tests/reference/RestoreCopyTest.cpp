@@ -33,8 +33,8 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
     exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, SUMM, OSNOV) "
                         "VALUES(%1, 1, '+', '2024-01-10', 100, 'первая')")
              .arg(book));
-    backups::make(dm().FDConn, program->ctx.folder.db(), QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
-    backups::make(dm().FDConn, program->ctx.folder.db(), QDateTime(QDate(2024, 5, 2), QTime(9, 30)));
+    dm().makeBackup(program->ctx.folder.db(), QDateTime(QDate(2024, 5, 1), QTime(9, 30)));
+    dm().makeBackup(program->ctx.folder.db(), QDateTime(QDate(2024, 5, 2), QTime(9, 30)));
     // What follows the copies is what the restore takes back.
     exec(QStringLiteral("UPDATE S_YEAR SET NAME='Переименована'"));
     exec(QStringLiteral("UPDATE KNIGA SET OSNOV='после копии'"));

@@ -88,15 +88,13 @@ void ProgramTest::createDb() {
 }
 
 void ProgramTest::exec(const QString& sql) {
-    dm().FDConn.exec(sql);
+    dm().execute(Statement(sql));
 }
 
 QString ProgramTest::scalar(const QString& sql, const QString& nullText) {
-    Query q(dm().FDConn);
-    q.setSql(sql);
-    q.open();
-    if (q.eof()) return QStringLiteral("<no row>");
-    return q.field(0).isNull() ? nullText : q.field(0).asString();
+    const TDM::Rows q = dm().select(Statement(sql));
+    if (q->eof()) return QStringLiteral("<no row>");
+    return q->field(0).isNull() ? nullText : q->field(0).asString();
 }
 
 int ProgramTest::count(const QString& table) {

@@ -38,13 +38,11 @@ TestProgram::TestProgram() {
 }
 
 void TestProgram::exec(const QString& sql) {
-    dm->FDConn.exec(sql);
+    dm->execute(Statement(sql));
 }
 
 QString TestProgram::scalar(const QString& sql) {
-    dm->FDQ.setSql(sql);
-    dm->FDQ.open();
-    return dm->FDQ.field(0).asString();
+    return dm->select(Statement(sql))->field(0).asString();
 }
 
 int TestProgram::addBook(int year, bool active, const QString& name) {

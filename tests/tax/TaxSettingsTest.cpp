@@ -6,12 +6,10 @@
 
 TEST(TaxSettingsStore, SavesPerBookAndGoesWithTheBook) {
     TestProgram p;
-    Database& db = p.dm->FDConn;
-    createTaxSettingsTable(db);
-    createTaxSettingsTable(db); // on every connect: an existing table stays
+    TDM& dm = *p.dm; // its connect made the table the new file lacked
     const int book = p.addBook(2025, true);
     const int other = p.addBook(2026, false);
-    EXPECT_FALSE(loadTaxSettings(db, book));
+    EXPECT_FALSE(dm.taxSettings(book));
 
     TaxSettings s;
     s.object = TaxObject::IncomeLessExpenses;
@@ -19,14 +17,16 @@ TEST(TaxSettingsStore, SavesPerBookAndGoesWithTheBook) {
     s.employees = true;
     s.oktmo = QStringLiteral("45378000001");
     s.fixedContributionsFromQ1 = true;
-    saveTaxSettings(db, book, s);
-    saveTaxSettings(db, other, defaultTaxSettings(2026));
-    EXPECT_EQ(loadTaxSettings(db, book), s);
+    dm.saveTaxSettings(book, s);
+    dm.saveTaxSettings(other, defaultTaxSettings(2026));
+    EXPECT_EQ(dm.taxSettings(book), s);
+    dm.connect(p.dbPath()); // every connect makes the table when a file lacks it: this one stays
+    EXPECT_EQ(dm.taxSettings(book), s);
 
     s = {TaxObject::Income, 725, false, QString(), false};
-    saveTaxSettings(db, book, s);
-    EXPECT_EQ(loadTaxSettings(db, book), s);
-    EXPECT_EQ(loadTaxSettings(db, other), defaultTaxSettings(2026));
+    dm.saveTaxSettings(book, s);
+    EXPECT_EQ(dm.taxSettings(book), s);
+    EXPECT_EQ(dm.taxSettings(other), defaultTaxSettings(2026));
     EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM NALOG")), QStringLiteral("2"));
 
     // A book without records may be deleted: its settings must not hold it back.

@@ -41,9 +41,9 @@ protected:
         TDM dm(quiet);
         dm.createDB(dir.path() + "/db/", "bukhton.db");
         dm.connect(dir.path() + "/db/bukhton.db");
-        dm.FDConn.exec(
-            "INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES('КУДИР УСН', 2024, '01.01.2024', '*')");
-        dm.FDConn.exec("INSERT INTO S_ORG(TYPE, NAME, INN) VALUES('ip', 'Иванов', '500100732259')");
+        dm.execute(Statement(
+            "INSERT INTO S_YEAR(NAME, YEAR, DATE, DEFLT) VALUES('КУДИР УСН', 2024, '01.01.2024', '*')"));
+        dm.execute(Statement("INSERT INTO S_ORG(TYPE, NAME, INN) VALUES('ip', 'Иванов', '500100732259')"));
     }
 
     void start(const QByteArray& versionFile, const QByteArray& installer = {}, qint64 holdAfter = 0) {

@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, ALargeStatementImportsWholeOrNotAtAll) {
             "'|' || DOC_NUM || '|' || SUMM || '|' || OSNOV, ';') || ':' || "
             "(SELECT group_concat(seq) FROM sqlite_sequence WHERE name = 'KNIGA') FROM KNIGA");
     };
-    sqlite3* db = dm().FDConn.handle();
+    TDM& data = dm();
     const struct {
         const char* name;
         bool cp1251;
@@ -216,10 +216,9 @@ TEST_F(MainWindowTest, ALargeStatementImportsWholeOrNotAtAll) {
         dialogs.reset();
         int written = 0;
         bool cancelled = false;
-        main->jobs.setStepHook([&, db](JobProgress& progress) {
+        main->jobs.setStepHook([&](JobProgress& progress) {
             // A step inside the transaction is a document written.
-            if (c.cancelAfter == 0 || cancelled || sqlite3_get_autocommit(db) || ++written < c.cancelAfter)
-                return;
+            if (c.cancelAfter == 0 || cancelled || !data.inTransaction() || ++written < c.cancelAfter) return;
             cancelled = true;
             progress.cancel();
         });

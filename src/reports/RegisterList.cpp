@@ -282,11 +282,10 @@ QString writeList(ReportEnv& env, JobProgress& progress, const QString& orgName,
             const QString& cell = totals.cell(0, c + 1);
             if (cell.isEmpty()) continue;
             if (totals.isAmount(0, c + 1)) {
-                const QString& number = cell;
-                sheet.setText(c, totalsRow, number);
+                sheet.setText(c, totalsRow, cell);
                 sheet.markAsNumber(c, totalsRow);
                 sheet.setStyle(c, totalsRow, st.totalsMoney);
-                natural[size_t(c)] = std::max(natural[size_t(c)], widestLineMm(shownAmount(number), plain));
+                natural[size_t(c)] = std::max(natural[size_t(c)], widestLineMm(shownAmount(cell), plain));
             } else {
                 sheet.setText(c, totalsRow, cell);
                 sheet.setStyle(c, totalsRow, st.totalsText);

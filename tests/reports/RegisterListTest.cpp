@@ -155,3 +155,29 @@ TEST(RegisterList, AssetRegisterFilteredPeriodAndMoneyCostColumns) {
     EXPECT_TRUE(out.style(0, "B7").value("bold").toBool());
     EXPECT_EQ(out.text(0, "F10"), "Итоги:");
 }
+
+// A computed amount keeps its ten-thousandths in the cell and in the total, which the money format
+// then shows to the kopeck, as the grid does; a NULL amount leaves its cell empty.
+TEST(RegisterList, ComputedAmountsAndTheirTotalsArePrintedExactly) {
+    ReportProgram p;
+    setOrg(p, "ip");
+    // name, kv, pay, reg, use, stoim, srok, ostat, kva, dolPer, dolKva, sumKva, sumPer, sumPred, sumPosl, rea
+    p.addAsset({"Станок", "1", "2024-02-01", "", "", "100000", "5", "NULL", "3", "100", "100.0 / 3",
+                "100.0 / 3 * 1000", "100000", "0", "0", ""});
+    p.addAsset({"Пресс", "2", "2024-05-01", "", "", "40000", "5", "0", "3", "100", "100.0 / 3",
+                "100.0 / 3 * 400", "40000", "0", "0", ""});
+    const ShownRegister shown(*p.dm, aktivRegister());
+    CreateXLSXlist(p.env, shown.grid, shown.totals, 3);
+    ASSERT_EQ(p.dialogs.messages, QStringList());
+    const ReadBook out = ReadBook::read(p.docsPath(), true);
+    EXPECT_EQ(out.text(0, "B7"), "Станок");
+    EXPECT_DOUBLE_EQ(out.number(0, "I7"), 33333.3333);
+    EXPECT_EQ(out.kind(0, "G7"), "") << "no residual value";
+    EXPECT_DOUBLE_EQ(out.number(0, "I9"), 13333.3333);
+    EXPECT_EQ(out.text(0, "E11"), "Итоги:");
+    EXPECT_DOUBLE_EQ(out.number(0, "F11"), 140000);
+    EXPECT_EQ(out.kind(0, "G11"), "n");
+    // The total of the amounts shown, not of the kopecks the totals grid shows ("46 666,67 ₽").
+    EXPECT_DOUBLE_EQ(out.number(0, "I11"), 46666.6666);
+    EXPECT_EQ(out.style(0, "I11").value("fmt").toString(), "#,##0.00");
+}

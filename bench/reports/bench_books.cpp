@@ -5,8 +5,10 @@
 // with their merges and formats) in the same run; and the book's period queries (the four quarters
 // of income, expenses and trade fees, every field read) against bare SQLite stepping through the
 // same statements on the same connection (CPU time of the thread: the rest is wall time). The smallest size
-// shows the fixed cost of a book (template, eleven sheets, save); two parts of it are measured alone: the
-// integrity check before every book and writing the finished file with its fsync. Peak memory is the
+// shows the fixed cost of a book (template, eleven sheets, save); parts of it are measured alone: the full
+// integrity check (the first book on a file state), the check before a book on a state already checked
+// ("known"), and writing the finished file as a book does, beside writing it with an fsync before the
+// rename as books did before. Peak memory is the
 // process's after the first book of the size, before the reference's cells are built. Prints medians and
 // ratios; fails nothing.
 
@@ -23,6 +25,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -164,26 +167,24 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
     if (workbook_close(wb) != LXW_NO_ERROR) std::fprintf(stderr, "libxlsxwriter failed\n");
 }
 
-// The book's period queries through the data module, every field of every row read in its stored
-// kind, as the reference reads it (a number formatted as text would measure the formatting, which
-// the book does not do); `sqls` receives the statements for the reference.
+// The book's period queries as the book reads them: each quarter's count (for the progress) and its
+// rows stepped in place, every field read in its stored kind, as the reference reads it; `sqls`
+// receives the statements for the reference.
 void periodQueries(TDM& dm, QStringList* sqls) {
     volatile qint64 sink = 0;
     for (int q = 1; q <= 4; ++q) {
-        const TDM::Rows rows = dm.getDbKnigaAndTorgToQuery(q);
-        Query& rs = *rows;
-        if (sqls) *sqls << rs.sql();
-        const int cols = int(rs.columnNames().size());
-        for (rs.first(); !rs.eof(); rs.next())
-            for (int c = 0; c < cols; ++c) {
-                const Field f = rs.field(c);
-                if (const auto* text = std::get_if<QString>(&f.value()))
-                    sink = sink + text->size();
+        sink = sink + dm.countKnigaAndTorg(q);
+        const auto rows = dm.getDbKnigaAndTorgStepped(q);
+        SteppedStatement& rs = *rows;
+        if (sqls) *sqls << QString::fromUtf8(sqlite3_sql(rs.handle()));
+        const int cols = sqlite3_column_count(rs.handle());
+        while (rs.step())
+            for (int c = 0; c < cols; ++c)
+                if (sqlite3_column_type(rs.handle(), c) == SQLITE_TEXT)
+                    sink = sink + qint64(rs.text(c).size());
                 else
-                    sink = sink + f.asInteger();
-            }
+                    sink = sink + sqlite3_column_int64(rs.handle(), c);
     }
-    dm.FDQ.close();
 }
 
 // The same statements prepared and stepped by bare SQLite, every column read.
@@ -204,12 +205,22 @@ void bareQueries(TDM& dm, const QStringList& sqls) {
     }
 }
 
-// Writes `bytes` the way a book is saved: a temporary file beside the target, fsync, rename.
-void saveLikeABook(const QString& path, const QByteArray& bytes) {
+// Writes `bytes` the way a book was saved before: a temporary file beside the target, fsync, rename.
+void saveWithFsync(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     f.commit();
+}
+
+// And the way it is saved now: the same without the fsync.
+void saveLikeABook(const QString& path, const QByteArray& bytes) {
+    QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+    f.open();
+    f.write(bytes);
+    f.close();
+    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
+        f.setAutoRemove(false);
 }
 
 } // namespace
@@ -217,9 +228,9 @@ void saveLikeABook(const QString& path, const QByteArray& bytes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %10s %12s %7s %10s %9s %10s %8s %7s %9s %9s\n", "records", "book, ms", "libxlsxw, ms",
-                "ratio", "µs/record", "peak, MB", "queries, ms", "bare, ms", "ratio", "check, ms",
-                "save, ms");
+    std::printf("%-8s %10s %12s %7s %10s %9s %10s %8s %7s %9s %9s %9s %10s\n", "records", "book, ms",
+                "libxlsxw, ms", "ratio", "µs/record", "peak, MB", "queries, ms", "bare, ms", "ratio",
+                "check, ms", "known, ms", "save, ms", "fsync, ms");
     // Sizes may be given on the command line (for profiling one of them); "million" is 1 000 000.
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
@@ -245,7 +256,7 @@ int main(int argc, char** argv) {
         const QString book = programDir + QStringLiteral("files/kudir.xlsx");
 
         const int runs = records >= 1000000 ? 1 : records >= 100000 ? 5 : 7;
-        std::vector<double> ours, reference, queries, bare, check, save;
+        std::vector<double> ours, reference, queries, bare, check, known, save, fsynced;
         double peak = 0;
         std::vector<std::vector<Row>> cells;
         for (int i = 0; i < runs; ++i) {
@@ -267,8 +278,11 @@ int main(int argc, char** argv) {
             bareQueries(dm, sqls);
             bare.push_back(cpuMs() - start);
             t.restart();
-            checkBeforeWork(dm, programDir + QStringLiteral("db/"), false);
+            integrityProblem(dm.FDConn, false);
             check.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            checkBeforeWork(dm, programDir + QStringLiteral("db/"), false);
+            known.push_back(double(t.nsecsElapsed()) / 1e6);
             QFile f(book);
             f.open(QIODevice::ReadOnly);
             const QByteArray bytes = f.readAll();
@@ -278,11 +292,15 @@ int main(int argc, char** argv) {
             if (i == 0 && qEnvironmentVariableIsSet("BUKHTON_BENCH_KEEP_BOOK"))
                 QFile::copy(book, qEnvironmentVariable("BUKHTON_BENCH_KEEP_BOOK"));
             save.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            saveWithFsync(book, bytes);
+            fsynced.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         if (dialogs.shown) return 1;
         const double o = median(ours), r = median(reference), qm = median(queries), b = median(bare);
-        std::printf("%-8d %10.1f %12.1f %7.2f %10.2f %9.0f %10.1f %8.1f %7.2f %9.1f %9.1f\n", records, o, r,
-                    o / r, o * 1000 / records, peak, qm, b, qm / b, median(check), median(save));
+        std::printf("%-8d %10.1f %12.1f %7.2f %10.2f %9.0f %10.1f %8.1f %7.2f %9.1f %9.2f %9.1f %10.1f\n",
+                    records, o, r, o / r, o * 1000 / records, peak, qm, b, qm / b, median(check),
+                    median(known), median(save), median(fsynced));
         std::fflush(stdout);
     }
     return 0;

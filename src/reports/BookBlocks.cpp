@@ -81,38 +81,107 @@ RecordFields::RecordFields(const Query& q)
       osnov(fieldIndex(q, u"OSNOV"_s)), clientName(fieldIndex(q, u"ClientName"_s)),
       client(fieldIndex(q, u"CLIENT"_s)), summ(fieldIndex(q, u"SUMM"_s)) {}
 
-QString displayDate(const QString& iso) {
-    if (iso.size() == 10 && iso.at(4) == u'-' && iso.at(7) == u'-') {
+RecordFields::RecordFields(const SteppedStatement& q)
+    : type(q.column("TYPE")), date(q.column("DATE")), docNum(q.column("DOC_NUM")), oper(q.column("OPER")),
+      operName(q.column("OperName")), osnov(q.column("OSNOV")), clientName(q.column("ClientName")),
+      client(q.column("CLIENT")), summ(q.column("SUMM")) {}
+
+namespace {
+
+std::string_view view(const QByteArray& b) {
+    return {b.constData(), size_t(b.size())};
+}
+
+void appendDisplayDate(std::string& out, std::string_view iso) {
+    if (iso.size() == 10 && iso[4] == '-' && iso[7] == '-') {
         bool digits = true;
         for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-            digits = digits && iso.at(i).isDigit() && iso.at(i).unicode() < 128;
-        if (digits && QDate::isValid(iso.left(4).toInt(), iso.mid(5, 2).toInt(), iso.mid(8, 2).toInt())) {
-            QString out(10, u'.');
-            const int from[] = {8, 9, -1, 5, 6, -1, 0, 1, 2, 3};
-            for (int i = 0; i < 10; ++i)
-                if (from[i] >= 0) out[i] = iso.at(from[i]);
-            return out;
+            digits = digits && iso[size_t(i)] >= '0' && iso[size_t(i)] <= '9';
+        const auto number = [&](size_t at, size_t n) {
+            int v = 0;
+            for (size_t i = at; i < at + n; ++i)
+                v = v * 10 + (iso[i] - '0');
+            return v;
+        };
+        if (digits && QDate::isValid(number(0, 4), number(5, 2), number(8, 2))) {
+            out.append(iso.substr(8, 2)).append(1, '.').append(iso.substr(5, 2)).append(1, '.');
+            out.append(iso.substr(0, 4));
+            return;
         }
     }
-    return isoToDisplayDate(iso);
+    out += view(isoToDisplayDate(QString::fromUtf8(iso.data(), qsizetype(iso.size()))).toUtf8());
+}
+
+// Whether the text is empty once trimmed as QString::trimmed trims.
+bool blank(std::string_view utf8) {
+    for (const char c : utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed().isEmpty();
+        if (c != ' ' && (c < '\t' || c > '\r')) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString displayDate(const QString& iso) {
+    std::string out;
+    appendDisplayDate(out, view(iso.toUtf8()));
+    return QString::fromStdString(out);
+}
+
+void appendRecordDateDoc(std::string& out, std::string_view isoDate, std::string_view docNum,
+                         std::string_view separator) {
+    appendDisplayDate(out, isoDate);
+    if (!blank(docNum)) out.append(separator).append(docNum);
 }
 
 QString recordDateDoc(const QString& isoDate, const QString& docNum, const QString& separator) {
-    QString text = displayDate(isoDate);
-    if (!docNum.trimmed().isEmpty()) text += separator + docNum;
-    return text;
+    std::string out;
+    appendRecordDateDoc(out, view(isoDate.toUtf8()), view(docNum.toUtf8()), view(separator.toUtf8()));
+    return QString::fromStdString(out);
 }
 
+namespace {
+
+// The parts of column C, each as the query holds it.
+struct DescriptionParts {
+    bool noOperName, noClientName;
+    std::string_view oper, operName, osnov, clientName, client;
+};
+
+void appendDescription(std::string& out, const DescriptionParts& p, bool tradeFeeException) {
+    if (tradeFeeException && p.noOperName && p.oper == "Торговый сбор") {
+        out.append("Торговый сбор за ").append(p.osnov);
+        return;
+    }
+    if (!p.noOperName) out.append(p.operName).append(" / ");
+    out.append(p.osnov).append(" / ");
+    out.append(p.noClientName ? p.client : p.clientName);
+}
+
+} // namespace
+
 QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeException) {
-    const Field operName = q.field(f.operName);
-    if (tradeFeeException && operName.isNull() && q.field(f.oper).asString() == u"Торговый сбор")
-        return u"Торговый сбор за "_s + q.field(f.osnov).asString();
-    QString text;
-    if (!operName.isNull()) text = operName.asString() + u" / "_s;
-    text += q.field(f.osnov).asString() + u" / "_s;
-    const Field clientName = q.field(f.clientName);
-    text += clientName.isNull() ? q.field(f.client).asString() : clientName.asString();
-    return text;
+    const QByteArray oper = q.field(f.oper).asString().toUtf8(),
+                     operName = q.field(f.operName).asString().toUtf8(),
+                     osnov = q.field(f.osnov).asString().toUtf8(),
+                     clientName = q.field(f.clientName).asString().toUtf8(),
+                     client = q.field(f.client).asString().toUtf8();
+    std::string out;
+    appendDescription(out,
+                      {q.field(f.operName).isNull(), q.field(f.clientName).isNull(), view(oper),
+                       view(operName), view(osnov), view(clientName), view(client)},
+                      tradeFeeException);
+    return QString::fromStdString(out);
+}
+
+void appendRecordDescription(std::string& out, const SteppedStatement& q, const RecordFields& f,
+                             bool tradeFeeException) {
+    appendDescription(out,
+                      {q.isNull(f.operName), q.isNull(f.clientName), q.text(f.oper), q.text(f.operName),
+                       q.text(f.osnov), q.text(f.clientName), q.text(f.client)},
+                      tradeFeeException);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -198,12 +267,18 @@ void SectionWriter::styleRow() {
 
 void SectionWriter::writeRecord(qint64 number, const QString& dateDoc, const QString& description,
                                 Money amount, bool income) {
+    writeRecord(number, view(dateDoc.toUtf8()), view(description.toUtf8()), amount, income);
+}
+
+void SectionWriter::writeRecord(qint64 number, std::string_view dateDoc, std::string_view description,
+                                Money amount, bool income) {
     styleRow();
     sheet.setInteger(0, row, number);
-    sheet.setText(1, row, dateDoc);
-    sheet.setText(2, row, description);
+    sheet.setTextUtf8(1, row, dateDoc);
+    sheet.setTextUtf8(2, row, description);
     sheet.setNumber(income ? 3 : 4, row, amount.toDouble());
-    fitRowHeight(sheet, row, {{dateDoc, widthB_, fontB_}, {description, widthC_, fontC_}});
+    fitRowHeight(sheet, row,
+                 {{utf16(dateDoc, fitB_), widthB_, fontB_}, {utf16(description, fitC_), widthC_, fontC_}});
     ++row;
     // Record rows are final once written: a year of a million records goes to the file in batches
     // instead of being held whole.

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -44,6 +46,7 @@ int fieldIndex(const Query& q, const QString& name);
 // The columns of an income and expense query (with or without trade fees) that a record row needs.
 struct RecordFields {
     explicit RecordFields(const Query& q);
+    explicit RecordFields(const SteppedStatement& q);
     int type, date, docNum, oper, operName, osnov, clientName, client, summ;
 };
 
@@ -51,8 +54,13 @@ struct RecordFields {
 QString displayDate(const QString& iso);
 // Column B of a record row: the date, then the document number after `separator`.
 QString recordDateDoc(const QString& isoDate, const QString& docNum, const QString& separator);
+// The same in UTF-8, appended to `out`, for rows read in place.
+void appendRecordDateDoc(std::string& out, std::string_view isoDate, std::string_view docNum,
+                         std::string_view separator);
 // Column C of a record row from the current row of a period query.
 QString recordDescription(const Query& q, const RecordFields& f, bool tradeFeeException);
+void appendRecordDescription(std::string& out, const SteppedStatement& q, const RecordFields& f,
+                             bool tradeFeeException);
 
 // Where a book's title page takes its common fields.
 struct TitleCells {
@@ -112,6 +120,9 @@ public:
     // A: number; B, C: texts; the amount into D (income) or E (expense).
     void writeRecord(qint64 number, const QString& dateDoc, const QString& description, Money amount,
                      bool income);
+    // The same with texts in UTF-8.
+    void writeRecord(qint64 number, std::string_view dateDoc, std::string_view description, Money amount,
+                     bool income);
     // A:C merged with the label; D the first amount; E the second when given (styled with
     // `eStyle` when that is not 0, even without an amount).
     void writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle, int eStyle);
@@ -122,6 +133,7 @@ private:
     std::vector<int> styles_;
     double widthB_, widthC_; // mm
     TextFont fontB_, fontC_;
+    QString fitB_, fitC_; // the texts of the row being fitted, reused from row to row
 };
 
 // Section II of an asset book for the quarters `period`, from row 7, then the section total row:

@@ -77,21 +77,29 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
     qint64 number = 0;
     for (int q = 1; q <= 4; ++q) {
         SectionWriter w(run.appendPeriodCopy(shSection1, q), 5, 5);
-        const TDM::Rows rows = run.env.dm.getDbKnigaAndTorgToQuery(q);
-        Query& rs = *rows;
-        const RecordFields f(rs);
-        run.progress.stage(q - 1, 4, rs.recordCount());
-        w.reserve(rs.recordCount() + 10);
-        for (rs.first(); !rs.eof(); rs.next()) {
-            run.progress.step();
-            const bool income = rs.field(f.type).asString() == u"+";
-            if (!withExpenses && !income) continue;
-            const Money summ = rs.field(f.summ).asMoney();
-            w.writeRecord(
-                ++number,
-                recordDateDoc(rs.field(f.date).asString(), rs.field(f.docNum).asString(), u"\r\n"_s),
-                recordDescription(rs, f, true), summ, income);
-            (income ? a.inc[q] : a.exp[q]) += summ;
+        // Rows are written as they are stepped, their texts in UTF-8 as SQLite holds them and the
+        // sheet stores them: a year of a million records is never held whole.
+        const qint64 count = run.env.dm.countKnigaAndTorg(q);
+        run.progress.stage(q - 1, 4, count);
+        w.reserve(int(count) + 10);
+        if (const auto rows = run.env.dm.getDbKnigaAndTorgStepped(q)) {
+            SteppedStatement& rs = *rows;
+            const RecordFields f(rs);
+            std::string dateDoc, description;
+            while (rs.step()) {
+                run.progress.step();
+                const bool income = rs.text(f.type) == "+";
+                if (!withExpenses && !income) continue;
+                const DbValue amount = rs.value(f.summ);
+                const Money summ = Field(&amount).asMoney();
+                dateDoc.clear();
+                appendRecordDateDoc(dateDoc, rs.text(f.date), rs.text(f.docNum), "\r\n");
+                description.clear();
+                appendRecordDescription(description, rs, f, true);
+                w.writeRecord(++number, std::string_view(dateDoc), std::string_view(description), summ,
+                              income);
+                (income ? a.inc[q] : a.exp[q]) += summ;
+            }
         }
         // Under the object "Доходы" expenses do not exist: no asset line, nothing in column 5.
         if (withExpenses) {

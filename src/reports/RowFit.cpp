@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QStringDecoder>
+
 #include "FontWidths.h"
 
 namespace reports {
@@ -23,15 +25,33 @@ unsigned short widestAdvance(bool bold) {
     return w;
 }
 
-int advanceUnits(QChar ch, bool bold) {
+int searchedAdvance(char16_t c, bool bold) {
     static const unsigned short widest[2] = {widestAdvance(false), widestAdvance(true)};
     const Advance* begin = fontwidths::kAdvances;
     const Advance* end = begin + fontwidths::kAdvanceCount;
-    const char16_t c = ch.unicode() == u'\t' ? u' ' : ch.unicode();
+    if (c == u'\t') c = u' ';
     const Advance* it =
         std::lower_bound(begin, end, c, [](const Advance& a, char16_t v) { return a.ch < v; });
     if (it == end || it->ch != c) return widest[bold];
     return bold ? it->bold : it->regular;
+}
+
+// Latin and Cyrillic, nearly every character of a book, looked up directly: the widths of a year's
+// texts are measured character by character.
+constexpr char16_t kDirect = 0x500;
+struct DirectAdvances {
+    unsigned short w[2][kDirect];
+    DirectAdvances() {
+        for (int b = 0; b < 2; ++b)
+            for (char16_t c = 0; c < kDirect; ++c)
+                w[b][c] = static_cast<unsigned short>(searchedAdvance(c, b != 0));
+    }
+};
+
+int advanceUnits(QChar ch, bool bold) {
+    static const DirectAdvances direct;
+    const char16_t c = ch.unicode();
+    return c < kDirect ? direct.w[bold][c] : searchedAdvance(c, bold);
 }
 
 double pxPerUnit(TextFont font) {
@@ -107,6 +127,15 @@ int wrappedLines(QStringView text, double cellWidthMm, TextFont font) {
         start = nl + 1;
     }
     return lines;
+}
+
+QStringView utf16(std::string_view utf8, QString& buffer) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+    buffer.resize(decoder.requiredSpace(bytes.size()));
+    const QChar* end = decoder.appendToBuffer(buffer.data(), bytes);
+    return QStringView(buffer.constData(), end - buffer.constData());
 }
 
 double linesHeightPt(int lines, TextFont font) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -31,6 +32,9 @@ int wrappedLines(QStringView text, double cellWidthMm, TextFont font);
 
 // Height in points that `lines` lines of the font need, the cell's margins included.
 double linesHeightPt(int lines, TextFont font);
+
+// UTF-8 text as UTF-16, decoded as QString::fromUtf8 does, into `buffer` (reused from call to call).
+QStringView utf16(std::string_view utf8, QString& buffer);
 
 // A text written into a cell (or a merged range) of the row.
 struct RowText {

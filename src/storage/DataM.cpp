@@ -48,41 +48,6 @@ void addKnigaSelect(Statement& q) {
     q.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
 }
 
-// A statement stepped straight through SQLite: the register passes read a million rows, and a value
-// of the shared query per cell would cost more than the reading.
-struct SteppedStatement {
-    Database& db;
-    sqlite3_stmt* st = nullptr;
-    SteppedStatement(Database& d, const QString& sql) : db(d) {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
-            db.fail();
-    }
-    ~SteppedStatement() { sqlite3_finalize(st); }
-    SteppedStatement(const SteppedStatement&) = delete;
-    SteppedStatement& operator=(const SteppedStatement&) = delete;
-    bool step() {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) db.fail();
-        return false;
-    }
-    // The column as the shared query would hold it.
-    DbValue value(int c) const {
-        switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER:
-            return qint64(sqlite3_column_int64(st, c));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(st, c);
-        case SQLITE_NULL:
-            return DbValue();
-        default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                     sqlite3_column_bytes(st, c));
-        }
-    }
-};
-
 // The records of the active book in a register's table, of one type when `type` is given.
 QString registerFrom(const RegisterSql& s, const QString& type) {
     QString sql = QStringLiteral(" FROM ") + s.table + QStringLiteral(" AS k ") +
@@ -401,11 +366,10 @@ TDM::Rows TDM::getDbKnigaToQuery(int KV) {
     return select(s);
 }
 
-TDM::Rows TDM::getDbKnigaAndTorgToQuery(int KV) {
-    if (!connected()) {
-        notConnected();
-        return noRows();
-    }
+namespace {
+
+// The records and trade fees of the period, in the order the book lists them.
+Statement knigaAndTorgStatement(int KV) {
     Statement s;
     addKnigaSelect(s);
     if (KV > 0) s.add(QStringLiteral("AND k.KV = %1").arg(KV));
@@ -423,7 +387,37 @@ TDM::Rows TDM::getDbKnigaAndTorgToQuery(int KV) {
     // ID settles records of one date in the order they were entered, as the register shows them;
     // the KV_DATE index yields that order without a sort.
     s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC, ID ASC"));
-    return select(s);
+    return s;
+}
+
+} // namespace
+
+TDM::Rows TDM::getDbKnigaAndTorgToQuery(int KV) {
+    if (!connected()) {
+        notConnected();
+        return noRows();
+    }
+    return select(knigaAndTorgStatement(KV));
+}
+
+std::unique_ptr<SteppedStatement> TDM::getDbKnigaAndTorgStepped(int KV) {
+    if (!connected()) {
+        notConnected();
+        return nullptr;
+    }
+    return std::make_unique<SteppedStatement>(FDConn, knigaAndTorgStatement(KV).sql());
+}
+
+qint64 TDM::countKnigaAndTorg(int KV) {
+    if (!connected()) return 0;
+    // From the KV_DATE index alone, without the records themselves: the count is only for the
+    // progress, and reading every record for it would cost as much as the book's own reading.
+    const QString where = QStringLiteral(" WHERE YEAR_ID IN (SELECT ID FROM S_YEAR WHERE DEFLT = '*')") +
+                          (KV > 0 ? QStringLiteral(" AND KV = %1").arg(KV) : QString());
+    SteppedStatement st(FDConn, QStringLiteral("SELECT (SELECT COUNT(*) FROM KNIGA") + where +
+                                    QStringLiteral(") + (SELECT COUNT(*) FROM TORG") + where +
+                                    QLatin1Char(')'));
+    return st.step() ? sqlite3_column_int64(st.handle(), 0) : 0;
 }
 
 TDM::Rows TDM::getDbAktivToQuery(int KV) {
@@ -609,7 +603,7 @@ RegisterKeys TDM::registerKeys(const RegisterSql& s, const QString& type) {
         sql += QStringLiteral(", ") + a;
     SteppedStatement st(FDConn, sql + registerFrom(s, type) + QLatin1Char(' ') + s.order);
     while (st.step()) {
-        keys.ids.push_back(sqlite3_column_int64(st.st, 0));
+        keys.ids.push_back(sqlite3_column_int64(st.handle(), 0));
         const DbValue kv = st.value(1);
         keys.quarters.push_back(int(Field(&kv).asInteger()));
         for (int a = 0; a < keys.width; ++a) {
@@ -628,11 +622,12 @@ RegisterTexts TDM::registerTexts(const RegisterSql& s, const QString& type) {
     SteppedStatement st(FDConn, sql + registerFrom(s, type) + QStringLiteral(" ORDER BY k.ID"));
     const int cols = int(s.searched.size());
     while (st.step()) {
-        texts.ids_.push_back(sqlite3_column_int64(st.st, 0));
+        texts.ids_.push_back(sqlite3_column_int64(st.handle(), 0));
         texts.starts_.push_back(texts.text_.size());
         for (int c = 1; c <= cols; ++c) {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.st, c));
-            if (t) texts.text_.append(t, qsizetype(qstrnlen(t, size_t(sqlite3_column_bytes(st.st, c)))));
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), c));
+            if (t)
+                texts.text_.append(t, qsizetype(qstrnlen(t, size_t(sqlite3_column_bytes(st.handle(), c)))));
             texts.text_.append('\0');
         }
     }

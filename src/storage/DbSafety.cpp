@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -223,10 +224,52 @@ bool offerRestore(Database& db, const QString& dbDir, Dialogs& dialogs, const QS
     return true;
 }
 
+namespace {
+
+// The state of the file at the last full check that found nothing. The check reads every page and
+// every index entry, seconds for a year of a million records; a state it has seen needs no second
+// look. Any write to the file changes its modification time; the check only stands for a time that
+// no later write can share (file systems keep times in ticks of up to 2 s).
+struct FileState {
+    QString path;
+    const void* connection = nullptr;
+    long long changes = -1;
+    qint64 size = -1;
+    QDateTime modified, changed;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState fileState(Database& db) {
+    QFileInfo info(db.path());
+    info.setCaching(false);
+    return {info.absoluteFilePath(),          db.handle(),         sqlite3_total_changes64(db.handle()),
+            info.exists() ? info.size() : -1, info.lastModified(), info.metadataChangeTime()};
+}
+
+QMutex soundMutex;
+FileState soundState;
+
+} // namespace
+
+bool knownSound(Database& db) {
+    if (!db.isOpen()) return false;
+    const FileState now = fileState(db);
+    const QMutexLocker lock(&soundMutex);
+    return now.size >= 0 && now == soundState;
+}
+
 bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst) {
     if (!dm.connected()) return true; // the work itself says that the database is not available
     dm.FDQ.close();
-    const QString problem = integrityProblem(dm.FDConn, false);
+    QString problem;
+    if (!knownSound(dm.FDConn)) {
+        const QDateTime start = QDateTime::currentDateTimeUtc();
+        const FileState before = fileState(dm.FDConn);
+        problem = integrityProblem(dm.FDConn, false);
+        const QMutexLocker lock(&soundMutex);
+        const bool settled = std::max(before.modified, before.changed).toUTC().addSecs(2) < start;
+        soundState = problem.isEmpty() && settled && fileState(dm.FDConn) == before ? before : FileState();
+    }
     if (!problem.isEmpty()) {
         // Even a restored file is not worked on unasked: the user sees the restored data first.
         if (offerRestore(dm.FDConn, dbDir, dm.dialogs(), problem) && dm.dataReplaced) dm.dataReplaced();

@@ -45,8 +45,13 @@ QString integrityProblem(Database& db, bool quick);
 bool offerRestore(Database& db, const QString& dbDir, Dialogs& dialogs, const QString& problem);
 
 // Before a book or an import: the full integrity check (refusing on damage, with the offer of the
-// newest copy) and, when `backupFirst`, a fresh copy. False when the work must not go on.
+// newest copy) and, when `backupFirst`, a fresh copy. False when the work must not go on. A file
+// that passed the full check on this connection and has not been written since (by this program or
+// any other: same size, modification and change times, no row changed by the connection, and those
+// times older than the check by more than a clock tick of the file system) is not checked again.
 bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst);
+// Whether `db` is in a state that passed the full check, as checkBeforeWork decides it.
+bool knownSound(Database& db);
 
 // Adds to `db` the tables and the columns of the creation script that it lacks, where SQLite can add
 // a column with its default. A column it cannot add (a key, NOT NULL without default) throws

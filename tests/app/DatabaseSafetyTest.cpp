@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QtEndian>
 
 #include <bit>
@@ -65,8 +66,9 @@ protected:
         return s;
     }
     // Flips one bit of the amount where the KNIGA table keeps it; its copy in the index stays.
-    void flipStoredAmount() {
-        const int root = [&] {
+    // `root`: the table's first page when the caller knows it (0: read through a connection of its own).
+    void flipStoredAmount(int knownRoot = 0) {
+        const int root = knownRoot ? knownRoot : [&] {
             Database db;
             db.open(p.dbPath());
             Query q(db);
@@ -162,6 +164,33 @@ TEST_F(SafetyTest, AFlippedAmountStopsTheBookAndTheLastCopyComesBack) {
     EXPECT_TRUE(checkBeforeWork(*p.dm, dbDir(), true));
     EXPECT_EQ(p.dialogs.messages, QStringList());
     EXPECT_EQ(backups::list(dbDir()).size(), 2) << "a copy before every import";
+}
+
+// The full check before a book is made once per state of the file: a state already found sound is
+// not read again, and any write, by the program or from outside, makes the next book check anew.
+TEST_F(SafetyTest, AFileCheckedSoundIsCheckedAgainOnlyOnceItChanges) {
+    p.dm->connect(p.dbPath());
+    EXPECT_FALSE(knownSound(p.dm->FDConn));
+    // A state counts as checked once its last write is older than the file system's clock tick.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return checkBeforeWork(*p.dm, dbDir(), false) && knownSound(p.dm->FDConn); }, 20000));
+    EXPECT_TRUE(checkBeforeWork(*p.dm, dbDir(), false));
+    EXPECT_EQ(p.dialogs.messages, QStringList());
+
+    p.exec(QStringLiteral("UPDATE KNIGA SET OSNOV = 'changed'"));
+    EXPECT_FALSE(knownSound(p.dm->FDConn)) << "a row written by the program";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return checkBeforeWork(*p.dm, dbDir(), false) && knownSound(p.dm->FDConn); }, 20000));
+
+    // Damage from outside: the next book checks the file and refuses it.
+    flipStoredAmount(
+        p.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='KNIGA'")).toInt());
+    EXPECT_FALSE(knownSound(p.dm->FDConn)) << "the file written from outside";
+    p.dm->connect(p.dbPath());
+    EXPECT_FALSE(checkBeforeWork(*p.dm, dbDir(), false));
+    ASSERT_EQ(p.dialogs.messages.size(), 1); // no copy to offer
+    EXPECT_TRUE(p.dialogs.messages[0].startsWith(QStringLiteral("Файл базы данных повреждён: ")));
+    EXPECT_FALSE(knownSound(p.dm->FDConn));
 }
 
 TEST_F(SafetyTest, DamageThatTheQuickCheckSeesIsToldAtStartUp) {

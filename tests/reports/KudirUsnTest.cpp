@@ -427,3 +427,20 @@ TEST(KudirUsn, InnAndKppPlacementByOrganisationType) {
         EXPECT_EQ(out.value(oTitle, "A32"), tmpl.value(0, "A32"));
     }
 }
+
+// Record texts go from the database into the sheet as UTF-8 bytes: bytes that are not UTF-8 (a file
+// written by another tool) must still give a workbook that opens, each bad sequence read as U+FFFD.
+TEST(KudirUsn, TextsThatAreNotUtf8StillGiveAWorkbookThatOpens) {
+    ReportProgram p;
+    setOrg(p, "ip");
+    p.exec(QString("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, DOC_NUM, SUMM, OSNOV, CLIENT, UCHET) "
+                   "VALUES(%1, 1, '+', '2024-01-15', CAST(x'31FF' AS TEXT), 100, "
+                   "CAST(x'D09FD120D0BAD0BED0BDD0B5D186' AS TEXT), 'c1', 1)")
+               .arg(p.year));
+    CreateKudirUsn(p.env, true);
+    ASSERT_EQ(p.dialogs.messages, QStringList());
+    const ReadBook out = ReadBook::read(p.kudirPath());
+    EXPECT_EQ(out.text(oQ1, "B5"), QString::fromUtf8("15.01.2024\r\n1\xEF\xBF\xBD"));
+    EXPECT_EQ(out.text(oQ1, "C5"), QString::fromUtf8("П\xEF\xBF\xBD конец / c1"));
+    EXPECT_DOUBLE_EQ(out.number(oQ1, "D5"), 100);
+}

@@ -48,6 +48,19 @@ void Sheet::setText(int col, int row, const QString& text) {
     c.extra.reset();
 }
 
+void Sheet::setTextUtf8(int col, int row, std::string_view utf8) {
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+    if (!bytes.isValidUtf8()) {
+        setText(col, row, QString::fromUtf8(bytes));
+        return;
+    }
+    d->checkCell(col, row);
+    Cell& c = d->data.cell(col, row);
+    c.kind = CellKind::Inline;
+    c.value = bytes.toByteArray();
+    c.extra.reset();
+}
+
 void Sheet::setInteger(int col, int row, qint64 value) {
     d->checkCell(col, row);
     Cell& c = d->data.cell(col, row);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -10,7 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include "WorkbookImpl.h"
 
@@ -626,18 +627,27 @@ void Workbook::save(const QString& path) const {
     auto cannot = [&](const QString& reason) {
         fail(QStringLiteral("Не удалось сохранить файл \"%1\": %2").arg(displayName(path), reason));
     };
-    // The book is written beside the target and renamed over it, so a failure at any point leaves
-    // the previous file as it was.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) cannot(f.errorString());
+    // The book is written beside the target under a name of its own and renamed over it once whole,
+    // so a failure, a cancel or the program's end at any point leaves the previous file as it was,
+    // and the target is never seen half written. The file is not forced to the disk before the
+    // rename: that wait was most of a small book's time, and what it guards against, a power loss
+    // in the seconds after the save, costs at worst this workbook, which is made again from the
+    // database (fully synchronous) in a moment; a file cut short by it does not open as a workbook.
+    QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+    if (!f.open()) cannot(f.errorString());
+    f.setPermissions(QFileInfo::exists(path)
+                         ? QFile::permissions(path)
+                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     d->write(path, [&](const char* data, qint64 size) {
-        if (f.write(data, size) != size) {
-            const QString reason = f.errorString();
-            f.cancelWriting();
-            cannot(reason);
-        }
+        if (f.write(data, size) != size) cannot(f.errorString());
     });
-    if (!f.commit()) cannot(f.errorString());
+    if (!f.flush()) cannot(f.errorString());
+    f.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(f.fileName().toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), error);
+    if (error) cannot(QString::fromLocal8Bit(error.message()));
+    f.setAutoRemove(false);
 }
 
 QByteArray Workbook::toBytes() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,8 @@ public:
     void setColCount(int cols);
 
     void setText(int col, int row, const QString& text);
+    // The same for a text in UTF-8 (a text that is not valid UTF-8 goes in as QString::fromUtf8 reads it).
+    void setTextUtf8(int col, int row, std::string_view utf8);
     void setInteger(int col, int row, qint64 value);
     void setNumber(int col, int row, double value);
     void setText(const QString& ref, const QString& text);

@@ -19,11 +19,19 @@ namespace reports {
 
 void runReport(ReportEnv& env, const QString& tag, const std::function<QString(JobProgress&)>& work,
                const QString& jobText) {
-    // Figures read from a damaged file would go into the tax book unseen.
-    if (!checkBeforeWork(env.dm, env.folder.db(), false)) return;
     try {
-        QString saved;
-        (env.jobs ? *env.jobs : inlineJobRunner()).run(jobText, [&](JobProgress& p) { saved = work(p); });
+        QString saved, problem;
+        if (env.dm.connected()) env.dm.FDQ.close();
+        (env.jobs ? *env.jobs : inlineJobRunner()).run(jobText, [&](JobProgress& p) {
+            // Figures read from a damaged file would go into the tax book unseen. The check reads the
+            // whole file, seconds for a large one, so it runs here and not on the window's thread.
+            if (env.dm.connected()) problem = problemBeforeWork(env.dm.FDConn);
+            if (problem.isEmpty()) saved = work(p);
+        });
+        if (!problem.isEmpty()) {
+            refuseDamaged(env.dm, env.folder.db(), problem);
+            return;
+        }
         env.shell.open(saved);
     } catch (const JobCancelled&) {
         // The previous file is as it was: the new one is renamed over it only once it is whole.

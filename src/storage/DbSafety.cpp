@@ -258,23 +258,28 @@ bool knownSound(Database& db) {
     return now.size >= 0 && now == soundState;
 }
 
+QString problemBeforeWork(Database& db) {
+    if (knownSound(db)) return QString();
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const FileState before = fileState(db);
+    const QString problem = integrityProblem(db, false);
+    const QMutexLocker lock(&soundMutex);
+    const bool settled = std::max(before.modified, before.changed).toUTC().addSecs(2) < start;
+    soundState = problem.isEmpty() && settled && fileState(db) == before ? before : FileState();
+    return problem;
+}
+
+bool refuseDamaged(TDM& dm, const QString& dbDir, const QString& problem) {
+    // Even a restored file is not worked on unasked: the user sees the restored data first.
+    if (offerRestore(dm.FDConn, dbDir, dm.dialogs(), problem) && dm.dataReplaced) dm.dataReplaced();
+    return false;
+}
+
 bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst) {
     if (!dm.connected()) return true; // the work itself says that the database is not available
     dm.FDQ.close();
-    QString problem;
-    if (!knownSound(dm.FDConn)) {
-        const QDateTime start = QDateTime::currentDateTimeUtc();
-        const FileState before = fileState(dm.FDConn);
-        problem = integrityProblem(dm.FDConn, false);
-        const QMutexLocker lock(&soundMutex);
-        const bool settled = std::max(before.modified, before.changed).toUTC().addSecs(2) < start;
-        soundState = problem.isEmpty() && settled && fileState(dm.FDConn) == before ? before : FileState();
-    }
-    if (!problem.isEmpty()) {
-        // Even a restored file is not worked on unasked: the user sees the restored data first.
-        if (offerRestore(dm.FDConn, dbDir, dm.dialogs(), problem) && dm.dataReplaced) dm.dataReplaced();
-        return false;
-    }
+    const QString problem = problemBeforeWork(dm.FDConn);
+    if (!problem.isEmpty()) return refuseDamaged(dm, dbDir, problem);
     if (!backupFirst || databaseReadOnly(dm.FDConn.path())) return true;
     try {
         backups::make(dm.FDConn, dbDir, QDateTime::currentDateTime());

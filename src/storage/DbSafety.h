@@ -52,6 +52,11 @@ bool offerRestore(Database& db, const QString& dbDir, Dialogs& dialogs, const QS
 bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst);
 // Whether `db` is in a state that passed the full check, as checkBeforeWork decides it.
 bool knownSound(Database& db);
+// The check of checkBeforeWork alone, telling nobody, for a worker thread: the first complaint,
+// empty for a sound file.
+QString problemBeforeWork(Database& db);
+// What checkBeforeWork does about a complaint: says it and offers the newest copy. Returns false.
+bool refuseDamaged(TDM& dm, const QString& dbDir, const QString& problem);
 
 // Adds to `db` the tables and the columns of the creation script that it lacks, where SQLite can add
 // a column with its default. A column it cannot add (a key, NOT NULL without default) throws

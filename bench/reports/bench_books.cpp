@@ -168,15 +168,19 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
 }
 
 // The book's period queries as the book reads them: each quarter's count (for the progress) and its
-// rows stepped in place, every field read in its stored kind, as the reference reads it; `sqls`
-// receives the statements for the reference.
+// rows stepped in place (one statement, compiled once, for the four quarters), every field read in
+// its stored kind, as the reference reads it; `sqls` receives the statement for the reference.
 void periodQueries(TDM& dm, QStringList* sqls) {
     volatile qint64 sink = 0;
+    const auto rows = dm.getDbKnigaAndTorgStepped();
+    const auto counts = dm.countKnigaAndTorg();
     for (int q = 1; q <= 4; ++q) {
-        sink = sink + dm.countKnigaAndTorg(q);
-        const auto rows = dm.getDbKnigaAndTorgStepped(q);
+        counts->restart(q);
+        counts->step();
+        sink = sink + sqlite3_column_int64(counts->handle(), 0);
         SteppedStatement& rs = *rows;
-        if (sqls) *sqls << QString::fromUtf8(sqlite3_sql(rs.handle()));
+        rs.restart(q);
+        if (sqls && q == 1) *sqls << QString::fromUtf8(sqlite3_sql(rs.handle()));
         const int cols = sqlite3_column_count(rs.handle());
         while (rs.step())
             for (int c = 0; c < cols; ++c)
@@ -187,22 +191,24 @@ void periodQueries(TDM& dm, QStringList* sqls) {
     }
 }
 
-// The same statements prepared and stepped by bare SQLite, every column read.
+// The same statement prepared once and stepped by bare SQLite for each quarter, every column read.
 void bareQueries(TDM& dm, const QStringList& sqls) {
     volatile size_t sink = 0;
-    for (const QString& text : sqls) {
-        const QByteArray sql = text.toUtf8();
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(dm.FDConn.handle(), sql.constData(), int(sql.size()), &st, nullptr);
-        const int cols = sqlite3_column_count(st);
+    const QByteArray sql = sqls.value(0).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(dm.FDConn.handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    const int cols = sqlite3_column_count(st);
+    for (int q = 1; q <= 4; ++q) {
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, q);
         while (sqlite3_step(st) == SQLITE_ROW)
             for (int c = 0; c < cols; ++c)
                 if (sqlite3_column_type(st, c) == SQLITE_TEXT)
                     sink = sink + size_t(sqlite3_column_bytes(st, c));
                 else
                     sink = sink + size_t(sqlite3_column_int64(st, c));
-        sqlite3_finalize(st);
     }
+    sqlite3_finalize(st);
 }
 
 // Writes `bytes` the way a book was saved before: a temporary file beside the target, fsync, rename.

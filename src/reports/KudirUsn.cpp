@@ -75,15 +75,23 @@ void writeTitlePage(BookRun& run, bool withExpenses) {
 void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
     const QString year = run.bookValue(u"YEAR"_s);
     qint64 number = 0;
+    // Rows are written as they are stepped, their texts in UTF-8 as SQLite holds them and the sheet
+    // stores them: a year of a million records is never held whole.
+    const auto rows = run.env.dm.getDbKnigaAndTorgStepped();
+    const auto counts = run.env.dm.countKnigaAndTorg();
     for (int q = 1; q <= 4; ++q) {
         SectionWriter w(run.appendPeriodCopy(shSection1, q), 5, 5);
-        // Rows are written as they are stepped, their texts in UTF-8 as SQLite holds them and the
-        // sheet stores them: a year of a million records is never held whole.
-        const qint64 count = run.env.dm.countKnigaAndTorg(q);
+        qint64 count = 0;
+        if (counts) {
+            counts->restart(q);
+            const DbValue n = counts->step() ? counts->value(0) : DbValue();
+            count = Field(&n).asInteger();
+        }
         run.progress.stage(q - 1, 4, count);
         w.reserve(int(count) + 10);
-        if (const auto rows = run.env.dm.getDbKnigaAndTorgStepped(q)) {
+        if (rows) {
             SteppedStatement& rs = *rows;
+            rs.restart(q);
             const RecordFields f(rs);
             std::string dateDoc, description;
             while (rs.step()) {
@@ -137,11 +145,12 @@ void writeReference(BookRun& run, Money inc, Money exp, Money r) {
 // each listing every asset in use by the period's end.
 void writeSection2(BookRun& run) {
     const QString year = run.bookValue(u"YEAR"_s);
+    const TDM::Rows assets = run.env.dm.getDbAktivToQuery(0);
     for (int q = 1; q <= 4; ++q) {
         xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, q);
         const QString period = q == 1 ? u"I квартал"_s : kCumulativeName[q];
         writeSectionCaption(sheet, q == 4 ? yearCaption(year) : u"за "_s + period + u' ' + year + u" года"_s);
-        writeAssetSection(sheet, *run.env.dm.getDbAktivToQuery(0), QuarterRange{1, q}, q == 4);
+        writeAssetSection(sheet, *assets, QuarterRange{1, q}, q == 4);
     }
 }
 

@@ -368,11 +368,11 @@ TDM::Rows TDM::getDbKnigaToQuery(int KV) {
 
 namespace {
 
-// The records and trade fees of the period, in the order the book lists them.
-Statement knigaAndTorgStatement(int KV) {
+// The records and trade fees of the quarter `kv` (an SQL term), in the order the book lists them.
+Statement knigaAndTorgStatement(const QString& kv) {
     Statement s;
     addKnigaSelect(s);
-    if (KV > 0) s.add(QStringLiteral("AND k.KV = %1").arg(KV));
+    if (!kv.isEmpty()) s.add(QStringLiteral("AND k.KV = ") + kv);
     // UNION ALL: a trade fee that happens to equal a register record in every column is still a
     // payment of its own, and a plain UNION would also sort both sides whole to find such pairs.
     s.add(QStringLiteral("UNION ALL"));
@@ -383,7 +383,7 @@ Statement knigaAndTorgStatement(int KV) {
         "t.PERIOD as OSNOV, t.UCHET, NULL as ClientName, NULL as OperName, y.YEAR FROM TORG as t"));
     s.add(QStringLiteral("left join S_YEAR AS y ON y.ID=t.YEAR_ID"));
     s.add(kActive + QStringLiteral(" AND t.UCHET = 1"));
-    if (KV > 0) s.add(QStringLiteral("AND t.KV = %1").arg(KV));
+    if (!kv.isEmpty()) s.add(QStringLiteral("AND t.KV = ") + kv);
     // ID settles records of one date in the order they were entered, as the register shows them;
     // the KV_DATE index yields that order without a sort.
     s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC, ID ASC"));
@@ -397,27 +397,26 @@ TDM::Rows TDM::getDbKnigaAndTorgToQuery(int KV) {
         notConnected();
         return noRows();
     }
-    return select(knigaAndTorgStatement(KV));
+    return select(knigaAndTorgStatement(KV > 0 ? QString::number(KV) : QString()));
 }
 
-std::unique_ptr<SteppedStatement> TDM::getDbKnigaAndTorgStepped(int KV) {
+std::unique_ptr<SteppedStatement> TDM::getDbKnigaAndTorgStepped() {
     if (!connected()) {
         notConnected();
         return nullptr;
     }
-    return std::make_unique<SteppedStatement>(FDConn, knigaAndTorgStatement(KV).sql());
+    return std::make_unique<SteppedStatement>(FDConn, knigaAndTorgStatement(QStringLiteral("?1")).sql());
 }
 
-qint64 TDM::countKnigaAndTorg(int KV) {
-    if (!connected()) return 0;
+std::unique_ptr<SteppedStatement> TDM::countKnigaAndTorg() {
+    if (!connected()) return nullptr;
     // From the KV_DATE index alone, without the records themselves: the count is only for the
     // progress, and reading every record for it would cost as much as the book's own reading.
-    const QString where = QStringLiteral(" WHERE YEAR_ID IN (SELECT ID FROM S_YEAR WHERE DEFLT = '*')") +
-                          (KV > 0 ? QStringLiteral(" AND KV = %1").arg(KV) : QString());
-    SteppedStatement st(FDConn, QStringLiteral("SELECT (SELECT COUNT(*) FROM KNIGA") + where +
-                                    QStringLiteral(") + (SELECT COUNT(*) FROM TORG") + where +
-                                    QLatin1Char(')'));
-    return st.step() ? sqlite3_column_int64(st.handle(), 0) : 0;
+    const QString where =
+        QStringLiteral(" WHERE YEAR_ID IN (SELECT ID FROM S_YEAR WHERE DEFLT = '*') AND KV = ?1");
+    return std::make_unique<SteppedStatement>(
+        FDConn, QStringLiteral("SELECT (SELECT COUNT(*) FROM KNIGA") + where +
+                    QStringLiteral(") + (SELECT COUNT(*) FROM TORG") + where + QLatin1Char(')'));
 }
 
 TDM::Rows TDM::getDbAktivToQuery(int KV) {

@@ -100,12 +100,14 @@ public:
     // the tax base. Each returns its own rows; no rows, after "База данных не доступна", while the
     // database is closed. Throw DbError.
     Rows getDbKnigaAndTorgToQuery(int KV);
-    // The same rows stepped in place, for a book that writes each row as it reads it; nothing,
-    // after "База данных не доступна", while the database is closed.
-    std::unique_ptr<SteppedStatement> getDbKnigaAndTorgStepped(int KV);
-    // For the progress of such a book: the period's records and trade fees of the active book,
-    // those not counted towards the tax base included (at least as many as it lists).
-    qint64 countKnigaAndTorg(int KV);
+    // The same rows stepped in place, for a book that writes each row as it reads it: restart(KV)
+    // runs the query for a quarter. Nothing, after "База данных не доступна", while the database is
+    // closed.
+    std::unique_ptr<SteppedStatement> getDbKnigaAndTorgStepped();
+    // For the progress of such a book, restart(KV) and one step give the quarter's records and trade
+    // fees of the active book, those not counted towards the tax base included (at least as many as
+    // it lists). Nothing while the database is closed.
+    std::unique_ptr<SteppedStatement> countKnigaAndTorg();
     Rows getDbKnigaToQuery(int KV);
     Rows getDbAktivToQuery(int KV);
     Rows getDbTorgToQuery(int KV);

@@ -23,6 +23,11 @@ bool SteppedStatement::step() {
     return false;
 }
 
+void SteppedStatement::restart(qint64 value) {
+    sqlite3_reset(st_);
+    if (sqlite3_bind_int64(st_, 1, value) != SQLITE_OK) db_.fail();
+}
+
 int SteppedStatement::column(const char* name) const {
     const int n = sqlite3_column_count(st_);
     for (int c = 0; c < n; ++c)

@@ -21,6 +21,9 @@ public:
 
     // To the next row; false past the last. Throws DbError.
     bool step();
+    // Back before the first row, with the statement's parameter ?1 bound to `value`: one statement
+    // serves a run of such queries, compiled once.
+    void restart(qint64 value);
 
     // A result column's position by name (either case); throws AppError when there is none.
     int column(const char* name) const;

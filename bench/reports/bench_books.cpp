@@ -3,10 +3,11 @@
 // argument "million", one run, in a process of its own so that the peak memory is the book's), against
 // libxlsxwriter writing the same section I cells (four quarter sheets, record rows and total rows
 // with their merges and formats) in the same run; and the book's period queries (the four quarters
-// of income, expenses and trade fees, every field read) against bare SQLite stepping through the
-// same statements on the same connection (CPU time of the thread: the rest is wall time). The smallest size
-// shows the fixed cost of a book (template, eleven sheets, save); parts of it are measured alone: the full
-// integrity check (the first book on a file state), the check before a book on a state already checked
+// of income, expenses and trade fees, the fields of a record row read as the book reads them) against bare
+// SQLite stepping through the same statements on the same connection (CPU time of the thread: the rest is
+// wall time). The smallest size shows the fixed cost of a book (template, eleven sheets, save); parts of it
+// are measured alone: the full integrity check (the first book on a file state), the check before a book on a
+// state already checked
 // ("known"), and writing the finished file as a book does, beside writing it with an fsync before the
 // rename as books did before. Peak memory is the
 // process's after the first book of the size, before the reference's cells are built. Prints medians and
@@ -31,6 +32,7 @@
 #include <xlsxwriter.h>
 
 #include "BenchSupport.h"
+#include "BookBlocks.h"
 #include "DataM.h"
 #include "DbSafety.h"
 #include "Dialogs.h"
@@ -168,45 +170,68 @@ void writeWithLibxlsxwriter(const QString& path, const std::vector<std::vector<R
 }
 
 // The book's period queries as the book reads them: each quarter's count (for the progress) and its
-// rows stepped in place (one statement, compiled once, for the four quarters), every field read in
-// its stored kind, as the reference reads it; `sqls` receives the statement for the reference.
+// rows stepped in place (one statement, compiled once, for the four quarters), the fields a record
+// row is made of read as the book reads them: texts as UTF-8 in place, the amount in its stored kind.
+// `sqls` receives the statement for the reference.
 void periodQueries(TDM& dm, QStringList* sqls) {
     volatile qint64 sink = 0;
     const auto rows = dm.getDbKnigaAndTorgStepped();
     const auto counts = dm.countKnigaAndTorg();
+    SteppedStatement& rs = *rows;
+    const reports::RecordFields f(rs);
+    if (sqls) *sqls << QString::fromUtf8(sqlite3_sql(rs.handle()));
     for (int q = 1; q <= 4; ++q) {
         counts->restart(q);
         counts->step();
         sink = sink + sqlite3_column_int64(counts->handle(), 0);
-        SteppedStatement& rs = *rows;
         rs.restart(q);
-        if (sqls && q == 1) *sqls << QString::fromUtf8(sqlite3_sql(rs.handle()));
-        const int cols = sqlite3_column_count(rs.handle());
-        while (rs.step())
-            for (int c = 0; c < cols; ++c)
-                if (sqlite3_column_type(rs.handle(), c) == SQLITE_TEXT)
-                    sink = sink + qint64(rs.text(c).size());
-                else
-                    sink = sink + sqlite3_column_int64(rs.handle(), c);
+        while (rs.step()) {
+            size_t n = rs.text(f.type).size() + rs.text(f.date).size() + rs.text(f.docNum).size() +
+                       rs.text(f.oper).size() + rs.text(f.osnov).size();
+            n += rs.isNull(f.operName) ? 0 : rs.text(f.operName).size();
+            n += rs.isNull(f.clientName) ? rs.text(f.client).size() : rs.text(f.clientName).size();
+            const DbValue amount = rs.value(f.summ);
+            sink = sink + qint64(n) + Field(&amount).asMoney().units();
+        }
     }
 }
 
-// The same statement prepared once and stepped by bare SQLite for each quarter, every column read.
+// The same statement prepared once and stepped by bare SQLite for each quarter, the same fields read.
 void bareQueries(TDM& dm, const QStringList& sqls) {
     volatile size_t sink = 0;
     const QByteArray sql = sqls.value(0).toUtf8();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(dm.FDConn.handle(), sql.constData(), int(sql.size()), &st, nullptr);
-    const int cols = sqlite3_column_count(st);
+    int type = 0, date = 0, docNum = 0, oper = 0, operName = 0, osnov = 0, clientName = 0, client = 0,
+        summ = 0;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const char* name = sqlite3_column_name(st, c);
+        for (auto [column, index] : {std::pair{"TYPE", &type},
+                                     {"DATE", &date},
+                                     {"DOC_NUM", &docNum},
+                                     {"OPER", &oper},
+                                     {"OperName", &operName},
+                                     {"OSNOV", &osnov},
+                                     {"ClientName", &clientName},
+                                     {"CLIENT", &client},
+                                     {"SUMM", &summ}})
+            if (sqlite3_stricmp(name, column) == 0) *index = c;
+    }
+    const auto bytes = [st](int c) {
+        sqlite3_column_text(st, c);
+        return size_t(sqlite3_column_bytes(st, c));
+    };
     for (int q = 1; q <= 4; ++q) {
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, q);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < cols; ++c)
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                    sink = sink + size_t(sqlite3_column_bytes(st, c));
-                else
-                    sink = sink + size_t(sqlite3_column_int64(st, c));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            size_t n = bytes(type) + bytes(date) + bytes(docNum) + bytes(oper) + bytes(osnov);
+            n += sqlite3_column_type(st, operName) == SQLITE_NULL ? 0 : bytes(operName);
+            n += sqlite3_column_type(st, clientName) == SQLITE_NULL ? bytes(client) : bytes(clientName);
+            n += sqlite3_column_type(st, summ) == SQLITE_INTEGER ? size_t(sqlite3_column_int64(st, summ))
+                                                                 : size_t(sqlite3_column_double(st, summ));
+            sink = sink + n;
+        }
     }
     sqlite3_finalize(st);
 }

@@ -226,7 +226,9 @@ TEST_F(MainWindowTest, ALargeStatementImportsWholeOrNotAtAll) {
         main->jobs.setStepHook({});
 
         EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        if (c.cancelAfter > 0) EXPECT_TRUE(cancelled);
+        if (c.cancelAfter > 0) {
+            EXPECT_TRUE(cancelled);
+        }
         if (!c.message.isEmpty() || c.cancelAfter > 0) {
             EXPECT_EQ(registerText(), before);
             continue;

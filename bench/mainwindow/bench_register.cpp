@@ -1,4 +1,4 @@
-// Times the refresh of the income and expense register (grDohodUpdate: the statement through the
+// Times the refresh of the income and expense register (the income view's update: the statement through the
 // shared query, the rows laid out under quarter headings, the totals, the view reset and its paint)
 // against bare SQLite stepping through the same statement on the same connection, for registers of
 // 1 000, 10 000 and 100 000 records of the active book; prints medians, their ratio and the peak
@@ -140,21 +140,22 @@ int main(int argc, char** argv) {
     AppContext ctx;
     ctx.folder = ProgramFolder(tmp.path());
     ctx.dialogs = &dialogs;
-    Windows w;
     TDM dm(dialogs);
-    w.dm = &dm;
-    TfMain main(ctx, w);
-    w.main = &main;
+    TfMain main(ctx);
+    TfMain::Links links;
+    links.dm = &dm;
+    main.link(links);
+    RegisterView& view = *main.findChild<RegisterView*>(QStringLiteral("DohodLayout"));
 
-    std::printf("income register refresh (grDohodUpdate) vs bare SQLite on the same statement;\n"
+    std::printf("income register refresh (the view's update) vs bare SQLite on the same statement;\n"
                 "medians of the thread's CPU time in ms\n");
     std::printf("baseline peak memory before any register: %.1f MB\n\n", peakMb());
-    std::printf("refresh: grDohodUpdate; bare: the same statement stepped on the same connection, every\n"
+    std::printf("refresh: the view's update; bare: the same statement stepped on the same connection, every\n"
                 "column read; paint: the event loop's repaint of the visible rows afterwards\n\n");
     std::printf("peak MB: the process's ru_maxrss after the refreshes; data MB: the size of the statement's\n"
                 "result itself (cell texts, eight bytes a number)\n\n");
     std::printf(
-        "refresh: grDohodUpdate, the keys read and the grid reset; old: the previous refresh (every row\n"
+        "refresh: the view's update, the keys read and the grid reset; old: the previous refresh (every row\n"
         "stepped and laid out as text) in the same run; peak new: ru_maxrss before the old refresh ran;\n"
         "first key / key: applyFilter of the first letter of \"ромашка\" (reads the searched texts) and\n"
         "the median of the next letters; bare filter: the filtered statement stepped bare\n\n");
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
             dm.connect(dbDir + QStringLiteral("bukhton.db"));
             dm.CreateFunc();
         }
-        main.acDohodExecute();
+        main.showRegister(dohodRegister().name);
         QApplication::processEvents();
         // Refresh and bare statement take turns, so that a busy moment of the machine hits both.
         const int reps = n >= 1000000 ? 3 : n >= 100000 ? 7 : 15;
@@ -193,15 +194,14 @@ int main(int argc, char** argv) {
         int bareRows = 0;
         size_t dataBytes = 0;
         for (int i = 0; i < reps; ++i) {
-            refresh.push_back(timeMs([&] { main.grDohodUpdate(QString()); }, 1));
+            refresh.push_back(timeMs([&] { view.update(QString()); }, 1));
             paint.push_back(timeMs([&] { QApplication::processEvents(); }, 1));
             bare.push_back(timeMs([&] { bareRows = bareStep(dm, sql, &dataBytes); }, 1));
         }
-        const int shownRows = main.DohodLayout->gridModel->rowCount();
+        const int shownRows = view.gridModel->rowCount();
         const double peakNew = peakMb();
         // The filter: the first key after a refresh reads the searched texts; the keys after it
         // search them in memory. The reference: the filtered statement stepped bare.
-        RegisterView& view = *main.DohodLayout;
         const QString word = QStringLiteral("ромашка");
         const double firstKey = timeMs([&] { view.applyFilter(word.left(1)); }, 1);
         std::vector<double> keys, bareFilter;

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "AppContext.h"
-#include "Interfaces.h"
 
 class TDM;
 class TfMain;
@@ -20,14 +19,15 @@ class TfUpdate;
 class TfOptions;
 
 // One run of the program: every window and the data module, created once in their fixed order and
-// kept until the end. Tests build a Program in a temporary folder exactly as main() does.
+// kept until the end, then wired: each window gets the few others it uses, and what a window
+// announces (a card saved, the book choice closed) is connected here to what shows it. Tests build
+// a Program in a temporary folder exactly as main() does.
 class Program {
 public:
     explicit Program(AppContext ctx);
     ~Program();
 
     AppContext ctx;
-    Windows w;
 
     std::unique_ptr<TfMain> fMain;
     std::unique_ptr<TfSprav> fSprav;
@@ -42,4 +42,7 @@ public:
     std::unique_ptr<TfAbout> fAbout;
     std::unique_ptr<TfUpdate> fUpdate;
     std::unique_ptr<TfOptions> fOptions;
+
+private:
+    void wire();
 };

@@ -38,10 +38,15 @@ void uncheckAll(QButtonGroup* group) {
     group->setExclusive(exclusive);
 }
 
-RecordCard::RecordCard(AppContext& ctx, Windows& w, QWidget* parent, const QString& caption)
-    : QDialog(parent), ctx_(ctx), w_(w) {
+RecordCard::RecordCard(AppContext& ctx, QWidget* parent, const QString& caption)
+    : QDialog(parent), ctx_(ctx) {
     setWindowTitle(caption);
     setModal(true);
+}
+
+void RecordCard::link(TDM* dm, std::function<void()> chooseBook) {
+    dm_ = dm;
+    chooseBook_ = std::move(chooseBook);
 }
 
 QGroupBox* RecordCard::makeQuarterPanel() {
@@ -156,10 +161,12 @@ void RecordCard::loadUchet(const Query& q) {
 }
 
 void RecordCard::Initialize(QObject*, int row, const QString& act) {
-    TDM& dm = *w_.dm;
+    TDM& dm = *dm_;
     idDBrow = row;
     asLoaded_.clear();
-    idYEAR = askActiveYearID(dm, dm.dialogs(), [this] { w_.main->acBookOpenExecute(); });
+    idYEAR = askActiveYearID(dm, dm.dialogs(), [this] {
+        if (chooseBook_) chooseBook_();
+    });
     if (!dm.connected()) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
     } else if (idDBrow <= 0) {
@@ -185,14 +192,14 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
 }
 
 void RecordCard::btnSaveClick() {
-    const CardSaveResult r = saveCardRecord(*w_.dm, saveTag(), [this](Statement& q) {
+    const CardSaveResult r = saveCardRecord(*dm_, saveTag(), [this](Statement& q) {
         prepareSave(q);
         if (idDBrow > 0) keepUntouchedColumns(q, tableName(), idDBrow, asLoaded_);
     });
     if (r == CardSaveResult::Failed) return; // everything typed stays for another try
     // The register shows the saved record as its current row.
-    const int saved = r == CardSaveResult::Saved && idDBrow <= 0 ? int(w_.dm->lastInsertId()) : idDBrow;
-    w_.main->showRecord(tableName(), saved);
+    const int id = r == CardSaveResult::Saved && idDBrow <= 0 ? int(dm_->lastInsertId()) : idDBrow;
+    emit saved(id);
     accept();
 }
 

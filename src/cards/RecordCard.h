@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QHash>
 #include <QVariant>
@@ -19,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class Query;
 class Statement;
+class TDM;
 
 // The frame the income, asset and trade-fee cards share: the entry with its three modes, the
 // quarter choice that the date proposes and that is painted red where it disagrees with the date,
@@ -51,8 +54,15 @@ public:
 
     void btnSaveClick();
 
+    // What the card uses of the others: the data module, and the book choice it opens when no book is active.
+    void link(TDM* dm, std::function<void()> chooseBook);
+
+signals:
+    // The record `id` was written; the card closes next.
+    void saved(int id);
+
 protected:
-    RecordCard(AppContext& ctx, Windows& w, QWidget* parent, const QString& caption);
+    RecordCard(AppContext& ctx, QWidget* parent, const QString& caption);
 
     // The panel "Период" with the four quarter choices.
     QGroupBox* makeQuarterPanel();
@@ -92,7 +102,8 @@ protected:
     void done(int r) override;
 
     AppContext& ctx_;
-    Windows& w_;
+    TDM* dm_ = nullptr;
+    std::function<void()> chooseBook_;
 
 private:
     QButtonGroup* kvGroup_ = nullptr;

@@ -62,8 +62,8 @@ AmountBox* box(QWidget* parent, const QString& name) {
 
 } // namespace
 
-TfAktiv::TfAktiv(AppContext& ctx, Windows& w, QWidget* parent)
-    : RecordCard(ctx, w, parent, QStringLiteral("Расход на основные средства или нематериальные активы ")) {
+TfAktiv::TfAktiv(AppContext& ctx, QWidget* parent)
+    : RecordCard(ctx, parent, QStringLiteral("Расход на основные средства или нематериальные активы ")) {
     FormCreate();
 }
 

@@ -14,7 +14,7 @@ struct AktivValues;
 class TfAktiv : public RecordCard {
     Q_OBJECT
 public:
-    TfAktiv(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfAktiv(AppContext& ctx, QWidget* parent = nullptr);
 
     QPlainTextEdit* fName = nullptr;       // [2]
     QDateEdit* fDATE_PAY = nullptr;        // [3]

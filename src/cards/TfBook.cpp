@@ -48,7 +48,7 @@ void setDateFieldText(OptionalDateEdit* edit, const QString& text) {
         edit->setEmpty();
 }
 
-TfBook::TfBook(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+TfBook::TfBook(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     FormCreate();
 }
 
@@ -275,7 +275,7 @@ void TfBook::showEvent(QShowEvent* e) {
 
 void TfBook::FormShow() {
     resize(520, 470);
-    if (!w_.dm->connected()) {
+    if (!dm_->connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
     }
@@ -291,8 +291,8 @@ void TfBook::FormShow() {
         setTaxSettings(defaultTaxSettings(fYEAR->value()));
     } else {
         try {
-            setRecord(loadBook(*w_.dm, idYEAR));
-            setTaxSettings(w_.dm->taxSettings(idYEAR).value_or(defaultTaxSettings(fYEAR->value())));
+            setRecord(loadBook(*dm_, idYEAR));
+            setTaxSettings(dm_->taxSettings(idYEAR).value_or(defaultTaxSettings(fYEAR->value())));
         } catch (const std::exception& e) {
             ctx_.dialogs->showMessage(errorText(e));
         }
@@ -363,21 +363,20 @@ void TfBook::btnSaveClick() {
         return;
     }
     try {
-        if (!saveBook(*w_.dm, idYEAR, record())) return;
+        if (!saveBook(*dm_, idYEAR, record())) return;
         // A new book is now a row: saving again (after a refused tax page) updates it.
-        if (idYEAR < 1) idYEAR = int(w_.dm->lastInsertId());
-        w_.dm->saveTaxSettings(idYEAR, taxSettings());
+        if (idYEAR < 1) idYEAR = int(dm_->lastInsertId());
+        dm_->saveTaxSettings(idYEAR, taxSettings());
     } catch (const std::exception& e) {
         // A refused write is the user's to see and correct: the card stays open with the input.
         ctx_.dialogs->showMessage(errorText(e));
         return;
     }
-    w_.sprav->keepEntry(idYEAR);
-    w_.sprav->FormShow();
+    emit saved(idYEAR);
     accept();
 }
 
 void TfBook::done(int result) {
     QDialog::done(result);
-    if (w_.main) w_.main->setActiveBookLabel();
+    emit closed();
 }

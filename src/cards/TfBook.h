@@ -19,12 +19,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TDM;
 
 // The book card: one row of S_YEAR, the header of one year's book.
 class TfBook : public QDialog, public IRowCard {
     Q_OBJECT
 public:
-    TfBook(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfBook(AppContext& ctx, QWidget* parent = nullptr);
+    // The data module, made after the card; given once it exists.
+    void setDataModule(TDM* dm) { dm_ = dm; }
     QWidget* widget() override { return this; }
     void openRow(int id) override;
     int idYEAR = 0;
@@ -67,6 +70,12 @@ public:
     QLineEdit* fOKTMO = nullptr;
     QCheckBox* fFIKS_KV1 = nullptr;
 
+signals:
+    // The book `id` was written; the card closes next.
+    void saved(int id);
+    // The card closed, saved or not: the active book may be another now.
+    void closed();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -74,7 +83,7 @@ private:
     void FormCreate();
     QWidget* makeTaxPage();
     AppContext& ctx_;
-    Windows& w_;
+    TDM* dm_ = nullptr;
     // Set while the card fills its fields: the year and patent rules answer only the user.
     bool loading_ = false;
 };

@@ -44,8 +44,8 @@ ClickPanel* typePanel(QWidget* parent, const QString& name, QRadioButton* rb) {
 
 } // namespace
 
-TfDohod::TfDohod(AppContext& ctx, Windows& w, QWidget* parent)
-    : RecordCard(ctx, w, parent, QStringLiteral("Доход / расход")) {
+TfDohod::TfDohod(AppContext& ctx, QWidget* parent)
+    : RecordCard(ctx, parent, QStringLiteral("Доход / расход")) {
     FormCreate();
 }
 
@@ -178,15 +178,15 @@ void TfDohod::rbDChange() {
 }
 
 void TfDohod::btGetClientClick() {
-    w_.sprav->open(TSpravType::stClient, this);
+    lists_->open(TSpravType::stClient, this);
 }
 
 void TfDohod::btGetOperClick() {
-    w_.sprav->open(TSpravType::stOper, this);
+    lists_->open(TSpravType::stOper, this);
 }
 
 void TfDohod::btGetOsnClick() {
-    w_.sprav->open(TSpravType::stOsnov, this);
+    lists_->open(TSpravType::stOsnov, this);
 }
 
 // A new record starts with its type; an opened one with its document.

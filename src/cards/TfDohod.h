@@ -15,13 +15,15 @@ class QToolButton;
 class TfDohod : public RecordCard, public IPickTarget {
     Q_OBJECT
 public:
-    TfDohod(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfDohod(AppContext& ctx, QWidget* parent = nullptr);
     QWidget* widget() override { return this; }
 
     bool incomeChosen() const override;
     void setPickedClient(const QString& nik) override;
     void setPickedOper(const QString& nik) override;
     void setPickedOsnov(const QString& text) override;
+    // The reference lists its buttons pick from.
+    void setLists(ISpravList* lists) { lists_ = lists; }
 
     ClickPanel* Panel1 = nullptr;
     ClickPanel* Panel2 = nullptr;
@@ -57,4 +59,5 @@ private:
     void FormCreate();
     void setMainEnabled(bool on);
     QButtonGroup* typeGroup_ = nullptr;
+    ISpravList* lists_ = nullptr;
 };

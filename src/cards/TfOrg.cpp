@@ -44,7 +44,7 @@ QLabel* topLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TfOrg::TfOrg(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+TfOrg::TfOrg(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     FormCreate();
 }
 
@@ -119,13 +119,13 @@ void TfOrg::FormShow() {
     resize(499, 292);
     read_ = false;
     rowid_.reset();
-    if (!w_.dm->connected()) {
+    if (!dm_->connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
     }
     OrgRead r;
     try {
-        r = readOrg(*w_.dm);
+        r = readOrg(*dm_);
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(errorText(e));
         return;
@@ -174,11 +174,12 @@ void TfOrg::btnSaveClick() {
         // A wrong number would go onto the title page of the tax book.
         const QString wrong = orgRecordProblem(r);
         if (!wrong.isEmpty()) throw AppError(wrong);
-        writeOrg(*w_.dm, rowid_, r);
+        writeOrg(*dm_, rowid_, r);
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(errorText(e));
         return;
     }
+    emit saved();
     accept();
 }
 

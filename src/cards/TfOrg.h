@@ -12,12 +12,15 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TDM;
 
 // The organisation card: the one row of S_ORG.
 class TfOrg : public QDialog, public IModalWindow {
     Q_OBJECT
 public:
-    TfOrg(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfOrg(AppContext& ctx, QWidget* parent = nullptr);
+    // The data module, made after the card; given once it exists.
+    void setDataModule(TDM* dm) { dm_ = dm; }
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
 
@@ -39,13 +42,17 @@ public:
     QPlainTextEdit* fBank = nullptr;
     QPushButton* btnSave = nullptr;
 
+signals:
+    // The organisation was written; the card closes next.
+    void saved();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void FormCreate();
     AppContext& ctx_;
-    Windows& w_;
+    TDM* dm_ = nullptr;
     // Whether the show read the table, and which row it found.
     bool read_ = false;
     std::optional<qint64> rowid_;

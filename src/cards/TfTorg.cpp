@@ -15,9 +15,8 @@
 #include "Functions.h"
 #include "RecordStatements.h"
 
-TfTorg::TfTorg(AppContext& ctx, Windows& w, QWidget* parent)
-    : RecordCard(ctx, w, parent,
-                 QStringLiteral("Сумма уплаченного торгового сбора, уменьшающая сумму налога")) {
+TfTorg::TfTorg(AppContext& ctx, QWidget* parent)
+    : RecordCard(ctx, parent, QStringLiteral("Сумма уплаченного торгового сбора, уменьшающая сумму налога")) {
     FormCreate();
 }
 

@@ -10,7 +10,7 @@ class QLineEdit;
 class TfTorg : public RecordCard {
     Q_OBJECT
 public:
-    TfTorg(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfTorg(AppContext& ctx, QWidget* parent = nullptr);
 
     QLineEdit* fDOC_NUM = nullptr;
     QDateEdit* fDATE = nullptr;

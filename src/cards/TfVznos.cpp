@@ -18,8 +18,8 @@
 #include "RecordStatements.h"
 #include "TaxFigures.h"
 
-TfVznos::TfVznos(AppContext& ctx, Windows& w, QWidget* parent)
-    : RecordCard(ctx, w, parent, QStringLiteral("Уплаченные страховые взносы")) {
+TfVznos::TfVznos(AppContext& ctx, QWidget* parent)
+    : RecordCard(ctx, parent, QStringLiteral("Уплаченные страховые взносы")) {
     FormCreate();
 }
 

@@ -12,7 +12,7 @@ class QSpinBox;
 class TfVznos : public RecordCard {
     Q_OBJECT
 public:
-    TfVznos(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfVznos(AppContext& ctx, QWidget* parent = nullptr);
 
     QLineEdit* fDOC_NUM = nullptr;
     QDateEdit* fDATE = nullptr;

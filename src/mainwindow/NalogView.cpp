@@ -42,7 +42,7 @@ QLabel* wrappedLabel(const QString& name, QWidget* parent) {
 
 } // namespace
 
-NalogView::NalogView(AppContext& ctx, Windows& w, QWidget* parent) : QWidget(parent), ctx_(ctx), w_(w) {
+NalogView::NalogView(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("NalogLayout"));
     toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBarNalog"));
@@ -93,7 +93,7 @@ NalogView::NalogView(AppContext& ctx, Windows& w, QWidget* parent) : QWidget(par
 }
 
 bool NalogView::update() {
-    TDM& dm = *w_.dm;
+    TDM& dm = *dm_;
     model->clear();
     nearest_.clear();
     if (!dm.connected()) {

@@ -3,13 +3,13 @@
 #include <QWidget>
 
 #include "AppContext.h"
-#include "Interfaces.h"
 
 class QLabel;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
 struct BookTax;
+class TDM;
 
 // The page "Налог": the active book's tax of the simplified system, the cumulative periods as rows
 // and every step of the calculation as a column, with the deadlines, the warnings and the note on
@@ -17,7 +17,9 @@ struct BookTax;
 class NalogView : public QWidget {
     Q_OBJECT
 public:
-    NalogView(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    NalogView(AppContext& ctx, QWidget* parent = nullptr);
+    // The data module the page reads, made after the window; given once it exists.
+    void setDataModule(TDM* dm) { dm_ = dm; }
 
     QWidget* toolBar = nullptr;
     QToolButton* btPrintNalog = nullptr;
@@ -37,6 +39,6 @@ public:
 private:
     void show(const BookTax& tax);
     AppContext& ctx_;
-    Windows& w_;
+    TDM* dm_ = nullptr;
     QString nearest_;
 };

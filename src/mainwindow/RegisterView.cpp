@@ -74,8 +74,8 @@ void setUpRegisterGrid(QTableView* grid, QAbstractItemModel* model,
     grid->setColumnHidden(1, true);
 }
 
-RegisterView::RegisterView(const RegisterDesc& desc, AppContext& ctx, Windows& w, QWidget* parent)
-    : QWidget(parent), desc_(desc), ctx_(ctx), w_(w) {
+RegisterView::RegisterView(const RegisterDesc& desc, AppContext& ctx, QWidget* parent)
+    : QWidget(parent), desc_(desc), ctx_(ctx) {
     setObjectName(desc.name + QStringLiteral("Layout"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -153,8 +153,7 @@ void RegisterView::buildGrids() {
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("gr") + n);
     gridModel = new RegisterModel(
-        desc_,
-        [this](const std::vector<qint64>& ids) -> Query& { return w_.dm->registerRows(desc_.sql, ids); },
+        desc_, [this](const std::vector<qint64>& ids) -> Query& { return dm_->registerRows(desc_.sql, ids); },
         this);
     setUpRegisterGrid(grid, gridModel, desc_.columns);
     grid->viewport()->installEventFilter(this);
@@ -225,7 +224,7 @@ QString RegisterView::typeShown() const {
 }
 
 void RegisterView::update(const QString& filterText) {
-    TDM& dm = *w_.dm;
+    TDM& dm = *dm_;
     if (!dm.connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
@@ -273,7 +272,7 @@ void RegisterView::applyFilterKeeping(const QString& filterText, int keepRow, in
         for (int i = 0; i < keys_.size(); ++i)
             shown[size_t(i)] = i;
     } else {
-        TDM& dm = *w_.dm;
+        TDM& dm = *dm_;
         try {
             if (!texts_.loaded()) texts_ = dm.registerTexts(desc_.sql, typeShown());
             const std::vector<qint64> found = texts_.matching(term);
@@ -292,7 +291,7 @@ void RegisterView::applyFilterKeeping(const QString& filterText, int keepRow, in
         gridModel->clear();
         itogModel->setRowCount(0);
         itogModel->setRowCount(1);
-        w_.dm->dialogs().showMessage(e.text());
+        dm_->dialogs().showMessage(e.text());
         return;
     }
     gridModel->show(keys_, std::move(shown));
@@ -393,20 +392,20 @@ int RegisterView::selectedRecord(const QAbstractButton* button) const {
 }
 
 void RegisterView::newRecord(QObject* sender) {
-    if (IRecordCard* c = card ? card() : nullptr) c->Initialize(sender, 0, QStringLiteral("Copy"));
+    if (card_) card_->Initialize(sender, 0, QStringLiteral("Copy"));
 }
 
 void RegisterView::editRecord(QObject* sender) {
     const int id = selectedRecord(btEdit);
     if (id <= 0) return;
-    if (IRecordCard* c = card ? card() : nullptr) c->Initialize(sender, id, QString());
+    if (card_) card_->Initialize(sender, id, QString());
 }
 
 void RegisterView::copyRecord(QObject* sender) {
     const int id = selectedRecord(btCopy);
     if (id <= 0) return;
     if (!ctx_.dialogs->confirm(QStringLiteral("Создать новую запись на основе выделенной?"))) return;
-    if (IRecordCard* c = card ? card() : nullptr) c->Initialize(sender, id, QStringLiteral("Copy"));
+    if (card_) card_->Initialize(sender, id, QStringLiteral("Copy"));
 }
 
 void RegisterView::deleteRecord() {
@@ -417,7 +416,7 @@ void RegisterView::deleteRecord() {
     const QString question = QStringLiteral("Удалить выделенные данные?") + nl + gridModel->cell(2, r) + nl +
                              gridModel->cell(3, r) + nl + gridModel->cell(4, r) + nl + gridModel->cell(8, r);
     if (ctx_.dialogs->confirm(question)) {
-        TDM& dm = *w_.dm;
+        TDM& dm = *dm_;
         if (dm.connected()) {
             try {
                 dm.deleteById(desc_.table, id);

@@ -17,6 +17,7 @@ class QToolButton;
 class FilterDelay;
 class RegisterModel;
 class StringGridModel;
+class TDM;
 
 // One register page of the main window (income and expenses, assets or trade fees): the toolbar with
 // the filter box, the register grid and its one-row totals grid. The three pages differ only by their
@@ -24,7 +25,11 @@ class StringGridModel;
 class RegisterView : public QWidget {
     Q_OBJECT
 public:
-    RegisterView(const RegisterDesc& desc, AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    RegisterView(const RegisterDesc& desc, AppContext& ctx, QWidget* parent = nullptr);
+    // The data module the register reads, made after the window; given once it exists.
+    void setDataModule(TDM* dm) { dm_ = dm; }
+    // The card that creates, edits and copies this register's records.
+    void setCard(IRecordCard* card) { card_ = card; }
 
     const RegisterDesc& desc() const { return desc_; }
 
@@ -44,9 +49,6 @@ public:
     QTableView* itog = nullptr;
     RegisterModel* gridModel = nullptr;
     StringGridModel* itogModel = nullptr;
-
-    // The card that creates, edits and copies this register's records; looked up when needed.
-    std::function<IRecordCard*()> card;
 
     // Rebuilds both grids from the database; the current record stays current when it is still shown.
     void update(const QString& filterText);
@@ -93,7 +95,8 @@ private:
     void placeClearButton();
     const RegisterDesc& desc_;
     AppContext& ctx_;
-    Windows& w_;
+    TDM* dm_ = nullptr;
+    IRecordCard* card_ = nullptr;
     QString typeShown() const;
     // Shows the records the filter finds; the record to keep current, else the row and column given.
     void applyFilterKeeping(const QString& filterText, int keepRow, int keepColumn);

@@ -34,8 +34,17 @@
 #include "StringGridModel.h"
 #include "TaxReport.h"
 
-TfMain::TfMain(AppContext& ctx, Windows& w, QWidget* parent) : QMainWindow(parent), ctx_(ctx), w_(w) {
+TfMain::TfMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
     FormCreate();
+}
+
+void TfMain::link(const Links& links) {
+    links_ = links;
+    for (const RegisterPage& p : pages_) {
+        p.view->setDataModule(links.dm);
+        p.view->setCard(links.cards.value(p.view->desc().name));
+    }
+    NalogLayout->setDataModule(links.dm);
 }
 
 // Runs before the data module exists: builds the window and touches no data.
@@ -64,30 +73,33 @@ void TfMain::FormCreate() {
     // No page is visible until the user picks one or a card shows its own after a save.
     ContentLayout->setCurrentWidget(blankPage_);
 
-    // The hints are written once on the income toolbar; the other two show the same ones.
+    // The hints are written once on the income toolbar; the others show the same ones.
+    RegisterView* dohod = page(dohodRegister().name)->view;
     const QString hints[] = {QStringLiteral("Создать запись"), QStringLiteral("Редактировать запись"),
                              QStringLiteral("Удалить запись"),
                              QStringLiteral("Скопировать запись и создать новую"),
                              QStringLiteral("Печать таблицы")};
-    QToolButton* dohodButtons[] = {DohodLayout->btNew, DohodLayout->btEdit, DohodLayout->btDel,
-                                   DohodLayout->btCopy, DohodLayout->btPrint};
+    QToolButton* dohodButtons[] = {dohod->btNew, dohod->btEdit, dohod->btDel, dohod->btCopy, dohod->btPrint};
     for (int i = 0; i < 5; ++i)
         dohodButtons[i]->setToolTip(hints[i]);
-    DohodLayout->btImport->setToolTip(QStringLiteral("Импорт банковской выписки"));
-    for (RegisterView* v : {AktivLayout, TorgLayout, VznosLayout}) {
-        v->btNew->setToolTip(DohodLayout->btNew->toolTip());
-        v->btEdit->setToolTip(DohodLayout->btEdit->toolTip());
-        v->btDel->setToolTip(DohodLayout->btDel->toolTip());
-        v->btCopy->setToolTip(DohodLayout->btCopy->toolTip());
-        v->btPrint->setToolTip(DohodLayout->btPrint->toolTip());
-        v->btFilter->setToolTip(DohodLayout->btFilter->toolTip());
-        v->btCalc->setToolTip(DohodLayout->btCalc->toolTip());
+    dohod->btImport->setToolTip(QStringLiteral("Импорт банковской выписки"));
+    for (const RegisterPage& p : pages_) {
+        RegisterView* v = p.view;
+        if (v == dohod) continue;
+        v->btNew->setToolTip(dohod->btNew->toolTip());
+        v->btEdit->setToolTip(dohod->btEdit->toolTip());
+        v->btDel->setToolTip(dohod->btDel->toolTip());
+        v->btCopy->setToolTip(dohod->btCopy->toolTip());
+        v->btPrint->setToolTip(dohod->btPrint->toolTip());
+        v->btFilter->setToolTip(dohod->btFilter->toolTip());
+        v->btCalc->setToolTip(dohod->btCalc->toolTip());
     }
-    VznosLayout->btCalc->setToolTip(QStringLiteral("Рассчитать взносы ИП за год книги и сроки их уплаты"));
-    VznosLayout->btCalc->setText(QStringLiteral("Рассчитать"));
+    RegisterView* vznos = page(vznosRegister().name)->view;
+    vznos->btCalc->setToolTip(QStringLiteral("Рассчитать взносы ИП за год книги и сроки их уплаты"));
+    vznos->btCalc->setText(QStringLiteral("Рассчитать"));
 
-    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout, VznosLayout})
-        v->itog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const RegisterPage& p : pages_)
+        p.view->itog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     chooseStatementFile = [this] { return defaultStatementFile(); };
 }
@@ -103,36 +115,27 @@ void TfMain::buildViews() {
     setCentralWidget(main);
 
     blankPage_ = new QWidget(ContentLayout);
-    DohodLayout = new RegisterView(dohodRegister(), ctx_, w_, ContentLayout);
-    VznosLayout = new RegisterView(vznosRegister(), ctx_, w_, ContentLayout);
-    AktivLayout = new RegisterView(aktivRegister(), ctx_, w_, ContentLayout);
-    TorgLayout = new RegisterView(torgRegister(), ctx_, w_, ContentLayout);
-    NalogLayout = new NalogView(ctx_, w_, ContentLayout);
-    for (QWidget* page : {blankPage_, static_cast<QWidget*>(DohodLayout), static_cast<QWidget*>(VznosLayout),
-                          static_cast<QWidget*>(AktivLayout), static_cast<QWidget*>(TorgLayout),
-                          static_cast<QWidget*>(NalogLayout)})
-        ContentLayout->addWidget(page);
-
-    DohodLayout->card = [this] { return w_.dohod; };
-    AktivLayout->card = [this] { return w_.aktiv; };
-    TorgLayout->card = [this] { return w_.torg; };
-    VznosLayout->card = [this] { return w_.vznos; };
-
-    grDohod = DohodLayout->grid;
-    grDohodItog = DohodLayout->itog;
-    grAktiv = AktivLayout->grid;
-    grAktivItog = AktivLayout->itog;
-    grTorg = TorgLayout->grid;
-    grTorgItog = TorgLayout->itog;
-    grVznos = VznosLayout->grid;
-    grVznosItog = VznosLayout->itog;
-    filterVznos = VznosLayout->filter;
-    filterDR = DohodLayout->filterDR;
-    filterDohod = DohodLayout->filter;
-    filterAktiv = AktivLayout->filter;
-    filterTorg = TorgLayout->filter;
+    ContentLayout->addWidget(blankPage_);
+    // The register pages in the order of the menu; their views are named "DohodLayout" and so on.
+    const struct {
+        const RegisterDesc& desc;
+        const char* command;
+        const char* caption;
+    } registers[] = {
+        {dohodRegister(), "acDohod", "Доходы и расходы"},
+        {vznosRegister(), "acVznos", "Страховые взносы"},
+        {aktivRegister(), "acAktiv", "Средства и активы"},
+        {torgRegister(), "acTorgSbor", "Торговые сборы"},
+    };
+    for (const auto& r : registers) {
+        auto* view = new RegisterView(r.desc, ctx_, ContentLayout);
+        ContentLayout->addWidget(view);
+        pages_.push_back({QString::fromLatin1(r.command), QString::fromUtf8(r.caption), view});
+    }
+    NalogLayout = new NalogView(ctx_, ContentLayout);
+    ContentLayout->addWidget(NalogLayout);
     // The income page's clear button comes alive when the page is first shown.
-    DohodLayout->btClearFilter->setEnabled(false);
+    page(dohodRegister().name)->view->btClearFilter->setEnabled(false);
 }
 
 QAction* TfMain::command(const QString& name, const QString& caption,
@@ -146,55 +149,57 @@ QAction* TfMain::command(const QString& name, const QString& caption,
 void TfMain::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MenuBar1"));
-    bar->addAction(command(QStringLiteral("acDohod"), QStringLiteral("Доходы и расходы"),
-                           [this](QObject*) { acDohodExecute(); }));
-    QAction* vznos = command(QStringLiteral("acVznos"), QStringLiteral("Страховые взносы"),
-                             [this](QObject*) { acVznosExecute(); });
-    bar->addAction(vznos);
-    bar->addAction(command(QStringLiteral("acAktiv"), QStringLiteral("Средства и активы"),
-                           [this](QObject*) { acAktivExecute(); }));
-    bar->addAction(command(QStringLiteral("acTorgSbor"), QStringLiteral("Торговые сборы"),
-                           [this](QObject*) { acTorgSborExecute(); }));
+    for (const RegisterPage& p : pages_)
+        bar->addAction(command(p.command, p.caption, [this, v = p.view](QObject*) { showPage(v); }));
     bar->addAction(
-        command(QStringLiteral("acNalog"), QStringLiteral("Налог"), [this](QObject*) { acNalogExecute(); }));
+        command(QStringLiteral("acNalog"), QStringLiteral("Налог"), [this](QObject*) { showNalog(); }));
 
+    auto report = [this](void (*create)(ReportEnv&)) {
+        return [this, create](QObject*) {
+            ReportEnv env = reportEnv();
+            create(env);
+        };
+    };
     QMenu* print = bar->addMenu(QStringLiteral("Печать"));
     print->setObjectName(QStringLiteral("miPrint"));
     print->addAction(command(QStringLiteral("acPrintBookDohod"), QStringLiteral("Книга УСН Доходы"),
-                             [this](QObject*) { acPrintBookDohodExecute(); }));
+                             report([](ReportEnv& env) { CreateKudirUsn(env, false); })));
     print->addAction(command(QStringLiteral("acPrintBookRashod"),
                              QStringLiteral("Книга УСН Доходы - расходы"),
-                             [this](QObject*) { acPrintBookRashodExecute(); }));
+                             report([](ReportEnv& env) { CreateKudirUsn(env, true); })));
     print->addAction(command(QStringLiteral("acPrintBookESN"), QStringLiteral("Книга УСН ЕСХН"),
-                             [this](QObject*) { acPrintBookESNExecute(); }));
+                             report([](ReportEnv& env) { CreateKudirEsn(env); })));
     print->addAction(command(QStringLiteral("acPrintBookPSN"), QStringLiteral("Книга УСН Патент"),
-                             [this](QObject*) { acPrintBookPSNExecute(); }));
+                             report([](ReportEnv& env) { CreateKudirPsn(env); })));
     print->addSeparator();
     print->addAction(command(QStringLiteral("acPrintNalog"), QStringLiteral("Расчет налога УСН"),
-                             [this](QObject*) { acPrintNalogExecute(); }));
+                             report([](ReportEnv& env) { CreateNalogUsn(env); })));
 
+    auto list = [this](TSpravType mode) {
+        return [this, mode](QObject*) { links_.lists->open(mode, this); };
+    };
     QMenu* sprav = bar->addMenu(QStringLiteral("Справочники"));
     sprav->setObjectName(QStringLiteral("miSprav"));
-    sprav->addAction(command(QStringLiteral("acClientsOpen"), QStringLiteral("Клиенты"),
-                             [this](QObject*) { acClientsOpenExecute(); }));
-    sprav->addAction(command(QStringLiteral("acOperOpen"), QStringLiteral("Операции"),
-                             [this](QObject*) { acOperOpenExecute(); }));
-    sprav->addAction(command(QStringLiteral("acOsnovOpen"), QStringLiteral("Основания"),
-                             [this](QObject*) { acOsnovOpenExecute(); }));
+    sprav->addAction(
+        command(QStringLiteral("acClientsOpen"), QStringLiteral("Клиенты"), list(TSpravType::stClient)));
+    sprav->addAction(
+        command(QStringLiteral("acOperOpen"), QStringLiteral("Операции"), list(TSpravType::stOper)));
+    sprav->addAction(
+        command(QStringLiteral("acOsnovOpen"), QStringLiteral("Основания"), list(TSpravType::stOsnov)));
     sprav->addSeparator();
-    sprav->addAction(command(QStringLiteral("acOrgOpen"), QStringLiteral("Организация"),
-                             [this](QObject*) { acOrgOpenExecute(); }));
+    sprav->addAction(
+        command(QStringLiteral("acOrgOpen"), QStringLiteral("Организация"), [this](QObject*) { openOrg(); }));
     sprav->addSeparator();
     sprav->addAction(command(QStringLiteral("acBookOpen"), QStringLiteral("Выбор книги"),
-                             [this](QObject*) { acBookOpenExecute(); }));
+                             [this](QObject*) { chooseBook(); }));
 
     QAction* options = command(QStringLiteral("acOptions"), QStringLiteral("Настройки"),
-                               [this](QObject*) { acOptionsExecute(); });
+                               [this](QObject*) { links_.options->showModal(); });
     // The settings store nothing yet; the item is shown but cannot be chosen.
     options->setEnabled(false);
     bar->addAction(options);
     bar->addAction(command(QStringLiteral("acAbout"), QStringLiteral("О программе"),
-                           [this](QObject*) { acAboutExecute(); }));
+                           [this](QObject*) { links_.about->showModal(); }));
 }
 
 void TfMain::wireToolBars() {
@@ -203,57 +208,37 @@ void TfMain::wireToolBars() {
         connect(button, &QToolButton::clicked, a, &QAction::trigger);
         return a;
     };
-    RegisterView* d = DohodLayout;
-    bind(d->btNew, QStringLiteral("acNewDohod"), [this](QObject* s) { acNewDohodExecute(s); });
-    bind(d->btEdit, QStringLiteral("acEditDohod"), [this](QObject* s) { acEditDohodExecute(s); });
-    bind(d->btDel, QStringLiteral("acDelDohod"), [this](QObject*) { acDelDohodExecute(); });
-    bind(d->btCopy, QStringLiteral("acCopyDohod"), [this](QObject* s) { acCopyDohodExecute(s); });
-    bind(d->btPrint, QStringLiteral("acPrintDohod"), [this](QObject*) { acPrintDohodExecute(); });
-    bind(d->btImport, QStringLiteral("acImportDohod"), [this](QObject*) { acImportDohodExecute(); });
-    bind(d->btFilter, QStringLiteral("acFilterDohod"), [](QObject*) {})->setVisible(false);
-    bind(d->btCalc, QStringLiteral("acCalcDohod"), [](QObject*) {})->setVisible(false);
+    const auto none = [](QObject*) {};
+    // The same commands on every register's toolbar, named after the register: "acNewDohod", …
+    for (const RegisterPage& p : pages_) {
+        RegisterView* v = p.view;
+        const QString n = v->desc().name;
+        bind(v->btNew, QStringLiteral("acNew") + n, [v](QObject* s) { v->newRecord(s); });
+        bind(v->btEdit, QStringLiteral("acEdit") + n, [v](QObject* s) { v->editRecord(s); });
+        bind(v->btDel, QStringLiteral("acDel") + n, [v](QObject*) { v->deleteRecord(); });
+        bind(v->btCopy, QStringLiteral("acCopy") + n, [v](QObject* s) { v->copyRecord(s); });
+        bind(v->btPrint, QStringLiteral("acPrint") + n, [this, v](QObject*) { printRegister(*v); });
+        if (v->btImport)
+            bind(v->btImport, QStringLiteral("acImport") + n, [this](QObject*) { importStatement(); });
+        bind(v->btFilter, QStringLiteral("acFilter") + n, none)->setVisible(false);
+        if (&v->desc() == &vznosRegister()) {
+            bind(v->btCalc, QStringLiteral("acCalc") + n, [this](QObject*) { calcContributions(); });
+            v->btCalc->show();
+        } else {
+            bind(v->btCalc, QStringLiteral("acCalc") + n, none)->setVisible(false);
+        }
+        connect(v, &RegisterView::cellDoubleClicked, this, [this, v] { v->editRecord(this); });
+        connect(v, &RegisterView::columnsResized, this, [this] { UpdateItogiColWidth(); });
+    }
 
-    RegisterView* v = VznosLayout;
-    bind(v->btNew, QStringLiteral("acNewVznos"), [this](QObject* s) { acNewVznosExecute(s); });
-    bind(v->btEdit, QStringLiteral("acEditVznos"), [this](QObject* s) { acEditVznosExecute(s); });
-    bind(v->btDel, QStringLiteral("acDelVznos"), [this](QObject*) { acDelVznosExecute(); });
-    bind(v->btCopy, QStringLiteral("acCopyVznos"), [this](QObject* s) { acCopyVznosExecute(s); });
-    bind(v->btPrint, QStringLiteral("acPrintVznos"), [this](QObject*) { acPrintVznosExecute(); });
-    bind(v->btFilter, QStringLiteral("acFilterVznos"), [](QObject*) {})->setVisible(false);
-    bind(v->btCalc, QStringLiteral("acCalcVznos"), [this](QObject*) { acCalcVznosExecute(); });
-    v->btCalc->show();
-
-    bind(NalogLayout->btPrintNalog, QStringLiteral("acPrintNalogPage"),
-         [this](QObject*) { acPrintNalogExecute(); });
-    connect(NalogLayout->btSettingsNalog, &QToolButton::clicked, this, [this] {
-        if (idYEAR_ > 0) w_.book->openRow(idYEAR_);
-        acNalogExecute();
+    bind(NalogLayout->btPrintNalog, QStringLiteral("acPrintNalogPage"), [this](QObject*) {
+        ReportEnv env = reportEnv();
+        CreateNalogUsn(env);
     });
-
-    RegisterView* a = AktivLayout;
-    bind(a->btNew, QStringLiteral("acNewAktiv"), [this](QObject* s) { acNewAktivExecute(s); });
-    bind(a->btEdit, QStringLiteral("acEditAktiv"), [this](QObject* s) { acEditAktivExecute(s); });
-    bind(a->btDel, QStringLiteral("acDelAktiv"), [this](QObject*) { acDelAktivExecute(); });
-    bind(a->btCopy, QStringLiteral("acCopyAktiv"), [this](QObject* s) { acCopyAktivExecute(s); });
-    bind(a->btPrint, QStringLiteral("acPrintAktiv"), [this](QObject*) { acPrintAktivExecute(); });
-    bind(a->btFilter, QStringLiteral("acFilterAktiv"), [](QObject*) {})->setVisible(false);
-    bind(a->btCalc, QStringLiteral("acCalcAktiv"), [](QObject*) {})->setVisible(false);
-
-    RegisterView* t = TorgLayout;
-    bind(t->btNew, QStringLiteral("acNewTorg"), [this](QObject* s) { acNewTorgExecute(s); });
-    bind(t->btEdit, QStringLiteral("acEditTorg"), [this](QObject* s) { acEditTorgExecute(s); });
-    bind(t->btDel, QStringLiteral("acDelTorg"), [this](QObject*) { acDelTorgExecute(); });
-    bind(t->btCopy, QStringLiteral("acCopyTorg"), [this](QObject* s) { acCopyTorgExecute(s); });
-    bind(t->btPrint, QStringLiteral("acPrintTorg"), [this](QObject*) { acPrintTorgExecute(); });
-    bind(t->btFilter, QStringLiteral("acFilterTorg"), [](QObject*) {})->setVisible(false);
-    bind(t->btCalc, QStringLiteral("acCalcTorg"), [](QObject*) {})->setVisible(false);
-
-    connect(d, &RegisterView::cellDoubleClicked, this, [this] { grDohodCellDblClick(); });
-    connect(a, &RegisterView::cellDoubleClicked, this, [this] { grAktivCellDblClick(); });
-    connect(t, &RegisterView::cellDoubleClicked, this, [this] { grTorgCellDblClick(); });
-    connect(v, &RegisterView::cellDoubleClicked, this, [this] { acEditVznosExecute(this); });
-    for (RegisterView* view : {d, a, t, v})
-        connect(view, &RegisterView::columnsResized, this, [this] { UpdateItogiColWidth(); });
+    connect(NalogLayout->btSettingsNalog, &QToolButton::clicked, this, [this] {
+        if (idYEAR_ > 0) links_.bookCard->openRow(idYEAR_);
+        showNalog();
+    });
 }
 
 void TfMain::showEvent(QShowEvent* e) {
@@ -267,7 +252,7 @@ void TfMain::showEvent(QShowEvent* e) {
 }
 
 void TfMain::FormShow() {
-    TDM& dm = *w_.dm;
+    TDM& dm = *links_.dm;
     dm.disconnect();
     const QString file = ctx_.folder.db() + QStringLiteral("bukhton.db");
     try {
@@ -281,17 +266,18 @@ void TfMain::FormShow() {
         dm.disconnect();
         ctx_.dialogs->showMessage(
             QStringLiteral("База данных не доступна.\r\nУкажите путь к ней в настройках."));
-        acBookOpenExecute();
+        chooseBook();
     }
-    idYEAR_ = askActiveYearID(dm, *ctx_.dialogs, [this] { acBookOpenExecute(); });
+    idYEAR_ = askActiveYearID(dm, *ctx_.dialogs, [this] { chooseBook(); });
     UpdateGridColWidth();
     // Asks for the organisation when there is none; the card saved then gives the caption its name.
-    askOrgName(dm, *ctx_.dialogs, [this] { acOrgOpenExecute(); });
+    askOrgName(dm, *ctx_.dialogs, [this] { openOrg(); });
     updateCaption();
     // "Все" is chosen without loading the income register: it loads when its page is shown.
     {
-        const QSignalBlocker quiet(filterDR);
-        filterDR->setCurrentIndex(0);
+        QComboBox* types = page(dohodRegister().name)->view->filterDR;
+        const QSignalBlocker quiet(types);
+        types->setCurrentIndex(0);
     }
     offerUpdateWhenChecked();
     setActiveBookLabel();
@@ -301,7 +287,7 @@ void TfMain::FormShow() {
 // The indexes are built as a long job: cancelled, or failed, the program works without them, only
 // slower, and the next start builds them again.
 void TfMain::buildIndexes() {
-    TDM& dm = *w_.dm;
+    TDM& dm = *links_.dm;
     try {
         jobs.run(QStringLiteral("Подготовка базы данных"),
                  [&](JobProgress& progress) { dm.buildIndexes([&] { return !progress.cancelled(); }); });
@@ -310,40 +296,34 @@ void TfMain::buildIndexes() {
 }
 
 void TfMain::updateCaption() {
-    setWindowTitle(QStringLiteral("Бухтон | ") + w_.dm->orgName().value_or(QString()));
+    setWindowTitle(QStringLiteral("Бухтон | ") + links_.dm->orgName().value_or(QString()));
 }
 
 void TfMain::dataReplaced() {
     // Quietly: the user is in the middle of the restore, a missing book shows as "???".
-    idYEAR_ = w_.dm->activeYearId().value_or(0);
+    idYEAR_ = links_.dm->activeYearId().value_or(0);
     updateCaption();
     setActiveBookLabel();
-    QWidget* page = ContentLayout->currentWidget();
-    if (page == DohodLayout)
-        acDohodExecute();
-    else if (page == AktivLayout)
-        acAktivExecute();
-    else if (page == TorgLayout)
-        acTorgSborExecute();
-    else if (page == VznosLayout)
-        acVznosExecute();
+    for (const RegisterPage& p : pages_)
+        if (ContentLayout->currentWidget() == p.view) showPage(p.view);
 }
 
 // The version check answers whenever the network lets it, within its limit; the update window then
 // comes over the main window, once no other modal window is open.
 void TfMain::offerUpdateWhenChecked() {
-    if (!w_.update) return;
-    w_.update->whenChecked([this] {
+    IUpdateWindow* update = links_.update;
+    if (!update) return;
+    update->whenChecked([this, update] {
         // Opened from the about window meanwhile, the window already shows the answer.
-        if (!w_.update->needUpdate() || w_.update->widget()->isVisible()) return;
+        if (!update->needUpdate() || update->widget()->isVisible()) return;
         auto* wait = new QTimer(this);
         wait->setInterval(50);
-        connect(wait, &QTimer::timeout, this, [this, wait] {
+        connect(wait, &QTimer::timeout, this, [update, wait] {
             if (QApplication::activeModalWidget()) return;
             wait->stop();
             wait->deleteLater();
             try {
-                w_.update->showModal();
+                update->showModal();
             } catch (...) {
             }
         });
@@ -352,15 +332,15 @@ void TfMain::offerUpdateWhenChecked() {
 }
 
 void TfMain::setActiveBookLabel() {
-    lblActiveBook->setText(w_.dm->getActiveYearName());
+    lblActiveBook->setText(links_.dm->getActiveYearName());
     updateDeadlineLabel();
 }
 
 void TfMain::updateDeadlineLabel() {
     QString text;
-    if (w_.dm->connected()) {
+    if (links_.dm->connected()) {
         try {
-            text = nearestDeadlineText(calculateBookTax(*w_.dm), ctx_.currentDate());
+            text = nearestDeadlineText(calculateBookTax(*links_.dm), ctx_.currentDate());
         } catch (const std::exception&) {
             // No active book yet, or a file without its tables: there is no deadline to show.
         }
@@ -369,13 +349,9 @@ void TfMain::updateDeadlineLabel() {
 }
 
 void TfMain::closeEvent(QCloseEvent* e) {
-    FormClose();
+    links_.dm->FreeFunc();
+    links_.dm->disconnect();
     QMainWindow::closeEvent(e);
-}
-
-void TfMain::FormClose() {
-    w_.dm->FreeFunc();
-    w_.dm->disconnect();
 }
 
 void TfMain::resizeEvent(QResizeEvent* e) {
@@ -393,180 +369,62 @@ void TfMain::showView(QWidget* page, const std::function<void()>& reload, QWidge
     if (focus) focus->setFocus();
 }
 
-bool TfMain::dohodVisible() const {
-    return ContentLayout->currentWidget() == DohodLayout;
-}
-
-void TfMain::acDohodExecute() {
+void TfMain::showPage(RegisterView* view) {
     showView(
-        DohodLayout, [this] { grDohodUpdate(QString()); }, filterDohod);
-    DohodLayout->btClearFilter->setEnabled(true);
+        view, [view] { view->update(QString()); }, view->filter);
+    // The income page's clear button waits for the page's first show.
+    view->btClearFilter->setEnabled(true);
 }
 
-void TfMain::acAktivExecute() {
-    showView(
-        AktivLayout, [this] { grAktivUpdate(QString()); }, filterAktiv);
+const TfMain::RegisterPage* TfMain::page(const QString& name) const {
+    for (const RegisterPage& p : pages_)
+        if (p.view->desc().name == name) return &p;
+    return nullptr;
 }
 
-void TfMain::acTorgSborExecute() {
-    showView(
-        TorgLayout, [this] { grTorgUpdate(QString()); }, filterTorg);
+bool TfMain::registerShown(const QString& name) const {
+    const RegisterPage* p = page(name);
+    return p && ContentLayout->currentWidget() == p->view;
 }
 
-void TfMain::acVznosExecute() {
-    showView(
-        VznosLayout, [this] { grVznosUpdate(); }, filterVznos);
+void TfMain::showRegister(const QString& name) {
+    if (const RegisterPage* p = page(name)) showPage(p->view);
 }
 
-void TfMain::acNalogExecute() {
+void TfMain::showRecord(const QString& name, int id) {
+    if (const RegisterPage* p = page(name)) {
+        p->view->keepRecord(id);
+        showPage(p->view);
+    }
+}
+
+void TfMain::showNalog() {
     showView(
         NalogLayout, [this] { NalogLayout->update(); }, nullptr);
     lblDeadline->setText(NalogLayout->nearestDeadline());
 }
 
-void TfMain::showRecord(const QString& table, int id) {
-    const std::pair<RegisterView*, void (TfMain::*)()> pages[] = {
-        {DohodLayout, &TfMain::acDohodExecute},
-        {AktivLayout, &TfMain::acAktivExecute},
-        {TorgLayout, &TfMain::acTorgSborExecute},
-        {VznosLayout, &TfMain::acVznosExecute},
-    };
-    for (const auto& [view, show] : pages)
-        if (view->desc().table == table) {
-            view->keepRecord(id);
-            (this->*show)();
-        }
+// --- commands ---------------------------------------------------------------------------------------
+
+void TfMain::chooseBook() {
+    links_.lists->open(TSpravType::stBook, this);
 }
 
-void TfMain::grDohodUpdate(const QString& filter) {
-    DohodLayout->update(filter);
-}
-void TfMain::grAktivUpdate(const QString& filter) {
-    AktivLayout->update(filter);
-}
-void TfMain::grTorgUpdate(const QString& filter) {
-    TorgLayout->update(filter);
-}
-void TfMain::grVznosUpdate() {
-    VznosLayout->update(QString());
+void TfMain::openOrg() {
+    links_.org->showModal();
 }
 
-// --- menu commands ----------------------------------------------------------------------------------
-
-void TfMain::acBookOpenExecute() {
-    w_.sprav->open(TSpravType::stBook, this);
-}
-void TfMain::acClientsOpenExecute() {
-    w_.sprav->open(TSpravType::stClient, this);
-}
-void TfMain::acOperOpenExecute() {
-    w_.sprav->open(TSpravType::stOper, this);
-}
-void TfMain::acOsnovOpenExecute() {
-    w_.sprav->open(TSpravType::stOsnov, this);
-}
-void TfMain::acOrgOpenExecute() {
-    w_.org->showModal();
-    updateCaption();
-}
-void TfMain::acAboutExecute() {
-    w_.about->showModal();
-}
-void TfMain::acOptionsExecute() {
-    w_.options->showModal();
+ReportEnv TfMain::reportEnv() {
+    return ReportEnv{*links_.dm, *ctx_.dialogs, *ctx_.shell, ctx_.folder, [this] { openOrg(); }, &jobs};
 }
 
-namespace {
-ReportEnv reportEnv(AppContext& ctx, Windows& w, JobRunner& jobs) {
-    return ReportEnv{*w.dm, *ctx.dialogs, *ctx.shell, ctx.folder, [&w] { w.main->acOrgOpenExecute(); },
-                     &jobs};
-}
-} // namespace
-
-void TfMain::acPrintBookDohodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateKudirUsn(env, false);
+void TfMain::printRegister(const RegisterView& view) {
+    ReportEnv env = reportEnv();
+    CreateXLSXlist(env, *view.gridModel, *view.itogModel, view.desc().listKind);
 }
 
-void TfMain::acPrintBookRashodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateKudirUsn(env, true);
-}
-
-void TfMain::acPrintBookESNExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateKudirEsn(env);
-}
-
-void TfMain::acPrintBookPSNExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateKudirPsn(env);
-}
-
-void TfMain::acPrintNalogExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateNalogUsn(env);
-}
-
-// --- record commands --------------------------------------------------------------------------------
-
-void TfMain::acNewDohodExecute(QObject* sender) {
-    DohodLayout->newRecord(sender);
-}
-void TfMain::acEditDohodExecute(QObject* sender) {
-    DohodLayout->editRecord(sender);
-}
-void TfMain::acCopyDohodExecute(QObject* sender) {
-    DohodLayout->copyRecord(sender);
-}
-void TfMain::acDelDohodExecute() {
-    DohodLayout->deleteRecord();
-}
-void TfMain::acNewAktivExecute(QObject* sender) {
-    AktivLayout->newRecord(sender);
-}
-void TfMain::acEditAktivExecute(QObject* sender) {
-    AktivLayout->editRecord(sender);
-}
-void TfMain::acCopyAktivExecute(QObject* sender) {
-    AktivLayout->copyRecord(sender);
-}
-void TfMain::acDelAktivExecute() {
-    AktivLayout->deleteRecord();
-}
-void TfMain::acNewTorgExecute(QObject* sender) {
-    TorgLayout->newRecord(sender);
-}
-void TfMain::acEditTorgExecute(QObject* sender) {
-    TorgLayout->editRecord(sender);
-}
-void TfMain::acCopyTorgExecute(QObject* sender) {
-    TorgLayout->copyRecord(sender);
-}
-void TfMain::acDelTorgExecute() {
-    TorgLayout->deleteRecord();
-}
-
-void TfMain::acNewVznosExecute(QObject* sender) {
-    VznosLayout->newRecord(sender);
-}
-void TfMain::acEditVznosExecute(QObject* sender) {
-    VznosLayout->editRecord(sender);
-}
-void TfMain::acCopyVznosExecute(QObject* sender) {
-    VznosLayout->copyRecord(sender);
-}
-void TfMain::acDelVznosExecute() {
-    VznosLayout->deleteRecord();
-}
-
-void TfMain::acPrintVznosExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateXLSXlist(env, *VznosLayout->gridModel, *VznosLayout->itogModel, vznosRegister().listKind);
-}
-
-void TfMain::acCalcVznosExecute() {
-    TDM& dm = *w_.dm;
+void TfMain::calcContributions() {
+    TDM& dm = *links_.dm;
     if (!dm.connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
@@ -591,87 +449,30 @@ void TfMain::acCalcVznosExecute() {
     }
 }
 
-void TfMain::acPrintDohodExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateXLSXlist(env, *DohodLayout->gridModel, *DohodLayout->itogModel, dohodRegister().listKind);
-}
-
-void TfMain::acPrintAktivExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateXLSXlist(env, *AktivLayout->gridModel, *AktivLayout->itogModel, aktivRegister().listKind);
-}
-
-void TfMain::acPrintTorgExecute() {
-    ReportEnv env = reportEnv(ctx_, w_, jobs);
-    CreateXLSXlist(env, *TorgLayout->gridModel, *TorgLayout->itogModel, torgRegister().listKind);
-}
-
 QString TfMain::defaultStatementFile() {
     const std::unique_ptr<QFileDialog> dialog = statementFileDialog(this);
     return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
-void TfMain::acImportDohodExecute() {
+void TfMain::importStatement() {
     const QString file = chooseStatementFile ? chooseStatementFile() : QString();
     if (file.isEmpty()) return;
     // Imported rows must not land in a damaged file, and a wrong import must be undoable.
-    if (!checkBeforeWork(*w_.dm, ctx_.folder.db(), true)) return;
+    if (!checkBeforeWork(*links_.dm, ctx_.folder.db(), true)) return;
+    RegisterView* dohod = page(dohodRegister().name)->view;
     BankExchange(
-        file, *w_.dm, idYEAR_, [this] { grDohodUpdate(QString()); }, &jobs);
-}
-
-// --- events -----------------------------------------------------------------------------------------
-
-void TfMain::filterDohodKeyUp(int key) {
-    DohodLayout->filterKeyUp(key);
-}
-void TfMain::btClearFilterDohodClick() {
-    DohodLayout->clearFilterClick();
-}
-void TfMain::filterDRChange() {
-    DohodLayout->typeChange();
-}
-void TfMain::grDohodSelectCell() {
-    DohodLayout->selectCell();
-}
-void TfMain::grDohodCellDblClick() {
-    acEditDohodExecute(this);
-}
-void TfMain::filterAktivKeyUp(int key) {
-    AktivLayout->filterKeyUp(key);
-}
-void TfMain::btClearFilterAktivClick() {
-    AktivLayout->clearFilterClick();
-}
-void TfMain::grAktivSelectCell() {
-    AktivLayout->selectCell();
-}
-void TfMain::grAktivCellDblClick() {
-    acEditAktivExecute(this);
-}
-void TfMain::filterTorgKeyUp(int key) {
-    TorgLayout->filterKeyUp(key);
-}
-void TfMain::btClearFilterTorgClick() {
-    TorgLayout->clearFilterClick();
-}
-void TfMain::grTorgSelectCell() {
-    TorgLayout->selectCell();
-}
-void TfMain::grTorgCellDblClick() {
-    acEditTorgExecute(this);
+        file, *links_.dm, idYEAR_, [dohod] { dohod->update(QString()); }, &jobs);
 }
 
 void TfMain::UpdateGridColWidth() {
     // Before the views exist (a resize while the window is being built) there is nothing to fit.
-    if (!DohodLayout || !AktivLayout || !TorgLayout || !VznosLayout) return;
-    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout, VznosLayout})
-        v->fitColumns();
+    if (pages_.empty()) return;
+    for (const RegisterPage& p : pages_)
+        p.view->fitColumns();
     UpdateItogiColWidth();
 }
 
 void TfMain::UpdateItogiColWidth() {
-    if (!DohodLayout || !AktivLayout || !TorgLayout || !VznosLayout) return;
-    for (RegisterView* v : {DohodLayout, AktivLayout, TorgLayout, VznosLayout})
-        v->copyColumnWidths();
+    for (const RegisterPage& p : pages_)
+        p.view->copyColumnWidths();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include <QHash>
 #include <QMainWindow>
 
 #include "AppContext.h"
@@ -9,32 +11,35 @@
 #include "ProgressJobRunner.h"
 
 class QAction;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QStackedWidget;
-class QTableView;
 class RegisterView;
 class NalogView;
+class TDM;
+struct ReportEnv;
 
 // The main window: menu, status bar and the stacked pages (income and expenses, contributions,
-// assets, trade fees), the commands of their toolbars and of the menu.
-class TfMain : public QMainWindow, public IMainWindow {
+// assets, trade fees, tax), the commands of their toolbars and of the menu. Each register page's
+// commands come from one table: its menu command shows it, its toolbar commands ("acNewDohod",
+// "acEditAktiv", …) act on its view.
+class TfMain : public QMainWindow {
     Q_OBJECT
 public:
-    TfMain(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    // What the main window uses of the others; handed over by Program once every window exists.
+    struct Links {
+        TDM* dm = nullptr;
+        ISpravList* lists = nullptr;
+        IRowCard* bookCard = nullptr;
+        IModalWindow* org = nullptr;
+        IModalWindow* about = nullptr;
+        IModalWindow* options = nullptr;
+        IUpdateWindow* update = nullptr;
+        // The card of each register, by the register's name ("Dohod", "Aktiv", "Torg", "Vznos").
+        QHash<QString, IRecordCard*> cards;
+    };
 
-    QWidget* widget() override { return this; }
-    void setActiveBookLabel() override;
-    void acDohodExecute() override;
-    void acAktivExecute() override;
-    void acTorgSborExecute() override;
-    void acBookOpenExecute() override;
-    void acOrgOpenExecute() override;
-    bool dohodVisible() const override;
-    int idYEAR() const override { return idYEAR_; }
-    void grDohodUpdate(const QString& filter) override;
-    void showRecord(const QString& table, int id) override;
+    explicit TfMain(AppContext& ctx, QWidget* parent = nullptr);
+    void link(const Links& links);
 
     // The start-up steps, run once the window is on the screen; public so tests can run them.
     void FormShow();
@@ -45,93 +50,26 @@ public:
     // Shows again what the file holds after its whole content was replaced: the active book, the
     // caption and the page on the screen.
     void dataReplaced();
+    // The active book's name in the status bar, with the nearest tax payment.
+    void setActiveBookLabel();
+    int idYEAR() const { return idYEAR_; }
 
-    void acVznosExecute();
-    void acNalogExecute();
-    // The nearest tax payment still ahead, in the status bar; nothing when it cannot be known.
-    void updateDeadlineLabel();
-    void grAktivUpdate(const QString& filter);
-    void grTorgUpdate(const QString& filter);
-    void grVznosUpdate();
+    // The book choice ("Выбор книги") and the organisation card, which the start-up and the
+    // books also ask for.
+    void chooseBook();
+    void openOrg();
 
-    void acAboutExecute();
-    void acOptionsExecute();
-    void acClientsOpenExecute();
-    void acOperOpenExecute();
-    void acOsnovOpenExecute();
-    void acPrintBookDohodExecute();
-    void acPrintBookRashodExecute();
-    void acPrintBookESNExecute();
-    void acPrintBookPSNExecute();
-    void acPrintNalogExecute();
-
-    void acNewDohodExecute(QObject* sender = nullptr);
-    void acEditDohodExecute(QObject* sender = nullptr);
-    void acCopyDohodExecute(QObject* sender = nullptr);
-    void acDelDohodExecute();
-    void acPrintDohodExecute();
-    void acImportDohodExecute();
-    void acNewAktivExecute(QObject* sender = nullptr);
-    void acEditAktivExecute(QObject* sender = nullptr);
-    void acCopyAktivExecute(QObject* sender = nullptr);
-    void acDelAktivExecute();
-    void acPrintAktivExecute();
-    void acNewTorgExecute(QObject* sender = nullptr);
-    void acEditTorgExecute(QObject* sender = nullptr);
-    void acCopyTorgExecute(QObject* sender = nullptr);
-    void acDelTorgExecute();
-    void acPrintTorgExecute();
-    void acNewVznosExecute(QObject* sender = nullptr);
-    void acEditVznosExecute(QObject* sender = nullptr);
-    void acCopyVznosExecute(QObject* sender = nullptr);
-    void acDelVznosExecute();
-    void acPrintVznosExecute();
-    // "Рассчитать": the sole trader's own contributions for the book's year and when they are due.
-    void acCalcVznosExecute();
-
-    void filterDohodKeyUp(int key);
-    void btClearFilterDohodClick();
-    void filterDRChange();
-    void grDohodSelectCell();
-    void grDohodCellDblClick();
-    void filterAktivKeyUp(int key);
-    void btClearFilterAktivClick();
-    void grAktivSelectCell();
-    void grAktivCellDblClick();
-    void filterTorgKeyUp(int key);
-    void btClearFilterTorgClick();
-    void grTorgSelectCell();
-    void grTorgCellDblClick();
-
-    void UpdateGridColWidth();
-    void UpdateItogiColWidth();
+    // Whether the register named `name` ("Dohod", …) is the page on the screen.
+    bool registerShown(const QString& name) const;
+    // Shows that register reloaded, as its menu command does.
+    void showRegister(const QString& name);
+    // Shows the register reloaded with the record `id` as its current row.
+    void showRecord(const QString& name, int id);
 
     // The statement file chooser of the import; a test puts its own chooser here.
     std::function<QString()> chooseStatementFile;
     // Where the books, the printouts and the import run.
     ProgressJobRunner jobs{this};
-
-    QLabel* lblActiveBook = nullptr;
-    QLabel* lblDeadline = nullptr;
-    QStackedWidget* ContentLayout = nullptr;
-    RegisterView* DohodLayout = nullptr;
-    RegisterView* VznosLayout = nullptr;
-    NalogView* NalogLayout = nullptr;
-    RegisterView* AktivLayout = nullptr;
-    RegisterView* TorgLayout = nullptr;
-    QTableView* grDohod = nullptr;
-    QTableView* grDohodItog = nullptr;
-    QTableView* grAktiv = nullptr;
-    QTableView* grAktivItog = nullptr;
-    QTableView* grTorg = nullptr;
-    QTableView* grTorgItog = nullptr;
-    QTableView* grVznos = nullptr;
-    QTableView* grVznosItog = nullptr;
-    QLineEdit* filterVznos = nullptr;
-    QComboBox* filterDR = nullptr;
-    QLineEdit* filterDohod = nullptr;
-    QLineEdit* filterAktiv = nullptr;
-    QLineEdit* filterTorg = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -139,8 +77,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // One register page: the command that shows it and its view.
+    struct RegisterPage {
+        QString command;
+        QString caption;
+        RegisterView* view;
+    };
+
     void FormCreate();
-    void FormClose();
     void buildIndexes();
     void offerUpdateWhenChecked();
     void buildMenu();
@@ -148,12 +92,29 @@ private:
     void wireToolBars();
     QAction* command(const QString& name, const QString& caption, const std::function<void(QObject*)>& run);
     void showView(QWidget* page, const std::function<void()>& reload, QWidget* focus);
+    void showPage(RegisterView* view);
+    const RegisterPage* page(const QString& name) const;
+    void showNalog();
+    void updateDeadlineLabel();
+    void calcContributions();
+    ReportEnv reportEnv();
+    void printRegister(const RegisterView& view);
+    void importStatement();
     QString defaultStatementFile();
+    void UpdateGridColWidth();
+    void UpdateItogiColWidth();
 
     AppContext& ctx_;
-    Windows& w_;
+    Links links_;
     int idYEAR_ = 0;
     bool shown_ = false;
     bool startedUp_ = false;
+
+    QLabel* lblActiveBook = nullptr;
+    QLabel* lblDeadline = nullptr;
+    QStackedWidget* ContentLayout = nullptr;
     QWidget* blankPage_ = nullptr;
+    NalogView* NalogLayout = nullptr;
+    // In the order of the menu.
+    std::vector<RegisterPage> pages_;
 };

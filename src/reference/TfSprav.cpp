@@ -40,7 +40,7 @@ QToolButton* toolButton(QAction* action, QWidget* parent) {
 
 } // namespace
 
-TfSprav::TfSprav(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+TfSprav::TfSprav(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     FormCreate();
 }
 
@@ -153,15 +153,15 @@ void TfSprav::FormCreate() {
 }
 
 SpravLogic& TfSprav::logic() {
-    if (!logic_) logic_ = std::make_unique<SpravLogic>(*w_.dm);
+    if (!logic_) logic_ = std::make_unique<SpravLogic>(*links_.dm);
     return *logic_;
 }
 
 void TfSprav::open(TSpravType mode, QWidget* owner) {
-    QWidget* mainWindow = w_.main ? w_.main->widget() : nullptr;
+    QWidget* mainWindow = links_.mainWindow;
     if (!owner) owner = mainWindow;
     fSpravType = mode;
-    pickMode_ = w_.dohodPick && owner && owner == w_.dohodPick->widget();
+    pickMode_ = links_.picker && owner && owner == links_.picker->widget();
     if (owner && parentWidget() != owner) setParent(owner, windowFlags());
     // A row chosen in the last list must not stay chosen in the next one.
     grSprav->selectionModel()->clear();
@@ -177,8 +177,8 @@ void TfSprav::showEvent(QShowEvent* e) {
 }
 
 void TfSprav::FormShow() {
-    if (w_.main) {
-        const QRect m = w_.main->widget()->geometry();
+    if (links_.mainWindow) {
+        const QRect m = links_.mainWindow->geometry();
         setGeometry(m.left() + m.width() - 250 - 5, m.top() + 55, 250, qMax(200, m.height() - 80));
     }
     // The copies hold every book, so only the book choice offers them.
@@ -191,8 +191,8 @@ void TfSprav::FormShow() {
 
 void TfSprav::grSpravUpdate(const QString& filter) {
     QString pickType;
-    if (pickMode_ && w_.dohodPick)
-        pickType = w_.dohodPick->incomeChosen() ? QStringLiteral("+") : QStringLiteral("-");
+    if (pickMode_ && links_.picker)
+        pickType = links_.picker->incomeChosen() ? QStringLiteral("+") : QStringLiteral("-");
     // The highlight stays on its entry wherever the reload puts it.
     const int keepRow = selectedRow();
     const QString keep = keepEntry_ > 0 ? QString::number(keepEntry_)
@@ -283,13 +283,13 @@ void TfSprav::FormKeyUp(int key) {
         const bool fromGrid = tabPressedInGrid_;
         tabPressedInGrid_ = false;
         if (!fromGrid || focusWidget() != grSprav) break;
-        if (w_.dm->connected()) {
+        if (links_.dm->connected()) {
             const int row = selectedRow();
             if (row >= 0) {
                 const int id = grid->cell(idSpravCol, row).toInt();
                 if (logic().mode() == TSpravType::stBook) {
-                    if (logic().switchActiveBook(id, grid->cell(StringColumn3, row)) && w_.main)
-                        w_.main->setActiveBookLabel();
+                    if (logic().switchActiveBook(id, grid->cell(StringColumn3, row)))
+                        emit activeBookChanged();
                 } else {
                     logic().switchType(id, grid->cell(StringColumn3, row));
                 }
@@ -316,9 +316,9 @@ void TfSprav::FormKeyUp(int key) {
 
 void TfSprav::acNewRowExecute() {
     if (fSpravType == TSpravType::stBook)
-        w_.book->openRow(0);
+        links_.bookCard->openRow(0);
     else
-        w_.spravCard->openRow(0);
+        links_.entryCard->openRow(0);
 }
 
 void TfSprav::acEditRowExecute() {
@@ -327,9 +327,9 @@ void TfSprav::acEditRowExecute() {
     if (row < 0) return;
     const int id = grid->cell(idSpravCol, row).toInt();
     if (fSpravType == TSpravType::stBook)
-        w_.book->openRow(id);
+        links_.bookCard->openRow(id);
     else
-        w_.spravCard->openRow(id);
+        links_.entryCard->openRow(id);
 }
 
 void TfSprav::acDelRowExecute() {
@@ -358,7 +358,7 @@ void TfSprav::acRestoreCopyExecute() {
                                               "новой копии.")
                                    .arg(backups::label(file))))
         return;
-    if (backups::restoreChosen(*w_.dm, ctx_.folder.db(), file, QDateTime::currentDateTime())) FormShow();
+    if (backups::restoreChosen(*links_.dm, ctx_.folder.db(), file, QDateTime::currentDateTime())) FormShow();
 }
 
 void TfSprav::grSpravCellDblClick(int row) {
@@ -367,7 +367,7 @@ void TfSprav::grSpravCellDblClick(int row) {
         return;
     }
     if (row < 0 || row >= grid->rowCount()) return;
-    IPickTarget* card = w_.dohodPick;
+    IPickTarget* card = links_.picker;
     const QString name = grid->cell(StringColumn2, row);
     switch (logic().mode()) {
     case TSpravType::stClient:
@@ -404,5 +404,5 @@ void TfSprav::done(int result) {
 }
 
 void TfSprav::FormClose() {
-    if (fSpravType == TSpravType::stBook && w_.main && w_.main->dohodVisible()) w_.main->acDohodExecute();
+    if (fSpravType == TSpravType::stBook) emit bookChoiceClosed();
 }

@@ -15,13 +15,26 @@ class QLineEdit;
 class QTableView;
 class QToolButton;
 class StringGridModel;
+class TDM;
 
 // The reference list window: clients, operations, bases and books, managed mostly from the
 // keyboard; opened by the income card it is that card's picker.
 class TfSprav : public QDialog, public ISpravList {
     Q_OBJECT
 public:
-    TfSprav(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    // What the list uses of the others; handed over by Program once every window exists.
+    struct Links {
+        TDM* dm = nullptr;
+        // The window the list stands beside and returns to.
+        QWidget* mainWindow = nullptr;
+        // The income card, which the list picks entries for when it opens it.
+        IPickTarget* picker = nullptr;
+        IRowCard* bookCard = nullptr;
+        IRowCard* entryCard = nullptr;
+    };
+
+    TfSprav(AppContext& ctx, QWidget* parent = nullptr);
+    void link(const Links& links) { links_ = links; }
     QWidget* widget() override { return this; }
     void open(TSpravType mode, QWidget* owner) override;
     TSpravType spravType() const override { return fSpravType; }
@@ -67,6 +80,12 @@ public:
 
     void done(int result) override;
 
+signals:
+    // Tab made another book the active one.
+    void activeBookChanged();
+    // The book choice closed: the records shown may belong to another book now.
+    void bookChoiceClosed();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
@@ -78,7 +97,7 @@ private:
     void FormClose();
     void selectRow(int row);
     AppContext& ctx_;
-    Windows& w_;
+    Links links_;
     std::unique_ptr<SpravLogic> logic_;
     bool pickMode_ = false;
     // A Tab release counts only when its press reached the grid, not when the press moved the

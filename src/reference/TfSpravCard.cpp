@@ -18,7 +18,7 @@
 #include "Dialogs.h"
 #include "MemoText.h"
 
-TfSpravCard::TfSpravCard(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+TfSpravCard::TfSpravCard(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     FormCreate();
 }
 
@@ -111,6 +111,11 @@ void TfSpravCard::openRow(int id) {
     exec();
 }
 
+void TfSpravCard::link(TDM* dm, std::function<TSpravType()> listMode) {
+    dm_ = dm;
+    listMode_ = std::move(listMode);
+}
+
 void TfSpravCard::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     FormShow();
@@ -119,14 +124,14 @@ void TfSpravCard::showEvent(QShowEvent* e) {
 void TfSpravCard::FormShow() {
     resize(453, 168);
     INNlayout->hide();
-    if (auto t = spravCardTable(w_.sprav->spravType())) {
+    if (auto t = spravCardTable(listMode_())) {
         table_ = *t;
         setWindowTitle(t->caption);
         INNlayout->setVisible(t->withInn);
     } else {
         ctx_.dialogs->showMessage(QStringLiteral("Справочник не задан"));
     }
-    if (!w_.dm->connected()) {
+    if (!dm_->connected()) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
     }
@@ -134,7 +139,7 @@ void TfSpravCard::FormShow() {
         setEntry(SpravEntry{});
     } else {
         try {
-            setEntry(loadSpravEntry(*w_.dm, table_, idDBrow));
+            setEntry(loadSpravEntry(*dm_, table_, idDBrow));
         } catch (const std::exception& e) {
             ctx_.dialogs->showMessage(errorText(e));
         }
@@ -173,9 +178,8 @@ void TfSpravCard::fNIKExit() {
 }
 
 void TfSpravCard::btnSaveClick() {
-    const SpravSaveResult r = saveSpravEntry(*w_.dm, table_, idDBrow, entry());
+    const SpravSaveResult r = saveSpravEntry(*dm_, table_, idDBrow, entry());
     if (r == SpravSaveResult::Duplicate || r == SpravSaveResult::Failed) return;
-    w_.sprav->keepEntry(idDBrow > 0 ? idDBrow : int(w_.dm->lastInsertId()));
-    w_.sprav->FormShow();
+    emit saved(idDBrow > 0 ? idDBrow : int(dm_->lastInsertId()));
     accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 #include "AppContext.h"
@@ -12,12 +14,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class TDM;
 
 // The card of one client, operation or basis; the list window's mode says which.
 class TfSpravCard : public QDialog, public IRowCard {
     Q_OBJECT
 public:
-    TfSpravCard(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfSpravCard(AppContext& ctx, QWidget* parent = nullptr);
+    // The data module, and the list whose mode says which table the card edits.
+    void link(TDM* dm, std::function<TSpravType()> listMode);
     QWidget* widget() override { return this; }
     void openRow(int id) override;
     int idDBrow = 0;
@@ -41,6 +46,10 @@ public:
     QLineEdit* fINN = nullptr;
     QPushButton* btnSave = nullptr;
 
+signals:
+    // The entry `id` was written; the card closes next.
+    void saved(int id);
+
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -48,6 +57,7 @@ protected:
 private:
     void FormCreate();
     AppContext& ctx_;
-    Windows& w_;
+    TDM* dm_ = nullptr;
+    std::function<TSpravType()> listMode_;
     SpravCardTable table_;
 };

@@ -45,7 +45,7 @@ QToolButton* toolButton(const QIcon& icon, const QString& hint, QWidget* parent)
 
 } // namespace
 
-TfOptions::TfOptions(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+TfOptions::TfOptions(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     FormCreate();
 }
 

@@ -15,7 +15,7 @@ class QTreeWidgetItem;
 class TfOptions : public QDialog, public IModalWindow {
     Q_OBJECT
 public:
-    TfOptions(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfOptions(AppContext& ctx, QWidget* parent = nullptr);
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
 
@@ -56,5 +56,4 @@ private:
     void FormCreate();
     QWidget* makeTextPane();
     AppContext& ctx_;
-    Windows& w_;
 };

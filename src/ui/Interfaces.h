@@ -8,28 +8,10 @@
 
 class QObject;
 class QWidget;
-class TDM;
 
-// The narrow faces that the program's windows show each other. Windows call each other in circles
-// (a card refreshes the main window's view, the list window writes into a card); each window knows
-// the others only through these.
-
-class IMainWindow {
-public:
-    virtual ~IMainWindow() = default;
-    virtual QWidget* widget() = 0;
-    virtual void setActiveBookLabel() = 0;
-    virtual void acDohodExecute() = 0;
-    virtual void acAktivExecute() = 0;
-    virtual void acTorgSborExecute() = 0;
-    virtual void acBookOpenExecute() = 0;
-    virtual void acOrgOpenExecute() = 0;
-    virtual bool dohodVisible() const = 0;
-    virtual int idYEAR() const = 0;
-    virtual void grDohodUpdate(const QString& filter) = 0;
-    // Shows the register kept in `table` reloaded, with the record `id` as its current row.
-    virtual void showRecord(const QString& table, int id) = 0;
-};
+// The narrow faces that the program's windows show each other. No window holds another: Program
+// creates them all in their order, then hands each one the faces it uses; what a window announces
+// (a card saved, the book choice closed) it emits, and Program decides what shows it.
 
 // The reference list window: management mode, or picker when its owner is the income card.
 class ISpravList {
@@ -86,23 +68,4 @@ public:
     virtual bool needUpdate() const = 0;
     // Runs `f` once the version check has ended: at once when it has, else when the answer comes.
     virtual void whenChecked(std::function<void()> f) = 0;
-};
-
-// Every window and the data module of one run, filled in the order of creation. Windows keep a
-// reference and look the others up when they need them, never at construction.
-struct Windows {
-    IMainWindow* main = nullptr;
-    ISpravList* sprav = nullptr;
-    TDM* dm = nullptr;
-    IModalWindow* org = nullptr;
-    IRowCard* book = nullptr;
-    IRowCard* spravCard = nullptr;
-    IRecordCard* dohod = nullptr;
-    IPickTarget* dohodPick = nullptr;
-    IRecordCard* aktiv = nullptr;
-    IRecordCard* torg = nullptr;
-    IRecordCard* vznos = nullptr;
-    IModalWindow* about = nullptr;
-    IUpdateWindow* update = nullptr;
-    IModalWindow* options = nullptr;
 };

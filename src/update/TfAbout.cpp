@@ -51,7 +51,7 @@ QLabel* namedLabel(const QString& text, const QString& name, QWidget* parent) {
 
 } // namespace
 
-TfAbout::TfAbout(AppContext& ctx, Windows& w, QWidget* parent) : QDialog(parent), ctx_(ctx), w_(w) {
+TfAbout::TfAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setWindowTitle(QStringLiteral("О программе \"Бухтон\""));
     setFixedSize(421, 279);
 
@@ -136,7 +136,7 @@ void TfAbout::FormCreate() {
 }
 
 void TfAbout::btnCheckVersionClick() {
-    if (w_.update) w_.update->showModal();
+    if (update_) update_->showModal();
     close();
 }
 

@@ -11,7 +11,9 @@ class QLabel;
 class TfAbout : public QDialog, public IModalWindow {
     Q_OBJECT
 public:
-    TfAbout(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfAbout(AppContext& ctx, QWidget* parent = nullptr);
+    // The update window its "Проверить обновление" opens.
+    void setUpdateWindow(IModalWindow* update) { update_ = update; }
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
 
@@ -21,7 +23,7 @@ private:
     void openLink(const QString& address);
 
     AppContext& ctx_;
-    Windows& w_;
+    IModalWindow* update_ = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* Label2 = nullptr;
 };

@@ -44,8 +44,8 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
 
 } // namespace
 
-TfUpdate::TfUpdate(AppContext& ctx, Windows& w, QWidget* parent)
-    : QDialog(parent), InstallerKey(installerPublicKey()), ctx_(ctx), w_(w) {
+TfUpdate::TfUpdate(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), InstallerKey(installerPublicKey()), ctx_(ctx) {
     setWindowTitle(QStringLiteral("Проверка обновления"));
     setFixedSize(421, 279);
 
@@ -186,7 +186,7 @@ void TfUpdate::StartDownload() {
     downloaded_ = false;
     QDir().mkpath(ctx_.folder.update());
     LFileName = ctx_.folder.update() + QStringLiteral("Bukhton_Setup.exe");
-    const QString inn = w_.dm ? w_.dm->getOrgINN() : QString();
+    const QString inn = dm_ ? dm_->getOrgINN() : QString();
     const QString url = installerUrl(ctx_.updateBaseUrl, LastVersion, inn);
 
     QString error;
@@ -246,25 +246,18 @@ void TfUpdate::FormClose() {
     downloaded_ = false;
     // A download may complete while the user works in a card that the window closed with Esc left
     // them to; ending then would lose what they typed.
-    if (cardOpen() && !ctx_.dialogs->confirm(
-                          QStringLiteral("Обновление загружено. Чтобы его установить, программа закроется, "
-                                         "и несохранённые изменения в открытой карточке пропадут.\r\n"
-                                         "Закрыть программу и установить обновление сейчас?")))
+    if (cardOpen_ && cardOpen_() &&
+        !ctx_.dialogs->confirm(
+            QStringLiteral("Обновление загружено. Чтобы его установить, программа закроется, "
+                           "и несохранённые изменения в открытой карточке пропадут.\r\n"
+                           "Закрыть программу и установить обновление сейчас?")))
         return;
     if (startInstaller()) endProgram();
 }
 
-bool TfUpdate::cardOpen() const {
-    const QWidget* cards[] = {
-        w_.org ? w_.org->widget() : nullptr,
-        w_.book ? w_.book->widget() : nullptr,
-        w_.spravCard ? w_.spravCard->widget() : nullptr,
-        w_.dohod ? w_.dohod->widget() : nullptr,
-        w_.aktiv ? w_.aktiv->widget() : nullptr,
-        w_.torg ? w_.torg->widget() : nullptr,
-    };
-    return std::any_of(std::begin(cards), std::end(cards),
-                       [](const QWidget* c) { return c && c->isVisible(); });
+void TfUpdate::link(TDM* dm, std::function<bool()> cardOpen) {
+    dm_ = dm;
+    cardOpen_ = std::move(cardOpen);
 }
 
 // Only a file signed by the publisher is started; anything else is removed so it cannot be run later
@@ -287,7 +280,7 @@ bool TfUpdate::startInstaller() {
 }
 
 void TfUpdate::endProgram() {
-    if (w_.main && w_.main->widget()) w_.main->widget()->close();
+    emit endingProgram();
     // The window may have been opened from the main window's first show, before the main loop runs,
     // and quit() does nothing outside it: keep asking until the loop is there to end.
     auto* quitter = new QTimer(this);

@@ -14,13 +14,17 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class TDM;
 
 // The update window: shows the start-up version check and downloads, verifies and starts the installer
 // of a newer version.
 class TfUpdate : public QDialog, public IUpdateWindow {
     Q_OBJECT
 public:
-    TfUpdate(AppContext& ctx, Windows& w, QWidget* parent = nullptr);
+    TfUpdate(AppContext& ctx, QWidget* parent = nullptr);
+    // The data module (the organisation's INN goes with the download), and whether a card is open
+    // with input the installer's start would lose.
+    void link(TDM* dm, std::function<bool()> cardOpen);
     ~TfUpdate() override;
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
@@ -40,6 +44,10 @@ public:
 
     void done(int r) override;
 
+signals:
+    // The installer runs: the program ends now.
+    void endingProgram();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -53,12 +61,12 @@ private:
     void ReceiveDataEvent(qint64 readCount, qint64 contentLength);
     void DoEndDownload(bool completed);
     void btnCancelDownloadClick();
-    bool cardOpen() const;
     bool startInstaller();
     void endProgram();
 
     AppContext& ctx_;
-    Windows& w_;
+    TDM* dm_ = nullptr;
+    std::function<bool()> cardOpen_;
     InstallerDownload* FClient = nullptr;
     bool downloaded_ = false;
     QObject* checkScope_ = nullptr;

@@ -74,7 +74,7 @@ TEST(ReadOnlyDatabase, IsToldOnceAtStartAndASaveFailsInRussian) {
         EXPECT_EQ(asked, QStringList());
         EXPECT_TRUE(program.DM->connected());
         EXPECT_EQ(program.fMain->windowTitle(), QStringLiteral("Бухтон | ИП Иванов"));
-        EXPECT_EQ(program.fMain->lblActiveBook->text(), QStringLiteral("КУДИР 2024"));
+        EXPECT_EQ(program.fMain->findChild<QLabel*>("lblActiveBook")->text(), QStringLiteral("КУДИР 2024"));
 
         dialogs.reset();
         program.fOrg->FormShow();

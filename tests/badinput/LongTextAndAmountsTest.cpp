@@ -55,15 +55,15 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
     dohod->Initialize(nullptr, seed, QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT length(OSNOV) FROM KNIGA WHERE ID=%1").arg(seed)), "10000");
     EXPECT_EQ(scalar(QStringLiteral("SELECT OSNOV FROM KNIGA WHERE ID=%1").arg(seed)), basis);
-    EXPECT_EQ(recordColumn(*main().DohodLayout->gridModel, 8), QStringList{basis});
+    EXPECT_EQ(recordColumn(*registerView("Dohod")->gridModel, 8), QStringList{basis});
 
     whenModal(dohod, [&] { EXPECT_EQ(dohod->fOSNOV->toPlainText(), basis); });
     dohod->Initialize(nullptr, seed, QString());
 
     // The book and the register printout carry it whole as well.
-    main().acPrintBookRashodExecute();
-    main().acDohodExecute();
-    click(main().DohodLayout->btPrint);
+    command("acPrintBookRashod");
+    command("acDohod");
+    click(registerView("Dohod")->btPrint);
     EXPECT_EQ(dialogs.messages, QStringList());
     EXPECT_EQ(shell.opened, (QStringList{filesDir() + "kudir.xlsx", filesDir() + "docs.xlsx"}));
     EXPECT_TRUE(anyCellContains(workbookCells(filesDir() + "kudir.xlsx"), basis));
@@ -111,7 +111,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         });
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT SUMM FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), stored);
-        EXPECT_EQ(recordColumn(*main().DohodLayout->gridModel, 6).last(), held);
+        EXPECT_EQ(recordColumn(*registerView("Dohod")->gridModel, 6).last(), held);
 
         whenModal(aktiv, [&] {
             aktiv->fDATE_PAY->setDate(QDate(2024, 2, 1));
@@ -122,7 +122,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         aktiv->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT STOIM || '|' || SUM_KVA FROM OSNMA WHERE ID=(SELECT max(ID) FROM OSNMA)"),
                   stored + "|" + stored);
-        EXPECT_EQ(recordColumn(*main().AktivLayout->gridModel, 6).last(), held);
+        EXPECT_EQ(recordColumn(*registerView("Aktiv")->gridModel, 6).last(), held);
 
         whenModal(torg, [&] {
             torg->fDATE->setDate(QDate(2024, 3, 1));
@@ -131,23 +131,23 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         });
         torg->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT SUMM FROM TORG WHERE ID=(SELECT max(ID) FROM TORG)"), stored);
-        EXPECT_EQ(recordColumn(*main().TorgLayout->gridModel, 5).last(), held);
+        EXPECT_EQ(recordColumn(*registerView("Torg")->gridModel, 5).last(), held);
     }
     ASSERT_EQ(sum, Money::fromUnits(Q_INT64_C(20999999980100)));
     const QString total = sum.toCurrencyString(locale);
     // The totals in the grids: exactly the sum, nothing rounded away.
     EXPECT_TRUE(QString(total).remove(locale.groupSeparator()).contains("2099999998,01"))
         << total.toStdString();
-    main().acDohodExecute();
-    EXPECT_EQ(main().DohodLayout->itogModel->cell(6, 0), total);
-    main().acTorgSborExecute();
-    EXPECT_EQ(main().TorgLayout->itogModel->cell(5, 0), total);
-    main().acAktivExecute();
-    EXPECT_EQ(main().AktivLayout->itogModel->cell(6, 0), total);
-    EXPECT_EQ(main().AktivLayout->itogModel->cell(9, 0), total);
+    command("acDohod");
+    EXPECT_EQ(registerView("Dohod")->itogModel->cell(6, 0), total);
+    command("acTorgSbor");
+    EXPECT_EQ(registerView("Torg")->itogModel->cell(5, 0), total);
+    command("acAktiv");
+    EXPECT_EQ(registerView("Aktiv")->itogModel->cell(6, 0), total);
+    EXPECT_EQ(registerView("Aktiv")->itogModel->cell(9, 0), total);
 
     // The book's section I: every amount as stored, the quarter's totals exact.
-    main().acPrintBookRashodExecute();
+    command("acPrintBookRashod");
     EXPECT_EQ(dialogs.messages, QStringList());
     const QStringList cells = workbookCells(filesDir() + "kudir.xlsx");
     EXPECT_EQ(cellsOf(cells, "Раздел I стр.1!D", "=0.01"), QStringList{"Раздел I стр.1!D7=0.01"});

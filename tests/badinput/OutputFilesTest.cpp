@@ -62,8 +62,8 @@ protected:
         a->trigger();
     }
     void printRegister() {
-        main().acDohodExecute();
-        click(main().DohodLayout->btPrint);
+        command("acDohod");
+        click(registerView("Dohod")->btPrint);
     }
     // One message with the routine's tag naming `file`, nothing opened, the records all there.
     void expectRefused(const QString& tag, const QString& file) {

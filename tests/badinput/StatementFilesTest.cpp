@@ -64,14 +64,14 @@ protected:
         BadInputTest::SetUp();
         exec("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, OSNOV) VALUES(" +
              QString::number(bookId) + ", 1, '+', 'Ромашка', '2024-01-10', '1', 1500.5, 'Договор')");
-        main().acDohodExecute();
+        command("acDohod");
     }
     // Imports `bytes` saved under `name` through the income page's import command.
     void import(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
         writeFile(path, bytes);
         main().chooseStatementFile = [path] { return path; };
-        main().acImportDohodExecute();
+        command("acImportDohod");
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(StatementFilesTest, JunkEmptyAndHugeFilesImportNothingAndSaySoBriefly) {
             EXPECT_LT(dialogs.messages[0].size(), 300) << dialogs.messages[0].left(300).toStdString();
         }
         EXPECT_EQ(count("KNIGA"), 1);
-        EXPECT_EQ(recordColumn(*main().DohodLayout->gridModel, 0).size(), 1);
+        EXPECT_EQ(recordColumn(*registerView("Dohod")->gridModel, 0).size(), 1);
     }
     expectTablesIntact();
 }
@@ -161,7 +161,7 @@ TEST_F(StatementFilesTest, AHugePurposeIsImportedWhole) {
     // Every line of the file is trimmed, the purpose's line too.
     const QString expected = QString::fromUtf8(purpose).trimmed();
     EXPECT_EQ(scalar("SELECT OSNOV FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), expected);
-    EXPECT_TRUE(recordColumn(*main().DohodLayout->gridModel, 8).contains(expected));
+    EXPECT_TRUE(recordColumn(*registerView("Dohod")->gridModel, 8).contains(expected));
     // The same file again adds nothing.
     import("long.txt", exchange("01.02.2024", "10.00", purpose));
     EXPECT_EQ(count("KNIGA"), 2);

@@ -54,7 +54,7 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT DOC_NUM FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), t);
         EXPECT_EQ(scalar("SELECT OSNOV FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), t);
-        const QAbstractItemModel& dg = *main().DohodLayout->gridModel;
+        const QAbstractItemModel& dg = *registerView("Dohod")->gridModel;
         EXPECT_EQ(lastValue(recordColumn(dg, 8)), t);
         EXPECT_EQ(lastValue(recordColumn(dg, 2)), "01.02.2024,   " + t);
 
@@ -65,7 +65,7 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         });
         aktiv->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT NAME FROM OSNMA WHERE ID=(SELECT max(ID) FROM OSNMA)"), t);
-        EXPECT_EQ(lastValue(recordColumn(*main().AktivLayout->gridModel, 2)), t);
+        EXPECT_EQ(lastValue(recordColumn(*registerView("Aktiv")->gridModel, 2)), t);
 
         whenModal(torg, [&] {
             typeInto(torg->fDOC_NUM, t);
@@ -76,7 +76,7 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         torg->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT DOC_NUM || '|' || PERIOD FROM TORG WHERE ID=(SELECT max(ID) FROM TORG)"),
                   t + "|" + t);
-        EXPECT_EQ(lastValue(recordColumn(*main().TorgLayout->gridModel, 3)), t);
+        EXPECT_EQ(lastValue(recordColumn(*registerView("Torg")->gridModel, 3)), t);
     }
     EXPECT_EQ(count("KNIGA"), 1 + int(sqlLookingTexts().size()));
     EXPECT_EQ(count("OSNMA"), int(sqlLookingTexts().size()));
@@ -138,21 +138,21 @@ TEST_F(BadInputTest, FilterBoxesFindQuotedTexts) {
         RegisterView* view;
         int column; // the column that shows the searched text
     };
-    main().acDohodExecute();
-    main().acAktivExecute();
-    main().acTorgSborExecute();
-    const Page pages[] = {{"income", main().DohodLayout, 8},
-                          {"assets", main().AktivLayout, 2},
-                          {"trade fees", main().TorgLayout, 3}};
+    command("acDohod");
+    command("acAktiv");
+    command("acTorgSbor");
+    const Page pages[] = {{"income", registerView("Dohod"), 8},
+                          {"assets", registerView("Aktiv"), 2},
+                          {"trade fees", registerView("Torg"), 3}};
     for (const Page& p : pages) {
         SCOPED_TRACE(p.name);
-        if (p.view == main().DohodLayout) main().acDohodExecute();
-        if (p.view == main().AktivLayout) main().acAktivExecute();
-        if (p.view == main().TorgLayout) main().acTorgSborExecute();
+        if (p.view == registerView("Dohod")) command("acDohod");
+        if (p.view == registerView("Aktiv")) command("acAktiv");
+        if (p.view == registerView("Torg")) command("acTorgSbor");
         for (const QString& t : texts) {
             SCOPED_TRACE(t.toStdString());
             typeInto(p.view->filter, t);
-            const QStringList shown = p.view == main().DohodLayout
+            const QStringList shown = p.view == registerView("Dohod")
                                           ? recordColumn(*p.view->gridModel, 2)
                                           : recordColumn(*p.view->gridModel, p.column);
             if (t == "%" || t == "_") {
@@ -201,8 +201,8 @@ TEST_F(BadInputTest, AHugeFilterSearchesForItsFirstTwoHundredCharacters) {
     exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, OSNOV) "
                         "VALUES(%1, 1, '+', 'Лютик', '2024-01-16', '2', 5, 'Счёт')")
              .arg(bookId));
-    main().acDohodExecute();
-    RegisterView& view = *main().DohodLayout;
+    command("acDohod");
+    RegisterView& view = *registerView("Dohod");
     pasteInto(view.filter, QString(30000, QChar(u'я')));
     const QStringList shown = recordColumn(*view.gridModel, 2); // date and document number
     ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();

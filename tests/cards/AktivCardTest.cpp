@@ -12,6 +12,7 @@
 #include "DohodAktivTorgFixture.h"
 #include "RecordStatements.h"
 #include "TfAktiv.h"
+#include "TfSprav.h"
 
 class AktivCardTest : public CardsTest {
 protected:
@@ -105,7 +106,7 @@ TEST_F(AktivCardTest, EditShowsEmptyDatesAndNoAndWritesThemBackUnchanged) {
 
 TEST_F(AktivCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
     exec("UPDATE S_YEAR SET DEFLT=NULL");
-    whenModal(program->w.sprav->widget(), [this] { program->w.sprav->widget()->close(); });
+    whenModal(program->fSprav.get(), [this] { program->fSprav.get()->close(); });
     whenModal(card(), [this] {
         TfAktiv* c = card();
         c->fName->setPlainText(QStringLiteral("Ноутбук"));

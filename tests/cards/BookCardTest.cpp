@@ -42,7 +42,7 @@ protected:
     TfBook& book() { return *program->fBook; }
     void withBook(int id, const std::function<void(TfBook&)>& inside) {
         withModal(
-            &book(), [&] { program->w.book->openRow(id); }, [&] { inside(book()); });
+            &book(), [&] { program->fBook->openRow(id); }, [&] { inside(book()); });
     }
     void save() { QTest::mouseClick(book().btnSave, Qt::LeftButton); }
 };

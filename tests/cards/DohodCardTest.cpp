@@ -13,6 +13,7 @@
 #include "DohodAktivTorgFixture.h"
 #include "TfAktiv.h"
 #include "TfDohod.h"
+#include "TfSprav.h"
 #include "TfTorg.h"
 
 namespace {
@@ -42,13 +43,13 @@ bool doubleClickRow(QWidget* list, const QString& text) {
 class DohodCardTest : public CardsTest {
 protected:
     TfDohod* card() { return program->fDohod.get(); }
-    QWidget* sprav() { return program->w.sprav->widget(); }
+    QWidget* sprav() { return program->fSprav.get(); }
 
     std::vector<TSpravType> pickersSeen;
 
     // Picks `nik` in the reference list once the card opens it as the picker of `mode`.
     void pickInList(TSpravType mode, const QString& nik) {
-        whenModal([this, mode](QWidget* w) { return w == sprav() && program->w.sprav->spravType() == mode; },
+        whenModal([this, mode](QWidget* w) { return w == sprav() && program->fSprav->spravType() == mode; },
                   [this, mode, nik] {
                       pickersSeen.push_back(mode);
                       EXPECT_EQ(sprav()->parentWidget(), card()) << "the card must own its picker";
@@ -116,7 +117,7 @@ TEST_F(DohodCardTest, NewIncomeGoesThroughBothPickersToTheRegister) {
         typeInto(c->fDOC_NUM, QStringLiteral("15 "));
         typeInto(c->fSUMM, QStringLiteral("1500,5"));
         whenModal(sprav(), [this] {
-            EXPECT_EQ(program->w.sprav->spravType(), TSpravType::stOsnov);
+            EXPECT_EQ(program->fSprav->spravType(), TSpravType::stOsnov);
             if (doubleClickRow(sprav(), QStringLiteral("дог"))) return;
             card()->setPickedOsnov(QStringLiteral("Договор 15 от 01.05.2024"));
             sprav()->close();
@@ -323,7 +324,7 @@ TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
     exec("UPDATE S_YEAR SET DEFLT=NULL");
     // With no active book the program offers the book choice first.
     whenModal(sprav(), [this] {
-        EXPECT_EQ(program->w.sprav->spravType(), TSpravType::stBook);
+        EXPECT_EQ(program->fSprav->spravType(), TSpravType::stBook);
         sprav()->close();
     });
     whenModal(card(), [this] {

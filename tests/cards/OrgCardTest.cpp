@@ -14,7 +14,7 @@ protected:
     TfOrg& org() { return *program->fOrg; }
     void withOrg(const std::function<void(TfOrg&)>& inside) {
         withModal(
-            &org(), [&] { program->w.org->showModal(); }, [&] { inside(org()); });
+            &org(), [&] { program->fOrg->showModal(); }, [&] { inside(org()); });
     }
     void save() { QTest::mouseClick(org().btnSave, Qt::LeftButton); }
 };

@@ -7,6 +7,7 @@
 
 #include "CardWidgets.h"
 #include "DohodAktivTorgFixture.h"
+#include "TfSprav.h"
 #include "TfTorg.h"
 
 class TorgCardTest : public CardsTest {
@@ -109,7 +110,7 @@ TEST_F(TorgCardTest, EveryQuarterThatDisagreesWithTheDateIsRed) {
 
 TEST_F(TorgCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
     exec("UPDATE S_YEAR SET DEFLT=NULL");
-    whenModal(program->w.sprav->widget(), [this] { program->w.sprav->widget()->close(); });
+    whenModal(program->fSprav.get(), [this] { program->fSprav.get()->close(); });
     whenModal(card(), [this] {
         TfTorg* c = card();
         typeInto(c->fPERIOD, QStringLiteral("3 кв."));

@@ -37,15 +37,15 @@ TEST_F(HighlightTest, DeleteMovesToTheNextRecordOrThePreviousAtTheEnd) {
     start();
     struct Case {
         RegisterView* view;
-        void (TfMain::*show)();
+        const char* show;
         int first, second, last;
     };
-    const Case cases[] = {{main->DohodLayout, &TfMain::acDohodExecute, k1, k2, k3},
-                          {main->AktivLayout, &TfMain::acAktivExecute, a1, a2, a3},
-                          {main->TorgLayout, &TfMain::acTorgSborExecute, t1, t2, t3}};
+    const Case cases[] = {{registerView("Dohod"), "acDohod", k1, k2, k3},
+                          {registerView("Aktiv"), "acAktiv", a1, a2, a3},
+                          {registerView("Torg"), "acTorgSbor", t1, t2, t3}};
     dialogs.defaultAnswer = true;
     for (const Case& c : cases) {
-        (main->*c.show)();
+        command(c.show);
         RegisterView* v = c.view;
         const auto del = [&](int id) {
             selectRow(v, v->gridModel->findRow(0, QString::number(id)));
@@ -71,12 +71,12 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
     start();
 
     // The first record of quarter 1 moves to the end of quarter 2.
-    main->acDohodExecute();
-    RegisterView* d = main->DohodLayout;
+    command("acDohod");
+    RegisterView* d = registerView("Dohod");
     selectRow(d, d->gridModel->findRow(0, QString::number(k1)));
     TfDohod* dohod = program->fDohod.get();
     withModal(
-        dohod, [&] { main->acEditDohodExecute(main); },
+        dohod, [&] { registerView("Dohod")->editRecord(main); },
         [&] {
             dohod->fDATE->setDate(QDate(2024, 6, 30));
             click(dohod->btnSave);
@@ -85,12 +85,12 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
     EXPECT_EQ(d->gridModel->findRow(0, QString::number(k1)), d->gridModel->rowCount() - 1);
 
     // A new fee paid in quarter 1 is current after its save.
-    main->acTorgSborExecute();
-    RegisterView* t = main->TorgLayout;
+    command("acTorgSbor");
+    RegisterView* t = registerView("Torg");
     selectRow(t, t->gridModel->rowCount() - 1);
     TfTorg* torg = program->fTorg.get();
     withModal(
-        torg, [&] { main->acNewTorgExecute(main); },
+        torg, [&] { registerView("Torg")->newRecord(main); },
         [&] {
             torg->fDATE->setDate(QDate(2024, 2, 1));
             torg->fDOC_NUM->setText(QStringLiteral("77"));

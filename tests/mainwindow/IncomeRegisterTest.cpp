@@ -27,25 +27,25 @@ TEST_F(MainWindowTest, IncomeRecordsStandUnderTheirQuarterHeadings) {
     addKniga(1, "+", "2024-02-11", "1500", "Альфа", "Услуги", "Договор 1", "   ");
     addKniga(1, "+", "2024-01-09", "10.25", "Гамма", "Услуги", "", "П-3");
     start();
-    main->acDohodExecute();
+    command("acDohod");
 
-    EXPECT_EQ(rows(*main->DohodLayout->gridModel),
+    EXPECT_EQ(rows(*registerView("Dohod")->gridModel),
               (QStringList{"1 квартал||||||", "09.01.2024,   П-3|Гамма|Услуги||10,25||",
                            // a document number of blanks only leaves the date alone
                            "11.02.2024|Альфа|Услуги||1500||Договор 1", "3 квартал||||||",
                            // a record outside the tax base is marked, and still summed
                            "01.08.2024,     12 |Бета|Аренда|*||200,5|Счёт 7"}));
-    EXPECT_EQ(totals(*main->DohodLayout->itogModel),
+    EXPECT_EQ(totals(*registerView("Dohod")->itogModel),
               (QStringList{"", "", "Итоги:", "", money(1510.25), money(200.5), ""}));
     // Heading rows carry no IDs; record rows carry the record's and the book's.
-    const RegisterModel& m = *main->DohodLayout->gridModel;
+    const RegisterModel& m = *registerView("Dohod")->gridModel;
     EXPECT_EQ(m.cell(0, 0), "");
     EXPECT_EQ(m.data(m.index(0, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::HeadingRow);
     EXPECT_EQ(m.cell(1, 1), QString::number(book));
     EXPECT_EQ(m.data(m.index(1, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::RecordRow);
-    EXPECT_TRUE(main->dohodVisible());
-    EXPECT_TRUE(main->grDohod->isColumnHidden(0));
-    EXPECT_TRUE(main->grDohod->isColumnHidden(1));
+    EXPECT_TRUE(main->registerShown("Dohod"));
+    EXPECT_TRUE(registerView("Dohod")->grid->isColumnHidden(0));
+    EXPECT_TRUE(registerView("Dohod")->grid->isColumnHidden(1));
 }
 
 TEST_F(MainWindowTest, TotalsOfIncomeAndExpenseInTheCurrencyFormat) {
@@ -53,8 +53,8 @@ TEST_F(MainWindowTest, TotalsOfIncomeAndExpenseInTheCurrencyFormat) {
     addKniga(2, "+", "2024-04-01", "1500", "Альфа");
     addKniga(2, "-", "2024-04-02", "200.5", "Бета");
     start();
-    main->acDohodExecute();
-    const StringGridModel& t = *main->DohodLayout->itogModel;
+    command("acDohod");
+    const StringGridModel& t = *registerView("Dohod")->itogModel;
     EXPECT_EQ(t.cell(4, 0), "Итоги:");
     EXPECT_EQ(t.cell(6, 0), money(1500));
     EXPECT_EQ(t.cell(7, 0), money(200.5));
@@ -74,23 +74,24 @@ TEST_F(MainWindowTest, TotalsWiderThanTheirColumnWidenIt) {
         addKniga(1, "-", "2024-01-11", "999999999.99", "Бета");
     }
     start();
-    main->acDohodExecute();
-    const StringGridModel& t = *main->DohodLayout->itogModel;
+    command("acDohod");
+    const StringGridModel& t = *registerView("Dohod")->itogModel;
     for (const int col : {6, 7}) {
         SCOPED_TRACE(col);
         EXPECT_EQ(t.cell(col, 0), money(2999999999.97));
-        EXPECT_GE(main->grDohodItog->columnWidth(col),
-                  boldCellWidth(main->grDohodItog->font(), t.cell(col, 0)));
-        EXPECT_EQ(main->grDohod->columnWidth(col), main->grDohodItog->columnWidth(col));
+        EXPECT_GE(registerView("Dohod")->itog->columnWidth(col),
+                  boldCellWidth(registerView("Dohod")->itog->font(), t.cell(col, 0)));
+        EXPECT_EQ(registerView("Dohod")->grid->columnWidth(col),
+                  registerView("Dohod")->itog->columnWidth(col));
     }
 }
 
 TEST_F(MainWindowTest, NoRecordsGiveAnEmptyGridAndZeroTotals) {
     startWithBook();
     start();
-    main->acDohodExecute();
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
-    EXPECT_EQ(totals(*main->DohodLayout->itogModel),
+    command("acDohod");
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 0);
+    EXPECT_EQ(totals(*registerView("Dohod")->itogModel),
               (QStringList{"", "", "Итоги:", "", money(0), money(0), ""}));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -102,8 +103,8 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
     addKniga(2, "+", "2024-04-12", "300", "O'Brien", "Услуги");
     addKniga(2, "-", "2024-05-12", "400", "Бета", "Аренда", "услуги альфы");
     start();
-    main->acDohodExecute();
-    RegisterView* v = main->DohodLayout;
+    command("acDohod");
+    RegisterView* v = registerView("Dohod");
     auto clients = [&] {
         QStringList out;
         for (int r = 0; r < v->gridModel->rowCount(); ++r)
@@ -111,38 +112,38 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
         return out;
     };
 
-    keyFilter(main->filterDohod, "АЛЬФ");
+    keyFilter(registerView("Dohod")->filter, "АЛЬФ");
     EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "альфа-строй", "Бета"}));
     v->filter->clear();
-    keyFilter(main->filterDohod, "o'b");
+    keyFilter(registerView("Dohod")->filter, "o'b");
     EXPECT_EQ(clients(), QStringList{"O'Brien"});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 
     // Blanks only: everything.
     v->filter->clear();
-    keyFilter(main->filterDohod, "   ");
+    keyFilter(registerView("Dohod")->filter, "   ");
     EXPECT_EQ(clients().size(), 4);
 
     // Expenses only, and of them those that match the text.
     v->filter->clear();
-    keyFilter(main->filterDohod, "Альф");
-    main->filterDR->setCurrentIndex(2);
+    keyFilter(registerView("Dohod")->filter, "Альф");
+    registerView("Dohod")->filterDR->setCurrentIndex(2);
     EXPECT_EQ(clients(), (QStringList{"альфа-строй", "Бета"}));
-    main->filterDR->setCurrentIndex(1);
+    registerView("Dohod")->filterDR->setCurrentIndex(1);
     EXPECT_EQ(clients(), QStringList{"Альфа-Строй"});
 
     // Backspace empties the whole box and shows every record of the chosen type again.
-    QTest::keyClick(main->filterDohod, Qt::Key_Backspace);
-    EXPECT_EQ(main->filterDohod->text(), "");
+    QTest::keyClick(registerView("Dohod")->filter, Qt::Key_Backspace);
+    EXPECT_EQ(registerView("Dohod")->filter->text(), "");
     EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "O'Brien"}));
-    main->filterDR->setCurrentIndex(0);
+    registerView("Dohod")->filterDR->setCurrentIndex(0);
     EXPECT_EQ(clients().size(), 4);
 
     // The clear button does the same as Backspace.
-    keyFilter(main->filterDohod, "бета");
+    keyFilter(registerView("Dohod")->filter, "бета");
     EXPECT_EQ(clients(), QStringList{"Бета"});
     v->btClearFilter->click();
-    EXPECT_EQ(main->filterDohod->text(), "");
+    EXPECT_EQ(registerView("Dohod")->filter->text(), "");
     EXPECT_EQ(clients().size(), 4);
 }
 
@@ -151,12 +152,12 @@ TEST_F(MainWindowTest, ShowingTheViewReloadsWithoutTheFilterButKeepsItsText) {
     addKniga(1, "+", "2024-01-10", "100", "Альфа");
     addKniga(1, "+", "2024-01-11", "200", "Бета");
     start();
-    main->acDohodExecute();
-    keyFilter(main->filterDohod, "бет");
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
-    main->acDohodExecute();
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 3);
-    EXPECT_EQ(main->filterDohod->text(), "бет");
+    command("acDohod");
+    keyFilter(registerView("Dohod")->filter, "бет");
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 2);
+    command("acDohod");
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 3);
+    EXPECT_EQ(registerView("Dohod")->filter->text(), "бет");
 }
 
 // Typing waits for a pause before it filters; the pause ends without Enter or leaving the box.
@@ -165,13 +166,13 @@ TEST_F(MainWindowTest, FilterRunsOnceTypingPauses) {
     addKniga(1, "+", "2024-01-10", "100", "Альфа");
     addKniga(1, "+", "2024-01-11", "200", "Бета");
     start();
-    main->acDohodExecute();
-    keyText(main->filterDohod, "бет");
+    command("acDohod");
+    keyText(registerView("Dohod")->filter, "бет");
     // No event has run yet: the grid still shows the heading and both records.
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 3);
-    EXPECT_TRUE(main->DohodLayout->filterDelay->pending());
-    QTRY_COMPARE(main->DohodLayout->gridModel->rowCount(), 2);
-    EXPECT_EQ(main->DohodLayout->gridModel->cell(3, 1), "Бета");
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 3);
+    EXPECT_TRUE(registerView("Dohod")->filterDelay->pending());
+    QTRY_COMPARE(registerView("Dohod")->gridModel->rowCount(), 2);
+    EXPECT_EQ(registerView("Dohod")->gridModel->cell(3, 1), "Бета");
 }
 
 // The filter searches the records held in memory; it must find exactly the records the statement
@@ -186,8 +187,8 @@ TEST_F(MainWindowTest, FilterFindsWhatTheLikeStatementFinds) {
     exec("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, SUMM) VALUES(" + QString::number(book) +
          ", 4, '+', '2024-10-01', NULL)");
     start();
-    main->acDohodExecute();
-    RegisterView* v = main->DohodLayout;
+    command("acDohod");
+    RegisterView* v = registerView("Dohod");
     const char* terms[] = {"альф", "АЛЬФ",    "a_c",  "_",  "%",      "альфа_", "100%",
                            "0.25", "1234.5",  "99,9", "ёж", "ЁЛК",    "2024-0", "о'b",
                            "a%17", "%строй%", "с%т",  "x",  "услуги", "  5 "};
@@ -214,26 +215,26 @@ TEST_F(MainWindowTest, AFailingStatementIsReportedAndLeavesAnEmptyRegister) {
     startWithBook();
     addKniga(1, "+", "2024-01-10", "100", "Альфа");
     start();
-    main->acDohodExecute();
-    ASSERT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
+    command("acDohod");
+    ASSERT_EQ(registerView("Dohod")->gridModel->rowCount(), 2);
     exec("DROP TABLE KNIGA");
-    main->grDohodUpdate(QString());
+    registerView("Dohod")->update(QString());
     EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [grDohodUpdate/KNIGA]\r\nno such table: KNIGA"});
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
-    EXPECT_EQ(main->DohodLayout->itogModel->cell(6, 0), money(0));
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 0);
+    EXPECT_EQ(registerView("Dohod")->itogModel->cell(6, 0), money(0));
 
     // Without a connection the grids keep what they show.
     exec("CREATE TABLE KNIGA(ID INTEGER PRIMARY KEY, YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, DOC_NUM, SUMM, "
          "OSNOV, UCHET)");
     exec(QStringLiteral("INSERT INTO KNIGA VALUES(1, %1, 1, '+', 'А', '', '2024-01-01', '', 5, '', 1)")
              .arg(book));
-    main->grDohodUpdate(QString());
-    ASSERT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
+    registerView("Dohod")->update(QString());
+    ASSERT_EQ(registerView("Dohod")->gridModel->rowCount(), 2);
     dialogs.reset();
     program->DM->disconnect();
-    main->grDohodUpdate(QString());
+    registerView("Dohod")->update(QString());
     EXPECT_EQ(dialogs.messages, QStringList{"База данных не доступна"});
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 2);
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 2);
 }
 
 TEST_F(MainWindowTest, ATotalThatCannotBeRepresentedShowsNoRowsAndSaysSo) {
@@ -241,31 +242,31 @@ TEST_F(MainWindowTest, ATotalThatCannotBeRepresentedShowsNoRowsAndSaysSo) {
     addKniga(1, "+", "2024-01-10", "900000000000000", "Альфа");
     addKniga(1, "+", "2024-01-11", "900000000000000", "Бета");
     start();
-    main->acDohodExecute();
+    command("acDohod");
     // Every load of the register says so: the start-up's hidden one and the one shown.
     ASSERT_FALSE(dialogs.messages.isEmpty());
     for (const QString& m : dialogs.messages)
         EXPECT_TRUE(m.startsWith("Сумма слишком велика")) << m.toStdString();
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
-    EXPECT_EQ(main->DohodLayout->itogModel->cell(5, 0), QString());
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 0);
+    EXPECT_EQ(registerView("Dohod")->itogModel->cell(5, 0), QString());
 }
 
 TEST_F(MainWindowTest, ImportReloadsTheRegisterOnlyWhenAFileIsChosen) {
     startWithBook();
     start();
-    main->acDohodExecute();
+    command("acDohod");
     addKniga(1, "+", "2024-01-10", "100", "Альфа");
     main->chooseStatementFile = [] { return QString(); };
-    main->DohodLayout->btImport->click();
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
+    registerView("Dohod")->btImport->click();
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 0);
 
     main->chooseStatementFile = [] { return fixturePath("samples/1c_vtb-2024_statement_cp1251_crlf.txt"); };
-    main->DohodLayout->btImport->click();
+    registerView("Dohod")->btImport->click();
     // Whatever the statement added, the register shows every record of the book afterwards.
     const int records = scalar("SELECT count(*) FROM KNIGA").toInt();
     int shown = 0;
-    for (int r = 0; r < main->DohodLayout->gridModel->rowCount(); ++r)
-        if (!main->DohodLayout->gridModel->cell(0, r).isEmpty()) ++shown;
+    for (int r = 0; r < registerView("Dohod")->gridModel->rowCount(); ++r)
+        if (!registerView("Dohod")->gridModel->cell(0, r).isEmpty()) ++shown;
     EXPECT_GT(records, 1) << "the statement added no record";
     EXPECT_EQ(shown, records);
 }
@@ -282,8 +283,8 @@ TEST_F(MainWindowTest, ALargeRegisterKeepsEveryRecordInItsRow) {
              "n")
              .arg(book));
     start();
-    main->acDohodExecute();
-    const RegisterModel& m = *main->DohodLayout->gridModel;
+    command("acDohod");
+    const RegisterModel& m = *registerView("Dohod")->gridModel;
     ASSERT_EQ(m.rowCount(), 6004);
     qint64 income = 0, expense = 0;
     int records = 0, previousQuarter = 0;
@@ -313,8 +314,10 @@ TEST_F(MainWindowTest, ALargeRegisterKeepsEveryRecordInItsRow) {
         }
     }
     EXPECT_EQ(records, 6000);
-    EXPECT_EQ(main->DohodLayout->itogModel->cell(6, 0), Money::fromUnits(income * 100).toCurrencyString());
-    EXPECT_EQ(main->DohodLayout->itogModel->cell(7, 0), Money::fromUnits(expense * 100).toCurrencyString());
+    EXPECT_EQ(registerView("Dohod")->itogModel->cell(6, 0),
+              Money::fromUnits(income * 100).toCurrencyString());
+    EXPECT_EQ(registerView("Dohod")->itogModel->cell(7, 0),
+              Money::fromUnits(expense * 100).toCurrencyString());
 }
 
 namespace {
@@ -338,13 +341,14 @@ TEST_F(MainWindowTest, HeadersHeadingRowsAndTotalsArePaintedInTheirColours) {
     addKniga(1, "+", "2024-01-10", "1500", "Альфа");
     addKniga(1, "-", "2024-01-11", "200.5", "Бета");
     start();
-    main->acDohodExecute();
+    command("acDohod");
     QApplication::processEvents();
 
-    const QImage grid = main->grDohod->grab().toImage();
-    QHeaderView* header = main->grDohod->horizontalHeader();
-    const QPoint h0 = header->mapTo(main->grDohod, QPoint(0, 0));
-    const QPoint v0 = main->grDohod->viewport()->mapTo(main->grDohod, QPoint(0, 0));
+    const QImage grid = registerView("Dohod")->grid->grab().toImage();
+    QHeaderView* header = registerView("Dohod")->grid->horizontalHeader();
+    const QPoint h0 = header->mapTo(registerView("Dohod")->grid, QPoint(0, 0));
+    const QPoint v0 =
+        registerView("Dohod")->grid->viewport()->mapTo(registerView("Dohod")->grid, QPoint(0, 0));
     const int hh = header->height();
     const int x3 = h0.x() + header->sectionViewportPosition(3);
     const int w3 = header->sectionSize(3);
@@ -354,15 +358,17 @@ TEST_F(MainWindowTest, HeadersHeadingRowsAndTotalsArePaintedInTheirColours) {
     EXPECT_EQ(grid.pixelColor(x3 + w3 / 2, h0.y() + hh - 1), QColor(0xFF696969));
     // The quarter heading row: its own fill, its text in dark blue; a record row keeps the view's own.
     auto rect = [&](int row, int col) {
-        return main->grDohod->visualRect(main->DohodLayout->gridModel->index(row, col)).translated(v0);
+        return registerView("Dohod")
+            ->grid->visualRect(registerView("Dohod")->gridModel->index(row, col))
+            .translated(v0);
     };
     EXPECT_EQ(grid.pixelColor(rect(0, 4).center()), QColor(0xFFF0FBFF));
     EXPECT_TRUE(hasColour(grid, rect(0, 2), QColor(0xFF00008B)));
     EXPECT_NE(grid.pixelColor(rect(1, 4).center()), QColor(0xFFF0FBFF));
 
-    const QImage totals = main->grDohodItog->grab().toImage();
+    const QImage totals = registerView("Dohod")->itog->grab().toImage();
     auto cell = [&](int c) {
-        return main->grDohodItog->visualRect(main->DohodLayout->itogModel->index(0, c));
+        return registerView("Dohod")->itog->visualRect(registerView("Dohod")->itogModel->index(0, c));
     };
     EXPECT_EQ(totals.pixelColor(cell(5).center()), QColor(Qt::white));
     EXPECT_TRUE(hasColour(totals, cell(6), QColor(0xFF006400)));
@@ -374,7 +380,7 @@ TEST_F(MainWindowTest, HeadersHeadingRowsAndTotalsArePaintedInTheirColours) {
 TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
     startWithBook();
     start();
-    main->acDohodExecute();
+    command("acDohod");
     const QString file = fixturePath("samples/1c_vtb-2024_statement_cp1251_crlf.txt");
     QString title;
     QStringList filters;
@@ -386,15 +392,15 @@ TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
         dlg->selectFile(file);
         static_cast<QDialog*>(dlg)->accept();
     });
-    main->DohodLayout->btImport->click();
+    registerView("Dohod")->btImport->click();
     EXPECT_EQ(title, "Выбор файла банковской выписки");
     EXPECT_EQ(filters,
               (QStringList{"Текстовые файлы (банк) (*.txt)", "CSV файлы (юмани) (*.csv)", "Все файлы (*)"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA WHERE TYPE = '-'"), "3");
     EXPECT_EQ(dialogs.messages, QStringList());
     int shown = 0;
-    for (int r = 0; r < main->DohodLayout->gridModel->rowCount(); ++r)
-        if (!main->DohodLayout->gridModel->cell(0, r).isEmpty()) ++shown;
+    for (int r = 0; r < registerView("Dohod")->gridModel->rowCount(); ++r)
+        if (!registerView("Dohod")->gridModel->cell(0, r).isEmpty()) ++shown;
     EXPECT_EQ(shown, 3);
 }
 

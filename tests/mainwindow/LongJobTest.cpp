@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, LongJobsLeaveTheWindowAnsweringAndCancelLeavesEverythingA
     const QString statement = dir.filePath("statement.txt");
     writeStatement(statement, 30);
     start();
-    main->acDohodExecute();
+    command("acDohod");
     main->chooseStatementFile = [statement] { return statement; };
     const QString kudir = dir.filePath("files/kudir.xlsx"), docs = dir.filePath("files/docs.xlsx");
     for (const QString& f : {kudir, docs}) {
@@ -88,8 +88,8 @@ TEST_F(MainWindowTest, LongJobsLeaveTheWindowAnsweringAndCancelLeavesEverythingA
     }
 
     const auto book = [](TfMain* m) { m->findChild<QAction*>("acPrintBookRashod")->trigger(); };
-    const auto printout = [](TfMain* m) { m->DohodLayout->btPrint->click(); };
-    const auto import = [](TfMain* m) { m->DohodLayout->btImport->click(); };
+    const auto printout = [](TfMain* m) { child<RegisterView>(m, "DohodLayout")->btPrint->click(); };
+    const auto import = [](TfMain* m) { child<RegisterView>(m, "DohodLayout")->btImport->click(); };
     const HeldJob cases[] = {
         {"book, cancelled", book, "Формирование книги", false, true},
         {"printout, cancelled", printout, "Формирование списка", false, true},

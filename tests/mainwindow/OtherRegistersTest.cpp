@@ -16,14 +16,14 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     addAktiv(2, "Станок", "2024-05-30", "2024-02-15", "90000.5", "0", "100", "90000.5", 0);
     addAktiv(2, "Лицензия", "2024-04-03", "  ", "5000", "5000", "0", "0");
     start();
-    main->acAktivExecute();
-    EXPECT_TRUE(main->AktivLayout->isVisible());
-    EXPECT_EQ(rows(*main->AktivLayout->gridModel),
+    command("acAktiv");
+    EXPECT_TRUE(registerView("Aktiv")->isVisible());
+    EXPECT_EQ(rows(*registerView("Aktiv")->gridModel),
               (QStringList{"2 квартал|||||||", "Лицензия||03.04.2024||5000|5000|0|0",
                            "Станок|*|30.05.2024|15.02.2024|90000,5|0|100|90000,5", "4 квартал|||||||",
                            "Сервер||20.11.2024||120000|100000|33,3333333333333|40000"}));
     // The totals sum every shown row, also the one outside the tax base.
-    const StringGridModel& t = *main->AktivLayout->itogModel;
+    const StringGridModel& t = *registerView("Aktiv")->itogModel;
     EXPECT_EQ(totals(t),
               (QStringList{"", "", "", "Итоги:", money(215000.5), money(105000), "", money(130000.5)}));
     EXPECT_EQ(t.data(t.index(0, 6), Qt::ForegroundRole).value<QColor>(), QColor(0xFF006400));
@@ -31,12 +31,12 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(t.data(t.index(0, 9), Qt::ForegroundRole).value<QColor>(), QColor(0xFF8B0000));
 
     // Digits find assets by the text SQLite gives their numbers.
-    keyFilter(main->filterAktiv, "100");
-    EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 4);
-    EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 1), "Станок");
-    EXPECT_EQ(main->AktivLayout->gridModel->cell(2, 3), "Сервер");
-    QTest::keyClick(main->filterAktiv, Qt::Key_Backspace);
-    EXPECT_EQ(rows(*main->AktivLayout->gridModel).size(), 5);
+    keyFilter(registerView("Aktiv")->filter, "100");
+    EXPECT_EQ(rows(*registerView("Aktiv")->gridModel).size(), 4);
+    EXPECT_EQ(registerView("Aktiv")->gridModel->cell(2, 1), "Станок");
+    EXPECT_EQ(registerView("Aktiv")->gridModel->cell(2, 3), "Сервер");
+    QTest::keyClick(registerView("Aktiv")->filter, Qt::Key_Backspace);
+    EXPECT_EQ(rows(*registerView("Aktiv")->gridModel).size(), 5);
 }
 
 TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
@@ -44,34 +44,35 @@ TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
     addTorg(1, "2024-03-01", "", "1 квартал", "500");
     addTorg(2, "2024-06-01", "12", "2 квартал", "700.75", 0);
     start();
-    main->acTorgSborExecute();
-    EXPECT_EQ(rows(*main->TorgLayout->gridModel),
+    command("acTorgSbor");
+    EXPECT_EQ(rows(*registerView("Torg")->gridModel),
               (QStringList{"1 квартал|||", "01.03.2024|1 квартал||500", "2 квартал|||",
                            "01.06.2024,   12|2 квартал|*|700,75"}));
-    EXPECT_EQ(totals(*main->TorgLayout->itogModel), (QStringList{"", "Итоги:", "", money(1200.75)}));
-    EXPECT_EQ(main->TorgLayout->itogModel->data(main->TorgLayout->itogModel->index(0, 5), Qt::ForegroundRole)
+    EXPECT_EQ(totals(*registerView("Torg")->itogModel), (QStringList{"", "Итоги:", "", money(1200.75)}));
+    EXPECT_EQ(registerView("Torg")
+                  ->itogModel->data(registerView("Torg")->itogModel->index(0, 5), Qt::ForegroundRole)
                   .value<QColor>(),
               QColor(0xFF8B0000));
 
-    keyFilter(main->filterTorg, "2 КВ");
-    EXPECT_EQ(rows(*main->TorgLayout->gridModel),
+    keyFilter(registerView("Torg")->filter, "2 КВ");
+    EXPECT_EQ(rows(*registerView("Torg")->gridModel),
               (QStringList{"2 квартал|||", "01.06.2024,   12|2 квартал|*|700,75"}));
-    EXPECT_EQ(totals(*main->TorgLayout->itogModel), (QStringList{"", "Итоги:", "", money(700.75)}));
+    EXPECT_EQ(totals(*registerView("Torg")->itogModel), (QStringList{"", "Итоги:", "", money(700.75)}));
 
     exec("DROP TABLE TORG");
-    main->grTorgUpdate(QString());
+    registerView("Torg")->update(QString());
     EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [grTorgUpdate/TORG]\r\nno such table: TORG"});
     exec("DROP TABLE OSNMA");
-    main->grAktivUpdate(QString());
+    registerView("Aktiv")->update(QString());
     EXPECT_EQ(dialogs.messages.last(), "Ошибка БД [grAktivUpdate/OSNMA]\r\nno such table: OSNMA");
 }
 
 TEST_F(MainWindowTest, ContributionsRegisterShowsTheBooksPaymentsUnderQuarterHeadings) {
     startWithBook();
     start();
-    main->acVznosExecute();
-    EXPECT_TRUE(main->VznosLayout->isVisible());
-    EXPECT_EQ(main->VznosLayout->gridModel->rowCount(), 0);
+    command("acVznos");
+    EXPECT_TRUE(registerView("Vznos")->isVisible());
+    EXPECT_EQ(registerView("Vznos")->gridModel->rowCount(), 0);
 
     const int other = addBook(2023, false, "2023");
     // The kinds the card writes, one the program does not know, and a row of another book.
@@ -82,18 +83,18 @@ TEST_F(MainWindowTest, ContributionsRegisterShowsTheBooksPaymentsUnderQuarterHea
                         "(%2, 1, '2023-01-25', '', '2023', 1, 'Ф', 1)")
              .arg(book)
              .arg(other));
-    main->acVznosExecute();
-    EXPECT_EQ(rows(*main->VznosLayout->gridModel),
+    command("acVznos");
+    EXPECT_EQ(rows(*registerView("Vznos")->gridModel),
               (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300",
                            "25.02.2024,   7|2024|?||20", "3 квартал||||",
                            "25.07.2024,   5|2024|фиксированные||1000,5"}));
-    EXPECT_EQ(totals(*main->VznosLayout->itogModel), (QStringList{"", "", "Итоги:", "", money(1320.5)}));
+    EXPECT_EQ(totals(*registerView("Vznos")->itogModel), (QStringList{"", "", "Итоги:", "", money(1320.5)}));
 
-    keyFilter(main->filterVznos, "2023");
-    EXPECT_EQ(rows(*main->VznosLayout->gridModel),
+    keyFilter(registerView("Vznos")->filter, "2023");
+    EXPECT_EQ(rows(*registerView("Vznos")->gridModel),
               (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300"}));
 
     exec("DROP TABLE OPS");
-    main->grVznosUpdate();
+    registerView("Vznos")->update(QString());
     EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [grVznosUpdate/OPS]\r\nno such table: OPS"});
 }

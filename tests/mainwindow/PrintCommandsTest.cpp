@@ -30,9 +30,9 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
         EXPECT_GT(QFileInfo(kudir).size(), 0) << name;
         EXPECT_EQ(shell.opened, QStringList{kudir}) << name;
     }
-    main->acDohodExecute();
-    main->acAktivExecute();
-    main->acTorgSborExecute();
+    command("acDohod");
+    command("acAktiv");
+    command("acTorgSbor");
     // The printout shows what the page shows: quarter captions, amounts as numbers, the totals line.
     const QStringList printed[] = {
         {"B2=Список документов", "B3=Доходы и расходы", "B4=за период 10.01.2024 - 10.04.2024",
@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
         {"B3=Основные средства и нематериальные активы", "E7=Итоги:", "F7=0", "G7=0", "I7=0"},
         {"B3=Торговые сборы", "C7=Итоги:", "E7=0"}};
     int i = 0;
-    for (RegisterView* view : {main->DohodLayout, main->AktivLayout, main->TorgLayout}) {
+    for (RegisterView* view : {registerView("Dohod"), registerView("Aktiv"), registerView("Torg")}) {
         QFile::remove(docs);
         shell.opened.clear();
         view->btPrint->click();

@@ -21,9 +21,9 @@ class RecordCommandsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        program->w.dohod = &dohodCard;
-        program->w.aktiv = &aktivCard;
-        program->w.torg = &torgCard;
+        registerView("Dohod")->setCard(&dohodCard);
+        registerView("Aktiv")->setCard(&aktivCard);
+        registerView("Torg")->setCard(&torgCard);
         startWithBook();
         alpha = addKniga(1, "+", "2024-01-10", "100", "Альфа", "Услуги", "Договор 5", "17");
         beta = addKniga(1, "-", "2024-01-20", "40", "Бета", "Аренда", "Счёт 9");
@@ -36,10 +36,10 @@ protected:
 };
 
 TEST_F(RecordCommandsTest, NewOpensAnEmptyCardOfTheView) {
-    main->acDohodExecute();
+    command("acDohod");
     main->findChild<QAction*>("acNewDohod")->trigger();
-    main->AktivLayout->btNew->click();
-    main->acNewTorgExecute(main);
+    registerView("Aktiv")->btNew->click();
+    registerView("Torg")->newRecord(main);
     ASSERT_EQ(dohodCard.calls.size(), 1);
     EXPECT_EQ(dohodCard.calls[0].row, 0);
     EXPECT_EQ(dohodCard.calls[0].act, "Copy");
@@ -51,36 +51,36 @@ TEST_F(RecordCommandsTest, NewOpensAnEmptyCardOfTheView) {
 }
 
 TEST_F(RecordCommandsTest, EditCopyAndDeleteWaitForTheFirstSelection) {
-    main->acDohodExecute();
-    RegisterView* v = main->DohodLayout;
+    command("acDohod");
+    RegisterView* v = registerView("Dohod");
     EXPECT_FALSE(v->btEdit->isEnabled());
     EXPECT_FALSE(v->btDel->isEnabled());
     EXPECT_FALSE(v->btCopy->isEnabled());
-    main->acEditDohodExecute(main);
-    main->acCopyDohodExecute(main);
-    main->acDelDohodExecute();
+    registerView("Dohod")->editRecord(main);
+    registerView("Dohod")->copyRecord(main);
+    registerView("Dohod")->deleteRecord();
     EXPECT_TRUE(dohodCard.calls.isEmpty());
     EXPECT_TRUE(dialogs.questions.isEmpty());
     // On a record row, a disabled button still stops its command.
     selectRow(v, 1);
     v->btEdit->setEnabled(false);
-    main->acEditDohodExecute(main);
+    registerView("Dohod")->editRecord(main);
     EXPECT_TRUE(dohodCard.calls.isEmpty());
-    main->acEditAktivExecute(main);
+    registerView("Aktiv")->editRecord(main);
     EXPECT_TRUE(aktivCard.calls.isEmpty());
 
     // The trade-fee toolbar is ready from the start.
-    EXPECT_TRUE(main->TorgLayout->btEdit->isEnabled());
-    EXPECT_TRUE(main->TorgLayout->btDel->isEnabled());
-    EXPECT_TRUE(main->TorgLayout->btCopy->isEnabled());
-    EXPECT_FALSE(main->AktivLayout->btEdit->isEnabled());
+    EXPECT_TRUE(registerView("Torg")->btEdit->isEnabled());
+    EXPECT_TRUE(registerView("Torg")->btDel->isEnabled());
+    EXPECT_TRUE(registerView("Torg")->btCopy->isEnabled());
+    EXPECT_FALSE(registerView("Aktiv")->btEdit->isEnabled());
 
     // A double click first selects the row, then edits its record.
-    main->grDohod->scrollToTop();
+    registerView("Dohod")->grid->scrollToTop();
     QApplication::processEvents();
-    const QRect cell = main->grDohod->visualRect(v->gridModel->index(2, 3));
-    QTest::mouseClick(main->grDohod->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(main->grDohod->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = registerView("Dohod")->grid->visualRect(v->gridModel->index(2, 3));
+    QTest::mouseClick(registerView("Dohod")->grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(registerView("Dohod")->grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_TRUE(v->btEdit->isEnabled());
     EXPECT_TRUE(v->btCopy->isEnabled());
     ASSERT_FALSE(dohodCard.calls.isEmpty());
@@ -94,11 +94,11 @@ TEST_F(RecordCommandsTest, CommandsOnAHeadingRowDoNothing) {
         RegisterView* view;
         RecordingCard* card;
     };
-    main->acDohodExecute();
-    main->grAktivUpdate(QString());
-    main->grTorgUpdate(QString());
-    for (const Case& c : {Case{main->DohodLayout, &dohodCard}, Case{main->AktivLayout, &aktivCard},
-                          Case{main->TorgLayout, &torgCard}}) {
+    command("acDohod");
+    registerView("Aktiv")->update(QString());
+    registerView("Torg")->update(QString());
+    for (const Case& c : {Case{registerView("Dohod"), &dohodCard}, Case{registerView("Aktiv"), &aktivCard},
+                          Case{registerView("Torg"), &torgCard}}) {
         selectRow(c.view, 0);
         ASSERT_TRUE(c.view->gridModel->cell(0, 0).isEmpty()) << "row 0 is a heading";
         ASSERT_TRUE(c.view->btEdit->isEnabled());
@@ -112,22 +112,22 @@ TEST_F(RecordCommandsTest, CommandsOnAHeadingRowDoNothing) {
 }
 
 TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
-    main->acDohodExecute();
-    selectRow(main->DohodLayout, 1);
+    command("acDohod");
+    selectRow(registerView("Dohod"), 1);
     dialogs.answers = {false, true};
-    main->DohodLayout->btCopy->click();
+    registerView("Dohod")->btCopy->click();
     EXPECT_TRUE(dohodCard.calls.isEmpty());
-    main->DohodLayout->btCopy->click();
+    registerView("Dohod")->btCopy->click();
     EXPECT_EQ(dialogs.questions, QStringList(2, "Создать новую запись на основе выделенной?"));
     ASSERT_EQ(dohodCard.calls.size(), 1);
     EXPECT_EQ(dohodCard.calls[0].row, alpha);
     EXPECT_EQ(dohodCard.calls[0].act, "Copy");
 
-    main->acAktivExecute();
-    selectRow(main->AktivLayout, 1);
+    command("acAktiv");
+    selectRow(registerView("Aktiv"), 1);
     dialogs.answers = {true};
-    main->AktivLayout->btEdit->click();
-    main->AktivLayout->btCopy->click();
+    registerView("Aktiv")->btEdit->click();
+    registerView("Aktiv")->btCopy->click();
     ASSERT_EQ(aktivCard.calls.size(), 2);
     EXPECT_EQ(aktivCard.calls[0].row, asset);
     EXPECT_EQ(aktivCard.calls[0].act, "");
@@ -135,59 +135,59 @@ TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
 }
 
 TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordButReloadsWithoutTheFilter) {
-    main->acDohodExecute();
-    keyFilter(main->filterDohod, "альф");
-    ASSERT_EQ(recordRows(*main->DohodLayout->gridModel), 1);
-    selectRow(main->DohodLayout, 1);
+    command("acDohod");
+    keyFilter(registerView("Dohod")->filter, "альф");
+    ASSERT_EQ(recordRows(*registerView("Dohod")->gridModel), 1);
+    selectRow(registerView("Dohod"), 1);
     dialogs.answers = {false};
-    main->DohodLayout->btDel->click();
+    registerView("Dohod")->btDel->click();
     EXPECT_EQ(dialogs.questions,
               QStringList{"Удалить выделенные данные?\r\n10.01.2024,   17\r\nАльфа\r\nУслуги\r\nДоговор 5"});
     EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA"), "2");
-    EXPECT_EQ(recordRows(*main->DohodLayout->gridModel), 2);
-    EXPECT_EQ(main->filterDohod->text(), "альф");
+    EXPECT_EQ(recordRows(*registerView("Dohod")->gridModel), 2);
+    EXPECT_EQ(registerView("Dohod")->filter->text(), "альф");
 }
 
 TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
-    main->acDohodExecute();
-    selectRow(main->DohodLayout, 2);
+    command("acDohod");
+    selectRow(registerView("Dohod"), 2);
     dialogs.answers = {true};
-    main->DohodLayout->btDel->click();
+    registerView("Dohod")->btDel->click();
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KNIGA WHERE ID=%1").arg(beta)), "0");
-    EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 2);
+    EXPECT_EQ(rows(*registerView("Dohod")->gridModel).size(), 2);
 
     // The trade fee grid has no column 8: the question ends with an empty line.
-    main->acTorgSborExecute();
-    selectRow(main->TorgLayout, 1);
+    command("acTorgSbor");
+    selectRow(registerView("Torg"), 1);
     dialogs.answers = {true};
-    main->TorgLayout->btDel->click();
+    registerView("Torg")->btDel->click();
     EXPECT_EQ(dialogs.questions.last(),
               "Удалить выделенные данные?\r\n05.07.2024,   88\r\n3 квартал 2024\r\n\r\n");
     EXPECT_EQ(scalar("SELECT count(*) FROM TORG"), "0");
     // Its quarter heading went with it.
-    EXPECT_EQ(main->TorgLayout->gridModel->rowCount(), 0);
+    EXPECT_EQ(registerView("Torg")->gridModel->rowCount(), 0);
 
-    main->acAktivExecute();
-    selectRow(main->AktivLayout, 1);
+    command("acAktiv");
+    selectRow(registerView("Aktiv"), 1);
     dialogs.answers = {true};
-    main->AktivLayout->btDel->click();
+    registerView("Aktiv")->btDel->click();
     EXPECT_EQ(dialogs.questions.last(), "Удалить выделенные данные?\r\nСтанок\r\n\r\n03.04.2024\r\n100");
     EXPECT_EQ(scalar("SELECT count(*) FROM OSNMA"), "0");
 }
 
 TEST_F(RecordCommandsTest, ADeleteRefusedByTheDatabaseIsReportedAndTheViewReloaded) {
     exec("CREATE TRIGGER keep BEFORE DELETE ON KNIGA BEGIN SELECT RAISE(ABORT, 'запись защищена'); END");
-    main->acDohodExecute();
-    selectRow(main->DohodLayout, 1);
+    command("acDohod");
+    selectRow(registerView("Dohod"), 1);
     dialogs.answers = {true};
-    main->DohodLayout->btDel->click();
+    registerView("Dohod")->btDel->click();
     EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [acDelDohodExecute]\r\nзапись защищена"});
-    EXPECT_EQ(recordRows(*main->DohodLayout->gridModel), 2);
+    EXPECT_EQ(recordRows(*registerView("Dohod")->gridModel), 2);
 
     exec("CREATE TRIGGER keepT BEFORE DELETE ON TORG BEGIN SELECT RAISE(ABORT, 'нельзя'); END");
-    main->acTorgSborExecute();
-    selectRow(main->TorgLayout, 1);
+    command("acTorgSbor");
+    selectRow(registerView("Torg"), 1);
     dialogs.answers = {true};
-    main->acDelTorgExecute();
+    registerView("Torg")->deleteRecord();
     EXPECT_EQ(dialogs.messages.last(), "Ошибка БД [acDelTorgExecute]\r\nнельзя");
 }

@@ -17,7 +17,10 @@
 
 #include "MainWindowFixture.h"
 #include "NalogView.h"
+#include "TfAbout.h"
+#include "TfOptions.h"
 #include "TfOrg.h"
+#include "TfSprav.h"
 
 namespace {
 
@@ -36,9 +39,8 @@ QStringList captions(const QList<QAction*>& actions) {
 }
 
 bool anyViewVisible(TfMain* m) {
-    for (QWidget* v : {static_cast<QWidget*>(m->DohodLayout), static_cast<QWidget*>(m->VznosLayout),
-                       static_cast<QWidget*>(m->AktivLayout), static_cast<QWidget*>(m->TorgLayout)})
-        if (!v->isHidden()) return true;
+    for (const char* v : {"DohodLayout", "VznosLayout", "AktivLayout", "TorgLayout"})
+        if (!child<QWidget>(m, v)->isHidden()) return true;
     return false;
 }
 
@@ -58,11 +60,11 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAsksForTheBookThenTheOrganisatio
                      "книги\".",
                      "Отсутствует запись об организации.\r\nСоздайте ее в справочнике \"Организация\"."}));
     ASSERT_EQ(closer.closed.size(), 2);
-    EXPECT_EQ(closer.closed[0], program->w.sprav->widget());
-    EXPECT_EQ(program->w.sprav->spravType(), TSpravType::stBook);
-    EXPECT_EQ(closer.closed[1], program->w.org->widget());
+    EXPECT_EQ(closer.closed[0], program->fSprav.get());
+    EXPECT_EQ(program->fSprav->spravType(), TSpravType::stBook);
+    EXPECT_EQ(closer.closed[1], program->fOrg.get());
     EXPECT_EQ(main->windowTitle(), "Бухтон | ");
-    EXPECT_EQ(main->lblActiveBook->text(), "???");
+    EXPECT_EQ(child<QLabel>(main, "lblActiveBook")->text(), "???");
     EXPECT_EQ(main->idYEAR(), 0);
     EXPECT_FALSE(anyViewVisible(main));
 }
@@ -74,8 +76,8 @@ TEST_F(MainWindowTest, FirstStartAsksOverTheShownWindowAndTakesTheNewOrganisatio
         windowShown << (main->windowHandle() && main->windowHandle()->isVisible());
     };
     ProgramTest::whenModal(
-        program->w.sprav->widget(), [] {}, true);
-    auto* org = static_cast<TfOrg*>(program->w.org->widget());
+        program->fSprav.get(), [] {}, true);
+    auto* org = program->fOrg.get();
     ProgramTest::whenModal(
         org,
         [&] {
@@ -97,7 +99,7 @@ TEST_F(MainWindowTest, FirstStartAsksOverTheShownWindowAndTakesTheNewOrganisatio
             click(org->btnSave);
         },
         true);
-    main->acOrgOpenExecute();
+    command("acOrgOpen");
     EXPECT_EQ(main->windowTitle(), "Бухтон | ИП Лютиков Павел");
 }
 
@@ -108,16 +110,16 @@ TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {
 
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
     EXPECT_EQ(main->windowTitle(), "Бухтон | ИП Иванов Иван Иванович");
-    EXPECT_EQ(main->lblActiveBook->text(), "КУДИР 2024");
+    EXPECT_EQ(child<QLabel>(main, "lblActiveBook")->text(), "КУДИР 2024");
     EXPECT_EQ(main->findChild<QLabel*>("Label1")->text(), "   Активная книга: ");
     EXPECT_EQ(main->idYEAR(), book);
     EXPECT_FALSE(anyViewVisible(main));
-    EXPECT_FALSE(main->dohodVisible());
+    EXPECT_FALSE(main->registerShown("Dohod"));
     // "Все" is chosen at start-up, but the hidden income register is not read until it is shown.
-    EXPECT_EQ(main->filterDR->currentText(), "Все");
-    EXPECT_EQ(main->DohodLayout->gridModel->rowCount(), 0);
-    main->acDohodExecute();
-    EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 2);
+    EXPECT_EQ(registerView("Dohod")->filterDR->currentText(), "Все");
+    EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 0);
+    command("acDohod");
+    EXPECT_EQ(rows(*registerView("Dohod")->gridModel).size(), 2);
 
     EXPECT_EQ(captions(main->menuBar()->actions()),
               (QStringList{"Доходы и расходы", "Страховые взносы", "Средства и активы", "Торговые сборы",
@@ -129,21 +131,21 @@ TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {
               (QStringList{"Клиенты", "Операции", "Основания", "-", "Организация", "-", "Выбор книги"}));
 
     // The hints written on the income toolbar reappear on the other two.
-    for (RegisterView* v : {main->AktivLayout, main->TorgLayout, main->VznosLayout}) {
+    for (RegisterView* v : {registerView("Aktiv"), registerView("Torg"), registerView("Vznos")}) {
         EXPECT_EQ(v->btNew->toolTip(), "Создать запись");
         EXPECT_EQ(v->btEdit->toolTip(), "Редактировать запись");
         EXPECT_EQ(v->btDel->toolTip(), "Удалить запись");
         EXPECT_EQ(v->btCopy->toolTip(), "Скопировать запись и создать новую");
         EXPECT_EQ(v->btPrint->toolTip(), "Печать таблицы");
         EXPECT_TRUE(v->btFilter->isHidden());
-        EXPECT_EQ(v->btCalc->isHidden(), v != main->VznosLayout);
+        EXPECT_EQ(v->btCalc->isHidden(), v != registerView("Vznos"));
     }
-    EXPECT_EQ(main->DohodLayout->btImport->toolTip(), "Импорт банковской выписки");
-    EXPECT_EQ(main->filterDohod->placeholderText(), "фильтр таблицы");
-    EXPECT_EQ(main->DohodLayout->btClearFilter->text(), "╳");
-    EXPECT_EQ(main->DohodLayout->btClearFilter->toolTip(), "Очистить фильтр");
-    EXPECT_EQ(main->DohodLayout->toolBar->height(), 40);
-    EXPECT_EQ(main->grDohodItog->height(), 26);
+    EXPECT_EQ(registerView("Dohod")->btImport->toolTip(), "Импорт банковской выписки");
+    EXPECT_EQ(registerView("Dohod")->filter->placeholderText(), "фильтр таблицы");
+    EXPECT_EQ(registerView("Dohod")->btClearFilter->text(), "╳");
+    EXPECT_EQ(registerView("Dohod")->btClearFilter->toolTip(), "Очистить фильтр");
+    EXPECT_EQ(registerView("Dohod")->toolBar->height(), 40);
+    EXPECT_EQ(registerView("Dohod")->itog->height(), 26);
 }
 
 TEST_F(MainWindowTest, ADatabaseThatCannotBeOpenedLeavesTheProgramUpWithTheConnectionClosed) {
@@ -154,13 +156,13 @@ TEST_F(MainWindowTest, ADatabaseThatCannotBeOpenedLeavesTheProgramUpWithTheConne
     ASSERT_FALSE(dialogs.messages.isEmpty());
     EXPECT_EQ(dialogs.messages.first(), "База данных не доступна.\r\nУкажите путь к ней в настройках.");
     ASSERT_FALSE(closer.closed.isEmpty());
-    EXPECT_EQ(closer.closed.first(), program->w.sprav->widget());
+    EXPECT_EQ(closer.closed.first(), program->fSprav.get());
     EXPECT_FALSE(program->DM->connected());
-    EXPECT_EQ(main->lblActiveBook->text(), "");
+    EXPECT_EQ(child<QLabel>(main, "lblActiveBook")->text(), "");
     EXPECT_EQ(main->windowTitle(), "Бухтон | ");
 
     dialogs.reset();
-    main->acDohodExecute();
+    command("acDohod");
     EXPECT_EQ(dialogs.messages, QStringList{"База данных не доступна"});
 }
 
@@ -173,12 +175,12 @@ TEST_F(MainWindowTest, MenuCommandsOpenTheirWindows) {
         int mode; // the reference list's mode, -1 when another window opens
     };
     const Case cases[] = {
-        {"acClientsOpen", program->w.sprav->widget(), int(TSpravType::stClient)},
-        {"acOperOpen", program->w.sprav->widget(), int(TSpravType::stOper)},
-        {"acOsnovOpen", program->w.sprav->widget(), int(TSpravType::stOsnov)},
-        {"acBookOpen", program->w.sprav->widget(), int(TSpravType::stBook)},
-        {"acOrgOpen", program->w.org->widget(), -1},
-        {"acAbout", program->w.about->widget(), -1},
+        {"acClientsOpen", program->fSprav.get(), int(TSpravType::stClient)},
+        {"acOperOpen", program->fSprav.get(), int(TSpravType::stOper)},
+        {"acOsnovOpen", program->fSprav.get(), int(TSpravType::stOsnov)},
+        {"acBookOpen", program->fSprav.get(), int(TSpravType::stBook)},
+        {"acOrgOpen", program->fOrg.get(), -1},
+        {"acAbout", program->fAbout.get(), -1},
     };
     for (const Case& c : cases) {
         ModalCloser closer;
@@ -188,16 +190,16 @@ TEST_F(MainWindowTest, MenuCommandsOpenTheirWindows) {
         ASSERT_EQ(closer.closed.size(), 1) << c.action;
         EXPECT_EQ(closer.closed[0], c.window) << c.action;
         if (c.mode >= 0) {
-            EXPECT_EQ(int(program->w.sprav->spravType()), c.mode) << c.action;
+            EXPECT_EQ(int(program->fSprav->spravType()), c.mode) << c.action;
         }
     }
     // The settings item cannot be chosen; the command itself still opens the window.
     ModalCloser closer;
     main->findChild<QAction*>("acOptions")->trigger();
     EXPECT_TRUE(closer.closed.isEmpty());
-    main->acOptionsExecute();
+    program->fOptions->showModal();
     ASSERT_EQ(closer.closed.size(), 1);
-    EXPECT_EQ(closer.closed[0], program->w.options->widget());
+    EXPECT_EQ(closer.closed[0], program->fOptions.get());
 }
 
 TEST_F(MainWindowTest, AtMostOneViewIsVisibleAndClosingReleasesTheDatabase) {
@@ -207,20 +209,23 @@ TEST_F(MainWindowTest, AtMostOneViewIsVisibleAndClosingReleasesTheDatabase) {
         const char* action;
         QWidget* page;
     };
-    const Case cases[] = {{"acDohod", main->DohodLayout},   {"acAktiv", main->AktivLayout},
-                          {"acTorgSbor", main->TorgLayout}, {"acVznos", main->VznosLayout},
-                          {"acNalog", main->NalogLayout},   {"acDohod", main->DohodLayout}};
+    const Case cases[] = {{"acDohod", registerView("Dohod")},
+                          {"acAktiv", registerView("Aktiv")},
+                          {"acTorgSbor", registerView("Torg")},
+                          {"acVznos", registerView("Vznos")},
+                          {"acNalog", child<NalogView>(main, "NalogLayout")},
+                          {"acDohod", registerView("Dohod")}};
     for (const Case& c : cases) {
         main->findChild<QAction*>(c.action)->trigger();
         for (QWidget* page :
-             {static_cast<QWidget*>(main->DohodLayout), static_cast<QWidget*>(main->VznosLayout),
-              static_cast<QWidget*>(main->AktivLayout), static_cast<QWidget*>(main->TorgLayout),
-              static_cast<QWidget*>(main->NalogLayout)})
+             {static_cast<QWidget*>(registerView("Dohod")), static_cast<QWidget*>(registerView("Vznos")),
+              static_cast<QWidget*>(registerView("Aktiv")), static_cast<QWidget*>(registerView("Torg")),
+              static_cast<QWidget*>(child<NalogView>(main, "NalogLayout"))})
             EXPECT_EQ(page->isVisible(), page == c.page)
                 << c.action << " " << page->objectName().toStdString();
     }
-    EXPECT_TRUE(main->dohodVisible());
-    EXPECT_TRUE(main->filterDohod->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_TRUE(main->registerShown("Dohod"));
+    EXPECT_TRUE(registerView("Dohod")->filter->hasFocus() || QApplication::focusWidget() == nullptr);
     main->close();
     EXPECT_FALSE(program->DM->connected());
 }
@@ -228,12 +233,12 @@ TEST_F(MainWindowTest, AtMostOneViewIsVisibleAndClosingReleasesTheDatabase) {
 TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
     startWithBook();
     start();
-    main->acDohodExecute();
+    command("acDohod");
     struct Grid {
         RegisterView* view;
         int flex;
     };
-    const Grid grids[] = {{main->DohodLayout, 8}, {main->AktivLayout, 2}, {main->TorgLayout, 3}};
+    const Grid grids[] = {{registerView("Dohod"), 8}, {registerView("Aktiv"), 2}, {registerView("Torg"), 3}};
     auto widths = [](QTableView* t) {
         QList<int> w;
         for (int c = 0; c < t->model()->columnCount(); ++c)
@@ -247,7 +252,7 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
     };
     // Each page is fitted to its own content width when it is shown.
     for (const Grid& g : grids) {
-        main->ContentLayout->setCurrentWidget(g.view);
+        child<QStackedWidget>(main, "ContentLayout")->setCurrentWidget(g.view);
         QApplication::processEvents();
         int others = 0;
         for (int c = 2; c < g.view->gridModel->columnCount(); ++c)
@@ -264,7 +269,7 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
     QApplication::processEvents();
     for (int i = 0; i < 3; ++i) {
         const Grid& g = grids[i];
-        main->ContentLayout->setCurrentWidget(g.view);
+        child<QStackedWidget>(main, "ContentLayout")->setCurrentWidget(g.view);
         QApplication::processEvents();
         const QList<int> after = widths(g.view->grid);
         for (int c = 0; c < after.size(); ++c) {
@@ -277,12 +282,13 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
     }
 
     // A column widened by hand: the totals column under it follows, the flexible one gives way.
-    main->ContentLayout->setCurrentWidget(main->DohodLayout);
+    child<QStackedWidget>(main, "ContentLayout")->setCurrentWidget(registerView("Dohod"));
     QApplication::processEvents();
-    const int flexBefore = main->grDohod->columnWidth(8);
-    main->grDohod->horizontalHeader()->resizeSection(6, main->grDohod->columnWidth(6) + 30);
-    EXPECT_EQ(main->grDohodItog->columnWidth(6), main->grDohod->columnWidth(6));
-    EXPECT_EQ(main->grDohod->columnWidth(8), flexBefore - 30);
+    const int flexBefore = registerView("Dohod")->grid->columnWidth(8);
+    registerView("Dohod")->grid->horizontalHeader()->resizeSection(
+        6, registerView("Dohod")->grid->columnWidth(6) + 30);
+    EXPECT_EQ(registerView("Dohod")->itog->columnWidth(6), registerView("Dohod")->grid->columnWidth(6));
+    EXPECT_EQ(registerView("Dohod")->grid->columnWidth(8), flexBefore - 30);
 }
 
 // At the default window size the columns are as wide as what they hold, so the flexible column (the
@@ -303,17 +309,17 @@ TEST_F(MainWindowTest, ColumnsFitTheirContentAndTheFlexibleColumnShowsItsText) {
         EXPECT_TRUE(!r.isEmpty() && bar->rect().contains(r)) << a->text().toStdString();
     }
     struct Page {
-        void (TfMain::*show)();
+        const char* show;
         RegisterView* view;
         QString firstText; // the flexible column's text of the first record
     };
     const Page pages[] = {
-        {&TfMain::acDohodExecute, main->DohodLayout, "Оплата по договору № 15 от 10.01.2024"},
-        {&TfMain::acAktivExecute, main->AktivLayout, "Ноутбук для бухгалтера"},
+        {"acDohod", registerView("Dohod"), "Оплата по договору № 15 от 10.01.2024"},
+        {"acAktiv", registerView("Aktiv"), "Ноутбук для бухгалтера"},
     };
     for (const Page& p : pages) {
         SCOPED_TRACE(p.view->objectName().toStdString());
-        (main->*p.show)();
+        command(p.show);
         QApplication::processEvents();
         QTableView* g = p.view->grid;
         const QFontMetrics fm(g->font());
@@ -354,7 +360,7 @@ TEST_F(MainWindowTest, AnOldFileGetsItsIndexesAfterTheWindowIsShown) {
                      "AND name LIKE 'KNIGA_%' ORDER BY name)"),
               "KNIGA_DATE_SUMM,KNIGA_KV_DATE_SUMM");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
-    main->acDohodExecute();
-    EXPECT_EQ(rows(*main->DohodLayout->gridModel).size(), 4);
-    EXPECT_EQ(main->DohodLayout->gridModel->cell(3, 1), "Альфа");
+    command("acDohod");
+    EXPECT_EQ(rows(*registerView("Dohod")->gridModel).size(), 4);
+    EXPECT_EQ(registerView("Dohod")->gridModel->cell(3, 1), "Альфа");
 }

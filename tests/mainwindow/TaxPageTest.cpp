@@ -63,9 +63,9 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
              .arg(book));
     start();
 
-    auto* card = static_cast<TfBook*>(program->w.book->widget());
+    auto* card = program->fBook.get();
     withModal(
-        card, [&] { program->w.book->openRow(book); },
+        card, [&] { program->fBook->openRow(book); },
         [&] {
             card->pages->setCurrentIndex(1);
             EXPECT_EQ(card->fOBJ->currentText(), "Доходы");
@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
 
     dialogs.reset();
     main->findChild<QAction*>("acNalog")->trigger();
-    NalogView* page = main->NalogLayout;
+    NalogView* page = child<NalogView>(main, "NalogLayout");
     ASSERT_TRUE(page->isVisible());
     EXPECT_EQ(dialogs.messages, QStringList());
     // Tax 6 %: 18 000, 42 000, 66 000, 90 000; with employees the 49 500 takes at most half of it:
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
                            "0", "0", "45 000", "33 000", "12 000", "0", "28.04.2025", ""}));
     EXPECT_EQ(m.headerData(7, Qt::Horizontal).toString(), "Уменьшение\nна взносы");
     EXPECT_EQ(
-        main->lblDeadline->text().replace(QChar(0xA0), QLatin1Char(' ')),
+        child<QLabel>(main, "lblDeadline")->text().replace(QChar(0xA0), QLatin1Char(' ')),
         "Ближайший срок уплаты налога: 29.07.2024, 12 000 ₽ (аванс за "
         "полугодие)");
     EXPECT_TRUE(page->lblNotice->text().contains("программе не известны"));

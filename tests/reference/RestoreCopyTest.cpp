@@ -10,6 +10,7 @@
 #include "BackupChoice.h"
 #include "DataM.h"
 #include "DbSafety.h"
+#include "RegisterView.h"
 #include "SpravFixture.h"
 #include "StringGridModel.h"
 #include "TfMain.h"
@@ -41,10 +42,10 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
     exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, SUMM, OSNOV) "
                         "VALUES(%1, 2, '+', '2024-04-10', 5, 'лишняя')")
              .arg(book));
-    program->fMain->acDohodExecute();
+    command("acDohod");
     program->fMain->setActiveBookLabel();
     const int osnov = 8;
-    ASSERT_EQ(column(program->fMain->grDohod, osnov).count(QStringLiteral("лишняя")), 1);
+    ASSERT_EQ(column(registerView("Dohod")->grid, osnov).count(QStringLiteral("лишняя")), 1);
 
     auto chooseIn = [&](TfSprav& s, int row, bool restore) {
         ProgramTest::whenModal([](QWidget* w) { return qobject_cast<BackupChoice*>(w) != nullptr; },
@@ -80,9 +81,9 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
         EXPECT_EQ(names(), QStringList({QStringLiteral("Книга 2024")}));
     });
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(OSNOV) FROM KNIGA")), QStringLiteral("первая"));
-    EXPECT_EQ(program->fMain->lblActiveBook->text(), QStringLiteral("Книга 2024"));
-    EXPECT_EQ(column(program->fMain->grDohod, osnov).count(QStringLiteral("первая")), 1);
-    EXPECT_EQ(column(program->fMain->grDohod, osnov).count(QStringLiteral("лишняя")), 0);
+    EXPECT_EQ(child<QLabel>(program->fMain.get(), "lblActiveBook")->text(), QStringLiteral("Книга 2024"));
+    EXPECT_EQ(column(registerView("Dohod")->grid, osnov).count(QStringLiteral("первая")), 1);
+    EXPECT_EQ(column(registerView("Dohod")->grid, osnov).count(QStringLiteral("лишняя")), 0);
 
     // The data replaced is the newest copy now.
     const QStringList copies = backups::list(program->ctx.folder.db());

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "ProgramFixture.h"
+#include "TSpravType.h"
 
 // Failures print texts as texts. Internal linkage: other test files of the same program keep their own.
 static inline void PrintTo(const QString& s, std::ostream* os) {

@@ -6,6 +6,9 @@
 #include "DataM.h"
 #include "SpravFixture.h"
 #include "StringGridModel.h"
+#include "TfBook.h"
+#include "TfDohod.h"
+#include "TfMain.h"
 #include "TfSprav.h"
 #include "TfSpravCard.h"
 
@@ -27,11 +30,16 @@ class SpravPickTest : public SpravTest {
 protected:
     void SetUp() override {
         SpravTest::SetUp();
-        program->w.dohodPick = &card;
+        pickFor(&card);
     }
     void TearDown() override {
-        program->w.dohodPick = nullptr;
+        pickFor(program->fDohod.get());
         SpravTest::TearDown();
+    }
+    // The list picks for `target` instead of the income card.
+    void pickFor(IPickTarget* target) {
+        program->fSprav->link(TfSprav::Links{&dm(), program->fMain.get(), target, program->fBook.get(),
+                                             program->fSpravCard.get()});
     }
     PickingCard card;
 };

@@ -30,7 +30,7 @@ protected:
             }
             options().close();
         });
-        program->w.options->showModal();
+        program->fOptions->showModal();
         EXPECT_TRUE(ran);
     }
 

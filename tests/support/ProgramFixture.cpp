@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -8,8 +9,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <stdexcept>
+
 #include "DataM.h"
+#include "RegisterView.h"
 #include "TfMain.h"
+
+QObject* namedChild(const QObject* parent, const QString& name, const QMetaObject& type) {
+    for (QObject* c : parent->findChildren<QObject*>(name))
+        if (type.cast(c)) return c;
+    throw std::runtime_error("no " + std::string(type.className()) + " named " + name.toStdString());
+}
 
 void keyText(QWidget* w, const QString& text) {
     for (const QChar ch : text) {
@@ -176,4 +186,12 @@ bool ProgramTest::opensModally(QWidget* window, const std::function<void()>& ope
 void ProgramTest::click(QAbstractButton* b) {
     ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+RegisterView* ProgramTest::registerView(const QString& name) {
+    return child<RegisterView>(program->fMain.get(), name + QStringLiteral("Layout"));
+}
+
+void ProgramTest::command(const QString& name) {
+    child<QAction>(program->fMain.get(), name)->trigger();
 }

@@ -15,7 +15,15 @@
 class QAbstractButton;
 class QTimer;
 class QWidget;
+class RegisterView;
 class TDM;
+
+// The child of `parent` named `name`, as a test reaches a window's controls; a missing one throws,
+// which fails the test.
+QObject* namedChild(const QObject* parent, const QString& name, const QMetaObject& type);
+template <class T> T* child(const QObject* parent, const QString& name) {
+    return static_cast<T*>(namedChild(parent, name, T::staticMetaObject));
+}
 
 // Types `text` key by key; letters outside ASCII arrive as key events carrying their text, as a
 // keyboard layout delivers them (QTest::keyClicks knows Latin letters only).
@@ -70,6 +78,11 @@ protected:
         QWidget* window, const std::function<void()>& act, const std::function<void()>& inside = [] {});
 
     void click(QAbstractButton* b);
+
+    // The main window's register page named `name` ("Dohod", "Aktiv", "Torg", "Vznos").
+    RegisterView* registerView(const QString& name);
+    // Runs the main window's command `name` ("acDohod", "acNewTorg", …) as its menu item or button does.
+    void command(const QString& name);
 
     QTemporaryDir dir;
     RecordingDialogs dialogs;

@@ -18,16 +18,14 @@ namespace {
 // The about window with the update window beside it, as the program makes them; no update server.
 struct AboutFixture {
     TestProgram tp;
-    Windows w;
     std::unique_ptr<TfUpdate> update;
     std::unique_ptr<TfAbout> about;
     AboutFixture() {
         tp.ctx.updateTimeoutMs = 1000;
-        w.dm = tp.dm.get();
-        update = std::make_unique<TfUpdate>(tp.ctx, w, nullptr);
-        w.update = update.get();
-        about = std::make_unique<TfAbout>(tp.ctx, w, nullptr);
-        w.about = about.get();
+        update = std::make_unique<TfUpdate>(tp.ctx, nullptr);
+        update->link(tp.dm.get(), [] { return false; });
+        about = std::make_unique<TfAbout>(tp.ctx, nullptr);
+        about->setUpdateWindow(update.get());
     }
     QString text(const char* name) { return about->findChild<QLabel*>(name)->text(); }
 };

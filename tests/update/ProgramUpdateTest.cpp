@@ -95,7 +95,7 @@ TEST_F(ProgramRun, SameVersionStartsWithoutTheUpdateWindow) {
     showMain();
     ASSERT_TRUE(waitFor([&] { return program->fUpdate->checkEnded(); }));
     QApplication::processEvents();
-    EXPECT_FALSE(program->w.update->needUpdate());
+    EXPECT_FALSE(program->fUpdate->needUpdate());
     EXPECT_FALSE(modalTitles.contains("Проверка обновления")) << modalTitles.join("|").toStdString();
     EXPECT_TRUE(program->fMain->isVisible());
 }
@@ -164,7 +164,7 @@ TEST_F(ProgramRun, ALateAnswerBringsTheUpdateWindowOverTheWorkingMainWindow) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(program->fUpdate->checkEnded());
     program->fMain->findChild<QAction*>("acDohod")->trigger();
-    EXPECT_TRUE(program->fMain->dohodVisible());
+    EXPECT_TRUE(program->fMain->registerShown("Dohod"));
     EXPECT_TRUE(modalTitles.isEmpty()) << modalTitles.join("|").toStdString();
 
     QWidget* over = nullptr;
@@ -192,7 +192,7 @@ TEST_F(ProgramRun, ASilentServerNeitherHoldsTheStartNorShowsAnything) {
     EXPECT_TRUE(program->fMain->isVisible());
     EXPECT_FALSE(program->fUpdate->checkEnded());
     program->fMain->findChild<QAction*>("acDohod")->trigger();
-    EXPECT_TRUE(program->fMain->dohodVisible());
+    EXPECT_TRUE(program->fMain->registerShown("Dohod"));
     ASSERT_TRUE(waitFor([&] { return program->fUpdate->checkEnded(); }, 20000));
     QApplication::processEvents();
     EXPECT_FALSE(program->fUpdate->needUpdate());

@@ -59,15 +59,16 @@ class UpdateWindow : public ::testing::Test {
 protected:
     HttpTestServer server;
     TestProgram tp;
-    Windows w;
+    // Whether a card with unsaved input is open, as the program tells the window.
+    std::function<bool()> cardOpen = [] { return false; };
     std::unique_ptr<TfUpdate> win;
 
     void create(const QByteArray& versionFile = kNewer.toUtf8()) {
         server.route(kVersionPath, body(versionFile));
         tp.ctx.updateBaseUrl = server.baseUrl();
         tp.ctx.updateTimeoutMs = 5000;
-        w.dm = tp.dm.get();
-        win = std::make_unique<TfUpdate>(tp.ctx, w, nullptr);
+        win = std::make_unique<TfUpdate>(tp.ctx, nullptr);
+        win->link(tp.dm.get(), [this] { return cardOpen(); });
         ASSERT_TRUE(waitFor([&] { return win->checkEnded(); }));
     }
     QString installerFile() const { return tp.ctx.folder.update() + "Bukhton_Setup.exe"; }
@@ -113,7 +114,7 @@ TEST_F(UpdateWindow, ShowsTheResultOfTheCheck) {
         r.status = c.status;
         s.route(kVersionPath, r);
         tp.ctx.updateBaseUrl = s.baseUrl();
-        TfUpdate window(tp.ctx, w, nullptr);
+        TfUpdate window(tp.ctx, nullptr);
         ASSERT_TRUE(waitFor([&] { return window.checkEnded(); })) << c.name;
         EXPECT_EQ(window.needUpdate(), c.need) << c.name;
         EXPECT_EQ(child<QPlainTextEdit>(window, "Memo1")->toPlainText(), c.memo) << c.name;
@@ -308,12 +309,10 @@ TEST_F(UpdateWindow, EscDuringTheTransferStillStartsTheInstallerAtTheEnd) {
 // A record card left open while the transfer runs: the program asks before it ends, and "No" keeps it
 // running with the card as it was.
 TEST_F(UpdateWindow, ACompletedDownloadAsksBeforeEndingOverAnOpenCard) {
-    struct Card : IRecordCard {
+    struct Card {
         QWidget window;
-        QWidget* widget() override { return &window; }
-        void Initialize(QObject*, int, const QString&) override {}
     } card;
-    w.dohod = &card;
+    cardOpen = [&card] { return card.window.isVisible(); };
     SigningKey key;
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
@@ -377,7 +376,7 @@ TEST_F(UpdateWindow, UnreachableServerAtDownloadIsReported) {
     gone->route(kVersionPath, body(kNewer.toUtf8()));
     tp.ctx.updateBaseUrl = gone->baseUrl();
     tp.ctx.updateTimeoutMs = 5000;
-    TfUpdate window(tp.ctx, w, nullptr);
+    TfUpdate window(tp.ctx, nullptr);
     ASSERT_TRUE(waitFor([&] { return window.checkEnded(); }));
     ASSERT_TRUE(window.needUpdate());
     gone.reset(); // the server went away between the start-up check and the click

@@ -1,5 +1,6 @@
 #include "NalogView.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,6 +58,7 @@ NalogView::NalogView(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     btSettingsNalog->setText(QStringLiteral("Настройки налога…"));
     btSettingsNalog->setToolTip(QStringLiteral("Объект, ставка, работники, ОКТМО — в карточке книги"));
     btSettingsNalog->setAutoRaise(true);
+    connect(btSettingsNalog, &QToolButton::clicked, this, &NalogView::settingsRequested);
     row->addWidget(btPrintNalog);
     row->addSpacing(8);
     row->addWidget(btSettingsNalog);
@@ -90,6 +92,10 @@ NalogView::NalogView(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     layout->addWidget(lblDeclaration);
     layout->addWidget(lblWarnings);
     layout->addWidget(lblNotice);
+}
+
+void NalogView::bindPrint(QAction* action) {
+    connect(btPrintNalog, &QToolButton::clicked, action, &QAction::trigger);
 }
 
 bool NalogView::update() {

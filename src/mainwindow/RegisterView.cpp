@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -108,6 +110,12 @@ void RegisterView::buildToolBar() {
     if (desc_.typeFilter) btImport = add(ToolIcon::Import, QStringLiteral("Import"));
     btFilter = add(ToolIcon::Filter, QStringLiteral("Filter"));
     btCalc = add(ToolIcon::Sum, QStringLiteral("Calc"));
+    btNew->setToolTip(QStringLiteral("Создать запись"));
+    btEdit->setToolTip(QStringLiteral("Редактировать запись"));
+    btDel->setToolTip(QStringLiteral("Удалить запись"));
+    btCopy->setToolTip(QStringLiteral("Скопировать запись и создать новую"));
+    btPrint->setToolTip(QStringLiteral("Печать таблицы"));
+    if (btImport) btImport->setToolTip(QStringLiteral("Импорт банковской выписки"));
     btFilter->hide();
     btCalc->hide();
     for (QToolButton* b : {btEdit, btDel, btCopy})
@@ -197,6 +205,31 @@ void RegisterView::buildGrids() {
     // The totals stand under the columns they sum also when the register scrolls sideways.
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, itog->horizontalScrollBar(),
             &QScrollBar::setValue);
+}
+
+void RegisterView::bindTool(Tool tool, QAction* action) {
+    QToolButton* const buttons[] = {btNew, btEdit, btDel, btCopy, btPrint, btImport, btFilter, btCalc};
+    if (QToolButton* b = buttons[int(tool)]) connect(b, &QToolButton::clicked, action, &QAction::trigger);
+}
+
+void RegisterView::offerCalc(const QString& text, const QString& hint) {
+    btCalc->setText(text);
+    btCalc->setToolTip(hint);
+    btCalc->show();
+}
+
+void RegisterView::focusFilter() {
+    filter->setFocus();
+}
+
+void RegisterView::setClearFilterEnabled(bool on) {
+    btClearFilter->setEnabled(on);
+}
+
+void RegisterView::showAllTypesQuietly() {
+    if (!filterDR) return;
+    const QSignalBlocker quiet(filterDR);
+    filterDR->setCurrentIndex(0);
 }
 
 void RegisterView::placeClearButton() {

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QAbstractItemModel;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QTableView;
@@ -21,7 +22,7 @@ class TDM;
 
 // One register page of the main window (income and expenses, assets or trade fees): the toolbar with
 // the filter box, the register grid and its one-row totals grid. The three pages differ only by their
-// RegisterDesc; the main window names their controls and handlers after the page.
+// RegisterDesc; their controls are named after the page ("btNewDohod", "grAktiv", "filterTorg").
 class RegisterView : public QWidget {
     Q_OBJECT
 public:
@@ -33,22 +34,20 @@ public:
 
     const RegisterDesc& desc() const { return desc_; }
 
-    QWidget* toolBar = nullptr;
-    QToolButton* btNew = nullptr;
-    QToolButton* btEdit = nullptr;
-    QToolButton* btDel = nullptr;
-    QToolButton* btCopy = nullptr;
-    QToolButton* btPrint = nullptr;
-    QToolButton* btImport = nullptr; // the income page only
-    QToolButton* btFilter = nullptr;
-    QToolButton* btCalc = nullptr;
-    QComboBox* filterDR = nullptr; // the income page only
-    QLineEdit* filter = nullptr;
-    QToolButton* btClearFilter = nullptr;
-    QTableView* grid = nullptr;
-    QTableView* itog = nullptr;
     RegisterModel* gridModel = nullptr;
     StringGridModel* itogModel = nullptr;
+
+    // The toolbar's commands; Import is on the income page only. A click on the command's button
+    // ("btNewDohod", …) triggers `action`.
+    enum class Tool { New, Edit, Del, Copy, Print, Import, Filter, Calc };
+    void bindTool(Tool tool, QAction* action);
+    // Shows the calculation button with its text and hint.
+    void offerCalc(const QString& text, const QString& hint);
+    void focusFilter();
+    // The income page's clear button comes alive when the page is first shown.
+    void setClearFilterEnabled(bool on);
+    // Chooses "Все" in the type filter without reloading the register.
+    void showAllTypesQuietly();
 
     // Rebuilds both grids from the database; the current record stays current when it is still shown.
     void update(const QString& filterText);
@@ -90,6 +89,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* toolBar = nullptr;
+    QToolButton* btNew = nullptr;
+    QToolButton* btEdit = nullptr;
+    QToolButton* btDel = nullptr;
+    QToolButton* btCopy = nullptr;
+    QToolButton* btPrint = nullptr;
+    QToolButton* btImport = nullptr; // the income page only
+    QToolButton* btFilter = nullptr;
+    QToolButton* btCalc = nullptr;
+    QComboBox* filterDR = nullptr; // the income page only
+    QLineEdit* filter = nullptr;
+    QToolButton* btClearFilter = nullptr;
+    QTableView* grid = nullptr;
+    QTableView* itog = nullptr;
     void buildToolBar();
     void buildGrids();
     void placeClearButton();

@@ -73,34 +73,6 @@ void TfMain::FormCreate() {
     // No page is visible until the user picks one or a card shows its own after a save.
     ContentLayout->setCurrentWidget(blankPage_);
 
-    // The hints are written once on the income toolbar; the others show the same ones.
-    RegisterView* dohod = page(dohodRegister().name)->view;
-    const QString hints[] = {QStringLiteral("Создать запись"), QStringLiteral("Редактировать запись"),
-                             QStringLiteral("Удалить запись"),
-                             QStringLiteral("Скопировать запись и создать новую"),
-                             QStringLiteral("Печать таблицы")};
-    QToolButton* dohodButtons[] = {dohod->btNew, dohod->btEdit, dohod->btDel, dohod->btCopy, dohod->btPrint};
-    for (int i = 0; i < 5; ++i)
-        dohodButtons[i]->setToolTip(hints[i]);
-    dohod->btImport->setToolTip(QStringLiteral("Импорт банковской выписки"));
-    for (const RegisterPage& p : pages_) {
-        RegisterView* v = p.view;
-        if (v == dohod) continue;
-        v->btNew->setToolTip(dohod->btNew->toolTip());
-        v->btEdit->setToolTip(dohod->btEdit->toolTip());
-        v->btDel->setToolTip(dohod->btDel->toolTip());
-        v->btCopy->setToolTip(dohod->btCopy->toolTip());
-        v->btPrint->setToolTip(dohod->btPrint->toolTip());
-        v->btFilter->setToolTip(dohod->btFilter->toolTip());
-        v->btCalc->setToolTip(dohod->btCalc->toolTip());
-    }
-    RegisterView* vznos = page(vznosRegister().name)->view;
-    vznos->btCalc->setToolTip(QStringLiteral("Рассчитать взносы ИП за год книги и сроки их уплаты"));
-    vznos->btCalc->setText(QStringLiteral("Рассчитать"));
-
-    for (const RegisterPage& p : pages_)
-        p.view->itog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
     chooseStatementFile = [this] { return defaultStatementFile(); };
 }
 
@@ -135,7 +107,7 @@ void TfMain::buildViews() {
     NalogLayout = new NalogView(ctx_, ContentLayout);
     ContentLayout->addWidget(NalogLayout);
     // The income page's clear button comes alive when the page is first shown.
-    page(dohodRegister().name)->view->btClearFilter->setEnabled(false);
+    page(dohodRegister().name)->view->setClearFilterEnabled(false);
 }
 
 QAction* TfMain::command(const QString& name, const QString& caption,
@@ -203,39 +175,42 @@ void TfMain::buildMenu() {
 }
 
 void TfMain::wireToolBars() {
-    auto bind = [this](QToolButton* button, const QString& name, const std::function<void(QObject*)>& run) {
-        QAction* a = command(name, QString(), run);
-        connect(button, &QToolButton::clicked, a, &QAction::trigger);
-        return a;
-    };
     const auto none = [](QObject*) {};
     // The same commands on every register's toolbar, named after the register: "acNewDohod", …
     for (const RegisterPage& p : pages_) {
         RegisterView* v = p.view;
         const QString n = v->desc().name;
-        bind(v->btNew, QStringLiteral("acNew") + n, [v](QObject* s) { v->newRecord(s); });
-        bind(v->btEdit, QStringLiteral("acEdit") + n, [v](QObject* s) { v->editRecord(s); });
-        bind(v->btDel, QStringLiteral("acDel") + n, [v](QObject*) { v->deleteRecord(); });
-        bind(v->btCopy, QStringLiteral("acCopy") + n, [v](QObject* s) { v->copyRecord(s); });
-        bind(v->btPrint, QStringLiteral("acPrint") + n, [this, v](QObject*) { printRegister(*v); });
-        if (v->btImport)
-            bind(v->btImport, QStringLiteral("acImport") + n, [this](QObject*) { importStatement(); });
-        bind(v->btFilter, QStringLiteral("acFilter") + n, none)->setVisible(false);
+        auto bind = [this, v, &n](RegisterView::Tool tool, const char* role,
+                                  const std::function<void(QObject*)>& run) {
+            QAction* a = command(QStringLiteral("ac") + QLatin1String(role) + n, QString(), run);
+            v->bindTool(tool, a);
+            return a;
+        };
+        using Tool = RegisterView::Tool;
+        bind(Tool::New, "New", [v](QObject* s) { v->newRecord(s); });
+        bind(Tool::Edit, "Edit", [v](QObject* s) { v->editRecord(s); });
+        bind(Tool::Del, "Del", [v](QObject*) { v->deleteRecord(); });
+        bind(Tool::Copy, "Copy", [v](QObject* s) { v->copyRecord(s); });
+        bind(Tool::Print, "Print", [this, v](QObject*) { printRegister(*v); });
+        if (v->desc().typeFilter) bind(Tool::Import, "Import", [this](QObject*) { importStatement(); });
+        bind(Tool::Filter, "Filter", none)->setVisible(false);
         if (&v->desc() == &vznosRegister()) {
-            bind(v->btCalc, QStringLiteral("acCalc") + n, [this](QObject*) { calcContributions(); });
-            v->btCalc->show();
+            bind(Tool::Calc, "Calc", [this](QObject*) { calcContributions(); });
+            v->offerCalc(QStringLiteral("Рассчитать"),
+                         QStringLiteral("Рассчитать взносы ИП за год книги и сроки их уплаты"));
         } else {
-            bind(v->btCalc, QStringLiteral("acCalc") + n, none)->setVisible(false);
+            bind(Tool::Calc, "Calc", none)->setVisible(false);
         }
         connect(v, &RegisterView::cellDoubleClicked, this, [this, v] { v->editRecord(this); });
         connect(v, &RegisterView::columnsResized, this, [this] { UpdateItogiColWidth(); });
     }
 
-    bind(NalogLayout->btPrintNalog, QStringLiteral("acPrintNalogPage"), [this](QObject*) {
+    QAction* printNalog = command(QStringLiteral("acPrintNalogPage"), QString(), [this](QObject*) {
         ReportEnv env = reportEnv();
         CreateNalogUsn(env);
     });
-    connect(NalogLayout->btSettingsNalog, &QToolButton::clicked, this, [this] {
+    NalogLayout->bindPrint(printNalog);
+    connect(NalogLayout, &NalogView::settingsRequested, this, [this] {
         if (idYEAR_ > 0) links_.bookCard->openRow(idYEAR_);
         showNalog();
     });
@@ -274,11 +249,7 @@ void TfMain::FormShow() {
     askOrgName(dm, *ctx_.dialogs, [this] { openOrg(); });
     updateCaption();
     // "Все" is chosen without loading the income register: it loads when its page is shown.
-    {
-        QComboBox* types = page(dohodRegister().name)->view->filterDR;
-        const QSignalBlocker quiet(types);
-        types->setCurrentIndex(0);
-    }
+    page(dohodRegister().name)->view->showAllTypesQuietly();
     offerUpdateWhenChecked();
     setActiveBookLabel();
     startedUp_ = true;
@@ -361,19 +332,18 @@ void TfMain::resizeEvent(QResizeEvent* e) {
 
 // --- pages ------------------------------------------------------------------------------------------
 
-void TfMain::showView(QWidget* page, const std::function<void()>& reload, QWidget* focus) {
+void TfMain::showView(QWidget* page, const std::function<void()>& reload) {
     if (ContentLayout->currentWidget() != page) ContentLayout->setCurrentWidget(blankPage_);
     reload();
     if (auto* view = qobject_cast<RegisterView*>(page)) view->fitToContent();
     ContentLayout->setCurrentWidget(page);
-    if (focus) focus->setFocus();
 }
 
 void TfMain::showPage(RegisterView* view) {
-    showView(
-        view, [view] { view->update(QString()); }, view->filter);
+    showView(view, [view] { view->update(QString()); });
+    view->focusFilter();
     // The income page's clear button waits for the page's first show.
-    view->btClearFilter->setEnabled(true);
+    view->setClearFilterEnabled(true);
 }
 
 const TfMain::RegisterPage* TfMain::page(const QString& name) const {
@@ -399,8 +369,7 @@ void TfMain::showRecord(const QString& name, int id) {
 }
 
 void TfMain::showNalog() {
-    showView(
-        NalogLayout, [this] { NalogLayout->update(); }, nullptr);
+    showView(NalogLayout, [this] { NalogLayout->update(); });
     lblDeadline->setText(NalogLayout->nearestDeadline());
 }
 

@@ -91,7 +91,7 @@ private:
     void buildViews();
     void wireToolBars();
     QAction* command(const QString& name, const QString& caption, const std::function<void(QObject*)>& run);
-    void showView(QWidget* page, const std::function<void()>& reload, QWidget* focus);
+    void showView(QWidget* page, const std::function<void()>& reload);
     void showPage(RegisterView* view);
     const RegisterPage* page(const QString& name) const;
     void showNalog();

@@ -63,7 +63,7 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
     // The book and the register printout carry it whole as well.
     command("acPrintBookRashod");
     command("acDohod");
-    click(registerView("Dohod")->btPrint);
+    click(part<QToolButton>(registerView("Dohod"), "btPrint"));
     EXPECT_EQ(dialogs.messages, QStringList());
     EXPECT_EQ(shell.opened, (QStringList{filesDir() + "kudir.xlsx", filesDir() + "docs.xlsx"}));
     EXPECT_TRUE(anyCellContains(workbookCells(filesDir() + "kudir.xlsx"), basis));

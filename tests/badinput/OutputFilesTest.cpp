@@ -63,7 +63,7 @@ protected:
     }
     void printRegister() {
         command("acDohod");
-        click(registerView("Dohod")->btPrint);
+        click(part<QToolButton>(registerView("Dohod"), "btPrint"));
     }
     // One message with the routine's tag naming `file`, nothing opened, the records all there.
     void expectRefused(const QString& tag, const QString& file) {

@@ -151,7 +151,7 @@ TEST_F(BadInputTest, FilterBoxesFindQuotedTexts) {
         if (p.view == registerView("Torg")) command("acTorgSbor");
         for (const QString& t : texts) {
             SCOPED_TRACE(t.toStdString());
-            typeInto(p.view->filter, t);
+            typeInto(part<QLineEdit>(p.view, "filter"), t);
             const QStringList shown = p.view == registerView("Dohod")
                                           ? recordColumn(*p.view->gridModel, 2)
                                           : recordColumn(*p.view->gridModel, p.column);
@@ -203,7 +203,7 @@ TEST_F(BadInputTest, AHugeFilterSearchesForItsFirstTwoHundredCharacters) {
              .arg(bookId));
     command("acDohod");
     RegisterView& view = *registerView("Dohod");
-    pasteInto(view.filter, QString(30000, QChar(u'я')));
+    pasteInto(part<QLineEdit>(&view, "filter"), QString(30000, QChar(u'я')));
     const QStringList shown = recordColumn(*view.gridModel, 2); // date and document number
     ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown[0].startsWith("15.01.2024")) << shown[0].toStdString();

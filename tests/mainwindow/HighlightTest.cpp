@@ -17,7 +17,7 @@ protected:
         startWithBook();
     }
     static QString currentId(RegisterView* v) {
-        const QModelIndex i = v->grid->currentIndex();
+        const QModelIndex i = part<QTableView>(v, "gr")->currentIndex();
         return i.isValid() ? v->gridModel->cell(0, i.row()) : QStringLiteral("<none>");
     }
 };
@@ -49,7 +49,7 @@ TEST_F(HighlightTest, DeleteMovesToTheNextRecordOrThePreviousAtTheEnd) {
         RegisterView* v = c.view;
         const auto del = [&](int id) {
             selectRow(v, v->gridModel->findRow(0, QString::number(id)));
-            v->btDel->click();
+            part<QToolButton>(v, "btDel")->click();
         };
         del(c.second);
         EXPECT_EQ(currentId(v), QString::number(c.last)) << v->objectName().toStdString();
@@ -97,5 +97,5 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
             click(torg->btnSave);
         });
     EXPECT_EQ(currentId(t), scalar("SELECT max(ID) FROM TORG"));
-    EXPECT_TRUE(t->gridModel->cell(2, t->grid->currentIndex().row()).endsWith("77"));
+    EXPECT_TRUE(t->gridModel->cell(2, part<QTableView>(t, "gr")->currentIndex().row()).endsWith("77"));
 }

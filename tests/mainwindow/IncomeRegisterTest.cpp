@@ -44,8 +44,8 @@ TEST_F(MainWindowTest, IncomeRecordsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(m.cell(1, 1), QString::number(book));
     EXPECT_EQ(m.data(m.index(1, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::RecordRow);
     EXPECT_TRUE(main->registerShown("Dohod"));
-    EXPECT_TRUE(registerView("Dohod")->grid->isColumnHidden(0));
-    EXPECT_TRUE(registerView("Dohod")->grid->isColumnHidden(1));
+    EXPECT_TRUE(part<QTableView>(registerView("Dohod"), "gr")->isColumnHidden(0));
+    EXPECT_TRUE(part<QTableView>(registerView("Dohod"), "gr")->isColumnHidden(1));
 }
 
 TEST_F(MainWindowTest, TotalsOfIncomeAndExpenseInTheCurrencyFormat) {
@@ -79,10 +79,11 @@ TEST_F(MainWindowTest, TotalsWiderThanTheirColumnWidenIt) {
     for (const int col : {6, 7}) {
         SCOPED_TRACE(col);
         EXPECT_EQ(t.cell(col, 0), money(2999999999.97));
-        EXPECT_GE(registerView("Dohod")->itog->columnWidth(col),
-                  boldCellWidth(registerView("Dohod")->itog->font(), t.cell(col, 0)));
-        EXPECT_EQ(registerView("Dohod")->grid->columnWidth(col),
-                  registerView("Dohod")->itog->columnWidth(col));
+        EXPECT_GE(
+            part<QTableView>(registerView("Dohod"), "gr", "Itog")->columnWidth(col),
+            boldCellWidth(part<QTableView>(registerView("Dohod"), "gr", "Itog")->font(), t.cell(col, 0)));
+        EXPECT_EQ(part<QTableView>(registerView("Dohod"), "gr")->columnWidth(col),
+                  part<QTableView>(registerView("Dohod"), "gr", "Itog")->columnWidth(col));
     }
 }
 
@@ -112,38 +113,38 @@ TEST_F(MainWindowTest, FilterFindsRecordsWhateverTheCaseAndQuotes) {
         return out;
     };
 
-    keyFilter(registerView("Dohod")->filter, "АЛЬФ");
+    keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "АЛЬФ");
     EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "альфа-строй", "Бета"}));
-    v->filter->clear();
-    keyFilter(registerView("Dohod")->filter, "o'b");
+    part<QLineEdit>(v, "filter")->clear();
+    keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "o'b");
     EXPECT_EQ(clients(), QStringList{"O'Brien"});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 
     // Blanks only: everything.
-    v->filter->clear();
-    keyFilter(registerView("Dohod")->filter, "   ");
+    part<QLineEdit>(v, "filter")->clear();
+    keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "   ");
     EXPECT_EQ(clients().size(), 4);
 
     // Expenses only, and of them those that match the text.
-    v->filter->clear();
-    keyFilter(registerView("Dohod")->filter, "Альф");
-    registerView("Dohod")->filterDR->setCurrentIndex(2);
+    part<QLineEdit>(v, "filter")->clear();
+    keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "Альф");
+    child<QComboBox>(registerView("Dohod"), "filterDR")->setCurrentIndex(2);
     EXPECT_EQ(clients(), (QStringList{"альфа-строй", "Бета"}));
-    registerView("Dohod")->filterDR->setCurrentIndex(1);
+    child<QComboBox>(registerView("Dohod"), "filterDR")->setCurrentIndex(1);
     EXPECT_EQ(clients(), QStringList{"Альфа-Строй"});
 
     // Backspace empties the whole box and shows every record of the chosen type again.
-    QTest::keyClick(registerView("Dohod")->filter, Qt::Key_Backspace);
-    EXPECT_EQ(registerView("Dohod")->filter->text(), "");
+    QTest::keyClick(part<QLineEdit>(registerView("Dohod"), "filter"), Qt::Key_Backspace);
+    EXPECT_EQ(part<QLineEdit>(registerView("Dohod"), "filter")->text(), "");
     EXPECT_EQ(clients(), (QStringList{"Альфа-Строй", "O'Brien"}));
-    registerView("Dohod")->filterDR->setCurrentIndex(0);
+    child<QComboBox>(registerView("Dohod"), "filterDR")->setCurrentIndex(0);
     EXPECT_EQ(clients().size(), 4);
 
     // The clear button does the same as Backspace.
-    keyFilter(registerView("Dohod")->filter, "бета");
+    keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "бета");
     EXPECT_EQ(clients(), QStringList{"Бета"});
-    v->btClearFilter->click();
-    EXPECT_EQ(registerView("Dohod")->filter->text(), "");
+    part<QToolButton>(v, "btClearFilter")->click();
+    EXPECT_EQ(part<QLineEdit>(registerView("Dohod"), "filter")->text(), "");
     EXPECT_EQ(clients().size(), 4);
 }
 
@@ -153,11 +154,11 @@ TEST_F(MainWindowTest, ShowingTheViewReloadsWithoutTheFilterButKeepsItsText) {
     addKniga(1, "+", "2024-01-11", "200", "Бета");
     start();
     command("acDohod");
-    keyFilter(registerView("Dohod")->filter, "бет");
+    keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "бет");
     EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 2);
     command("acDohod");
     EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 3);
-    EXPECT_EQ(registerView("Dohod")->filter->text(), "бет");
+    EXPECT_EQ(part<QLineEdit>(registerView("Dohod"), "filter")->text(), "бет");
 }
 
 // Typing waits for a pause before it filters; the pause ends without Enter or leaving the box.
@@ -167,7 +168,7 @@ TEST_F(MainWindowTest, FilterRunsOnceTypingPauses) {
     addKniga(1, "+", "2024-01-11", "200", "Бета");
     start();
     command("acDohod");
-    keyText(registerView("Dohod")->filter, "бет");
+    keyText(part<QLineEdit>(registerView("Dohod"), "filter"), "бет");
     // No event has run yet: the grid still shows the heading and both records.
     EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 3);
     EXPECT_TRUE(registerView("Dohod")->filterDelay->pending());
@@ -194,8 +195,8 @@ TEST_F(MainWindowTest, FilterFindsWhatTheLikeStatementFinds) {
                            "a%17", "%строй%", "с%т",  "x",  "услуги", "  5 "};
     for (const char* t : terms) {
         SCOPED_TRACE(t);
-        v->filter->clear();
-        keyFilter(v->filter, QString::fromUtf8(t));
+        part<QLineEdit>(v, "filter")->clear();
+        keyFilter(part<QLineEdit>(v, "filter"), QString::fromUtf8(t));
         QStringList shown;
         for (int r = 0; r < v->gridModel->rowCount(); ++r)
             if (const qint64 id = v->gridModel->recordAt(r)) shown << QString::number(id);
@@ -257,11 +258,11 @@ TEST_F(MainWindowTest, ImportReloadsTheRegisterOnlyWhenAFileIsChosen) {
     command("acDohod");
     addKniga(1, "+", "2024-01-10", "100", "Альфа");
     main->chooseStatementFile = [] { return QString(); };
-    registerView("Dohod")->btImport->click();
+    part<QToolButton>(registerView("Dohod"), "btImport")->click();
     EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 0);
 
     main->chooseStatementFile = [] { return fixturePath("samples/1c_vtb-2024_statement_cp1251_crlf.txt"); };
-    registerView("Dohod")->btImport->click();
+    part<QToolButton>(registerView("Dohod"), "btImport")->click();
     // Whatever the statement added, the register shows every record of the book afterwards.
     const int records = scalar("SELECT count(*) FROM KNIGA").toInt();
     int shown = 0;
@@ -344,11 +345,12 @@ TEST_F(MainWindowTest, HeadersHeadingRowsAndTotalsArePaintedInTheirColours) {
     command("acDohod");
     QApplication::processEvents();
 
-    const QImage grid = registerView("Dohod")->grid->grab().toImage();
-    QHeaderView* header = registerView("Dohod")->grid->horizontalHeader();
-    const QPoint h0 = header->mapTo(registerView("Dohod")->grid, QPoint(0, 0));
-    const QPoint v0 =
-        registerView("Dohod")->grid->viewport()->mapTo(registerView("Dohod")->grid, QPoint(0, 0));
+    const QImage grid = part<QTableView>(registerView("Dohod"), "gr")->grab().toImage();
+    QHeaderView* header = part<QTableView>(registerView("Dohod"), "gr")->horizontalHeader();
+    const QPoint h0 = header->mapTo(part<QTableView>(registerView("Dohod"), "gr"), QPoint(0, 0));
+    const QPoint v0 = part<QTableView>(registerView("Dohod"), "gr")
+                          ->viewport()
+                          ->mapTo(part<QTableView>(registerView("Dohod"), "gr"), QPoint(0, 0));
     const int hh = header->height();
     const int x3 = h0.x() + header->sectionViewportPosition(3);
     const int w3 = header->sectionSize(3);
@@ -358,17 +360,18 @@ TEST_F(MainWindowTest, HeadersHeadingRowsAndTotalsArePaintedInTheirColours) {
     EXPECT_EQ(grid.pixelColor(x3 + w3 / 2, h0.y() + hh - 1), QColor(0xFF696969));
     // The quarter heading row: its own fill, its text in dark blue; a record row keeps the view's own.
     auto rect = [&](int row, int col) {
-        return registerView("Dohod")
-            ->grid->visualRect(registerView("Dohod")->gridModel->index(row, col))
+        return part<QTableView>(registerView("Dohod"), "gr")
+            ->visualRect(registerView("Dohod")->gridModel->index(row, col))
             .translated(v0);
     };
     EXPECT_EQ(grid.pixelColor(rect(0, 4).center()), QColor(0xFFF0FBFF));
     EXPECT_TRUE(hasColour(grid, rect(0, 2), QColor(0xFF00008B)));
     EXPECT_NE(grid.pixelColor(rect(1, 4).center()), QColor(0xFFF0FBFF));
 
-    const QImage totals = registerView("Dohod")->itog->grab().toImage();
+    const QImage totals = part<QTableView>(registerView("Dohod"), "gr", "Itog")->grab().toImage();
     auto cell = [&](int c) {
-        return registerView("Dohod")->itog->visualRect(registerView("Dohod")->itogModel->index(0, c));
+        return part<QTableView>(registerView("Dohod"), "gr", "Itog")
+            ->visualRect(registerView("Dohod")->itogModel->index(0, c));
     };
     EXPECT_EQ(totals.pixelColor(cell(5).center()), QColor(Qt::white));
     EXPECT_TRUE(hasColour(totals, cell(6), QColor(0xFF006400)));
@@ -392,7 +395,7 @@ TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
         dlg->selectFile(file);
         static_cast<QDialog*>(dlg)->accept();
     });
-    registerView("Dohod")->btImport->click();
+    part<QToolButton>(registerView("Dohod"), "btImport")->click();
     EXPECT_EQ(title, "Выбор файла банковской выписки");
     EXPECT_EQ(filters,
               (QStringList{"Текстовые файлы (банк) (*.txt)", "CSV файлы (юмани) (*.csv)", "Все файлы (*)"}));

@@ -88,8 +88,8 @@ TEST_F(MainWindowTest, LongJobsLeaveTheWindowAnsweringAndCancelLeavesEverythingA
     }
 
     const auto book = [](TfMain* m) { m->findChild<QAction*>("acPrintBookRashod")->trigger(); };
-    const auto printout = [](TfMain* m) { child<RegisterView>(m, "DohodLayout")->btPrint->click(); };
-    const auto import = [](TfMain* m) { child<RegisterView>(m, "DohodLayout")->btImport->click(); };
+    const auto printout = [](TfMain* m) { child<QToolButton>(m, "btPrintDohod")->click(); };
+    const auto import = [](TfMain* m) { child<QToolButton>(m, "btImportDohod")->click(); };
     const HeldJob cases[] = {
         {"book, cancelled", book, "Формирование книги", false, true},
         {"printout, cancelled", printout, "Формирование списка", false, true},

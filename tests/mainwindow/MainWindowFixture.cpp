@@ -90,5 +90,5 @@ QStringList MainWindowTest::totals(const QAbstractItemModel& m) {
 }
 
 void MainWindowTest::selectRow(RegisterView* v, int row) {
-    v->grid->setCurrentIndex(v->gridModel->index(row, 2));
+    part<QTableView>(v, "gr")->setCurrentIndex(v->gridModel->index(row, 2));
 }

@@ -31,11 +31,11 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     EXPECT_EQ(t.data(t.index(0, 9), Qt::ForegroundRole).value<QColor>(), QColor(0xFF8B0000));
 
     // Digits find assets by the text SQLite gives their numbers.
-    keyFilter(registerView("Aktiv")->filter, "100");
+    keyFilter(part<QLineEdit>(registerView("Aktiv"), "filter"), "100");
     EXPECT_EQ(rows(*registerView("Aktiv")->gridModel).size(), 4);
     EXPECT_EQ(registerView("Aktiv")->gridModel->cell(2, 1), "Станок");
     EXPECT_EQ(registerView("Aktiv")->gridModel->cell(2, 3), "Сервер");
-    QTest::keyClick(registerView("Aktiv")->filter, Qt::Key_Backspace);
+    QTest::keyClick(part<QLineEdit>(registerView("Aktiv"), "filter"), Qt::Key_Backspace);
     EXPECT_EQ(rows(*registerView("Aktiv")->gridModel).size(), 5);
 }
 
@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
                   .value<QColor>(),
               QColor(0xFF8B0000));
 
-    keyFilter(registerView("Torg")->filter, "2 КВ");
+    keyFilter(part<QLineEdit>(registerView("Torg"), "filter"), "2 КВ");
     EXPECT_EQ(rows(*registerView("Torg")->gridModel),
               (QStringList{"2 квартал|||", "01.06.2024,   12|2 квартал|*|700,75"}));
     EXPECT_EQ(totals(*registerView("Torg")->itogModel), (QStringList{"", "Итоги:", "", money(700.75)}));
@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, ContributionsRegisterShowsTheBooksPaymentsUnderQuarterHea
                            "25.07.2024,   5|2024|фиксированные||1000,5"}));
     EXPECT_EQ(totals(*registerView("Vznos")->itogModel), (QStringList{"", "", "Итоги:", "", money(1320.5)}));
 
-    keyFilter(registerView("Vznos")->filter, "2023");
+    keyFilter(part<QLineEdit>(registerView("Vznos"), "filter"), "2023");
     EXPECT_EQ(rows(*registerView("Vznos")->gridModel),
               (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300"}));
 

@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
     for (RegisterView* view : {registerView("Dohod"), registerView("Aktiv"), registerView("Torg")}) {
         QFile::remove(docs);
         shell.opened.clear();
-        view->btPrint->click();
+        part<QToolButton>(view, "btPrint")->click();
         EXPECT_EQ(dialogs.messages, QStringList());
         EXPECT_GT(QFileInfo(docs).size(), 0);
         EXPECT_EQ(shell.opened, QStringList{docs});

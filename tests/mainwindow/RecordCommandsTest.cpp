@@ -38,7 +38,7 @@ protected:
 TEST_F(RecordCommandsTest, NewOpensAnEmptyCardOfTheView) {
     command("acDohod");
     main->findChild<QAction*>("acNewDohod")->trigger();
-    registerView("Aktiv")->btNew->click();
+    part<QToolButton>(registerView("Aktiv"), "btNew")->click();
     registerView("Torg")->newRecord(main);
     ASSERT_EQ(dohodCard.calls.size(), 1);
     EXPECT_EQ(dohodCard.calls[0].row, 0);
@@ -53,9 +53,9 @@ TEST_F(RecordCommandsTest, NewOpensAnEmptyCardOfTheView) {
 TEST_F(RecordCommandsTest, EditCopyAndDeleteWaitForTheFirstSelection) {
     command("acDohod");
     RegisterView* v = registerView("Dohod");
-    EXPECT_FALSE(v->btEdit->isEnabled());
-    EXPECT_FALSE(v->btDel->isEnabled());
-    EXPECT_FALSE(v->btCopy->isEnabled());
+    EXPECT_FALSE(part<QToolButton>(v, "btEdit")->isEnabled());
+    EXPECT_FALSE(part<QToolButton>(v, "btDel")->isEnabled());
+    EXPECT_FALSE(part<QToolButton>(v, "btCopy")->isEnabled());
     registerView("Dohod")->editRecord(main);
     registerView("Dohod")->copyRecord(main);
     registerView("Dohod")->deleteRecord();
@@ -63,26 +63,28 @@ TEST_F(RecordCommandsTest, EditCopyAndDeleteWaitForTheFirstSelection) {
     EXPECT_TRUE(dialogs.questions.isEmpty());
     // On a record row, a disabled button still stops its command.
     selectRow(v, 1);
-    v->btEdit->setEnabled(false);
+    part<QToolButton>(v, "btEdit")->setEnabled(false);
     registerView("Dohod")->editRecord(main);
     EXPECT_TRUE(dohodCard.calls.isEmpty());
     registerView("Aktiv")->editRecord(main);
     EXPECT_TRUE(aktivCard.calls.isEmpty());
 
     // The trade-fee toolbar is ready from the start.
-    EXPECT_TRUE(registerView("Torg")->btEdit->isEnabled());
-    EXPECT_TRUE(registerView("Torg")->btDel->isEnabled());
-    EXPECT_TRUE(registerView("Torg")->btCopy->isEnabled());
-    EXPECT_FALSE(registerView("Aktiv")->btEdit->isEnabled());
+    EXPECT_TRUE(part<QToolButton>(registerView("Torg"), "btEdit")->isEnabled());
+    EXPECT_TRUE(part<QToolButton>(registerView("Torg"), "btDel")->isEnabled());
+    EXPECT_TRUE(part<QToolButton>(registerView("Torg"), "btCopy")->isEnabled());
+    EXPECT_FALSE(part<QToolButton>(registerView("Aktiv"), "btEdit")->isEnabled());
 
     // A double click first selects the row, then edits its record.
-    registerView("Dohod")->grid->scrollToTop();
+    part<QTableView>(registerView("Dohod"), "gr")->scrollToTop();
     QApplication::processEvents();
-    const QRect cell = registerView("Dohod")->grid->visualRect(v->gridModel->index(2, 3));
-    QTest::mouseClick(registerView("Dohod")->grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(registerView("Dohod")->grid->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_TRUE(v->btEdit->isEnabled());
-    EXPECT_TRUE(v->btCopy->isEnabled());
+    const QRect cell = part<QTableView>(registerView("Dohod"), "gr")->visualRect(v->gridModel->index(2, 3));
+    QTest::mouseClick(part<QTableView>(registerView("Dohod"), "gr")->viewport(), Qt::LeftButton, {},
+                      cell.center());
+    QTest::mouseDClick(part<QTableView>(registerView("Dohod"), "gr")->viewport(), Qt::LeftButton, {},
+                       cell.center());
+    EXPECT_TRUE(part<QToolButton>(v, "btEdit")->isEnabled());
+    EXPECT_TRUE(part<QToolButton>(v, "btCopy")->isEnabled());
     ASSERT_FALSE(dohodCard.calls.isEmpty());
     EXPECT_EQ(dohodCard.calls.last().row, beta);
     EXPECT_EQ(dohodCard.calls.last().act, "");
@@ -101,10 +103,10 @@ TEST_F(RecordCommandsTest, CommandsOnAHeadingRowDoNothing) {
                           Case{registerView("Torg"), &torgCard}}) {
         selectRow(c.view, 0);
         ASSERT_TRUE(c.view->gridModel->cell(0, 0).isEmpty()) << "row 0 is a heading";
-        ASSERT_TRUE(c.view->btEdit->isEnabled());
-        c.view->btEdit->click();
-        c.view->btCopy->click();
-        c.view->btDel->click();
+        ASSERT_TRUE(part<QToolButton>(c.view, "btEdit")->isEnabled());
+        part<QToolButton>(c.view, "btEdit")->click();
+        part<QToolButton>(c.view, "btCopy")->click();
+        part<QToolButton>(c.view, "btDel")->click();
         EXPECT_TRUE(c.card->calls.isEmpty()) << c.view->objectName().toStdString();
     }
     EXPECT_TRUE(dialogs.questions.isEmpty());
@@ -115,9 +117,9 @@ TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
     command("acDohod");
     selectRow(registerView("Dohod"), 1);
     dialogs.answers = {false, true};
-    registerView("Dohod")->btCopy->click();
+    part<QToolButton>(registerView("Dohod"), "btCopy")->click();
     EXPECT_TRUE(dohodCard.calls.isEmpty());
-    registerView("Dohod")->btCopy->click();
+    part<QToolButton>(registerView("Dohod"), "btCopy")->click();
     EXPECT_EQ(dialogs.questions, QStringList(2, "Создать новую запись на основе выделенной?"));
     ASSERT_EQ(dohodCard.calls.size(), 1);
     EXPECT_EQ(dohodCard.calls[0].row, alpha);
@@ -126,8 +128,8 @@ TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
     command("acAktiv");
     selectRow(registerView("Aktiv"), 1);
     dialogs.answers = {true};
-    registerView("Aktiv")->btEdit->click();
-    registerView("Aktiv")->btCopy->click();
+    part<QToolButton>(registerView("Aktiv"), "btEdit")->click();
+    part<QToolButton>(registerView("Aktiv"), "btCopy")->click();
     ASSERT_EQ(aktivCard.calls.size(), 2);
     EXPECT_EQ(aktivCard.calls[0].row, asset);
     EXPECT_EQ(aktivCard.calls[0].act, "");
@@ -136,23 +138,23 @@ TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
 
 TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordButReloadsWithoutTheFilter) {
     command("acDohod");
-    keyFilter(registerView("Dohod")->filter, "альф");
+    keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "альф");
     ASSERT_EQ(recordRows(*registerView("Dohod")->gridModel), 1);
     selectRow(registerView("Dohod"), 1);
     dialogs.answers = {false};
-    registerView("Dohod")->btDel->click();
+    part<QToolButton>(registerView("Dohod"), "btDel")->click();
     EXPECT_EQ(dialogs.questions,
               QStringList{"Удалить выделенные данные?\r\n10.01.2024,   17\r\nАльфа\r\nУслуги\r\nДоговор 5"});
     EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA"), "2");
     EXPECT_EQ(recordRows(*registerView("Dohod")->gridModel), 2);
-    EXPECT_EQ(registerView("Dohod")->filter->text(), "альф");
+    EXPECT_EQ(part<QLineEdit>(registerView("Dohod"), "filter")->text(), "альф");
 }
 
 TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
     command("acDohod");
     selectRow(registerView("Dohod"), 2);
     dialogs.answers = {true};
-    registerView("Dohod")->btDel->click();
+    part<QToolButton>(registerView("Dohod"), "btDel")->click();
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KNIGA WHERE ID=%1").arg(beta)), "0");
     EXPECT_EQ(rows(*registerView("Dohod")->gridModel).size(), 2);
 
@@ -160,7 +162,7 @@ TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
     command("acTorgSbor");
     selectRow(registerView("Torg"), 1);
     dialogs.answers = {true};
-    registerView("Torg")->btDel->click();
+    part<QToolButton>(registerView("Torg"), "btDel")->click();
     EXPECT_EQ(dialogs.questions.last(),
               "Удалить выделенные данные?\r\n05.07.2024,   88\r\n3 квартал 2024\r\n\r\n");
     EXPECT_EQ(scalar("SELECT count(*) FROM TORG"), "0");
@@ -170,7 +172,7 @@ TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
     command("acAktiv");
     selectRow(registerView("Aktiv"), 1);
     dialogs.answers = {true};
-    registerView("Aktiv")->btDel->click();
+    part<QToolButton>(registerView("Aktiv"), "btDel")->click();
     EXPECT_EQ(dialogs.questions.last(), "Удалить выделенные данные?\r\nСтанок\r\n\r\n03.04.2024\r\n100");
     EXPECT_EQ(scalar("SELECT count(*) FROM OSNMA"), "0");
 }
@@ -180,7 +182,7 @@ TEST_F(RecordCommandsTest, ADeleteRefusedByTheDatabaseIsReportedAndTheViewReload
     command("acDohod");
     selectRow(registerView("Dohod"), 1);
     dialogs.answers = {true};
-    registerView("Dohod")->btDel->click();
+    part<QToolButton>(registerView("Dohod"), "btDel")->click();
     EXPECT_EQ(dialogs.messages, QStringList{"Ошибка БД [acDelDohodExecute]\r\nзапись защищена"});
     EXPECT_EQ(recordRows(*registerView("Dohod")->gridModel), 2);
 

@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {
     EXPECT_FALSE(anyViewVisible(main));
     EXPECT_FALSE(main->registerShown("Dohod"));
     // "Все" is chosen at start-up, but the hidden income register is not read until it is shown.
-    EXPECT_EQ(registerView("Dohod")->filterDR->currentText(), "Все");
+    EXPECT_EQ(child<QComboBox>(registerView("Dohod"), "filterDR")->currentText(), "Все");
     EXPECT_EQ(registerView("Dohod")->gridModel->rowCount(), 0);
     command("acDohod");
     EXPECT_EQ(rows(*registerView("Dohod")->gridModel).size(), 2);
@@ -132,20 +132,20 @@ TEST_F(MainWindowTest, StartWithABookAndAnOrganisationShowsThemAndNoView) {
 
     // The hints written on the income toolbar reappear on the other two.
     for (RegisterView* v : {registerView("Aktiv"), registerView("Torg"), registerView("Vznos")}) {
-        EXPECT_EQ(v->btNew->toolTip(), "Создать запись");
-        EXPECT_EQ(v->btEdit->toolTip(), "Редактировать запись");
-        EXPECT_EQ(v->btDel->toolTip(), "Удалить запись");
-        EXPECT_EQ(v->btCopy->toolTip(), "Скопировать запись и создать новую");
-        EXPECT_EQ(v->btPrint->toolTip(), "Печать таблицы");
-        EXPECT_TRUE(v->btFilter->isHidden());
-        EXPECT_EQ(v->btCalc->isHidden(), v != registerView("Vznos"));
+        EXPECT_EQ(part<QToolButton>(v, "btNew")->toolTip(), "Создать запись");
+        EXPECT_EQ(part<QToolButton>(v, "btEdit")->toolTip(), "Редактировать запись");
+        EXPECT_EQ(part<QToolButton>(v, "btDel")->toolTip(), "Удалить запись");
+        EXPECT_EQ(part<QToolButton>(v, "btCopy")->toolTip(), "Скопировать запись и создать новую");
+        EXPECT_EQ(part<QToolButton>(v, "btPrint")->toolTip(), "Печать таблицы");
+        EXPECT_TRUE(part<QToolButton>(v, "btFilter")->isHidden());
+        EXPECT_EQ(part<QToolButton>(v, "btCalc")->isHidden(), v != registerView("Vznos"));
     }
-    EXPECT_EQ(registerView("Dohod")->btImport->toolTip(), "Импорт банковской выписки");
-    EXPECT_EQ(registerView("Dohod")->filter->placeholderText(), "фильтр таблицы");
-    EXPECT_EQ(registerView("Dohod")->btClearFilter->text(), "╳");
-    EXPECT_EQ(registerView("Dohod")->btClearFilter->toolTip(), "Очистить фильтр");
-    EXPECT_EQ(registerView("Dohod")->toolBar->height(), 40);
-    EXPECT_EQ(registerView("Dohod")->itog->height(), 26);
+    EXPECT_EQ(part<QToolButton>(registerView("Dohod"), "btImport")->toolTip(), "Импорт банковской выписки");
+    EXPECT_EQ(part<QLineEdit>(registerView("Dohod"), "filter")->placeholderText(), "фильтр таблицы");
+    EXPECT_EQ(part<QToolButton>(registerView("Dohod"), "btClearFilter")->text(), "╳");
+    EXPECT_EQ(part<QToolButton>(registerView("Dohod"), "btClearFilter")->toolTip(), "Очистить фильтр");
+    EXPECT_EQ(part<QWidget>(registerView("Dohod"), "ToolBar")->height(), 40);
+    EXPECT_EQ(part<QTableView>(registerView("Dohod"), "gr", "Itog")->height(), 26);
 }
 
 TEST_F(MainWindowTest, ADatabaseThatCannotBeOpenedLeavesTheProgramUpWithTheConnectionClosed) {
@@ -225,7 +225,8 @@ TEST_F(MainWindowTest, AtMostOneViewIsVisibleAndClosingReleasesTheDatabase) {
                 << c.action << " " << page->objectName().toStdString();
     }
     EXPECT_TRUE(main->registerShown("Dohod"));
-    EXPECT_TRUE(registerView("Dohod")->filter->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_TRUE(part<QLineEdit>(registerView("Dohod"), "filter")->hasFocus() ||
+                QApplication::focusWidget() == nullptr);
     main->close();
     EXPECT_FALSE(program->DM->connected());
 }
@@ -247,7 +248,8 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
     };
     auto checkTotalsFollow = [&](const Grid& g) {
         for (int c = 2; c < g.view->desc().totalsCopied; ++c)
-            EXPECT_EQ(g.view->itog->columnWidth(c), g.view->grid->columnWidth(c))
+            EXPECT_EQ(part<QTableView>(g.view, "gr", "Itog")->columnWidth(c),
+                      part<QTableView>(g.view, "gr")->columnWidth(c))
                 << g.view->objectName().toStdString() << " column " << c;
     };
     // Each page is fitted to its own content width when it is shown.
@@ -256,22 +258,23 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
         QApplication::processEvents();
         int others = 0;
         for (int c = 2; c < g.view->gridModel->columnCount(); ++c)
-            if (c != g.flex) others += g.view->grid->columnWidth(c);
-        EXPECT_EQ(g.view->grid->columnWidth(g.flex), g.view->grid->viewport()->width() - others - 10)
+            if (c != g.flex) others += part<QTableView>(g.view, "gr")->columnWidth(c);
+        EXPECT_EQ(part<QTableView>(g.view, "gr")->columnWidth(g.flex),
+                  part<QTableView>(g.view, "gr")->viewport()->width() - others - 10)
             << g.view->objectName().toStdString();
         checkTotalsFollow(g);
     }
 
     QList<QList<int>> before;
     for (const Grid& g : grids)
-        before << widths(g.view->grid);
+        before << widths(part<QTableView>(g.view, "gr"));
     main->resize(main->width() + 120, main->height());
     QApplication::processEvents();
     for (int i = 0; i < 3; ++i) {
         const Grid& g = grids[i];
         child<QStackedWidget>(main, "ContentLayout")->setCurrentWidget(g.view);
         QApplication::processEvents();
-        const QList<int> after = widths(g.view->grid);
+        const QList<int> after = widths(part<QTableView>(g.view, "gr"));
         for (int c = 0; c < after.size(); ++c) {
             if (c == g.flex)
                 EXPECT_EQ(after[c], before[i][c] + 120) << i;
@@ -284,11 +287,13 @@ TEST_F(MainWindowTest, ResizingWidensOnlyTheFlexibleColumnsAndTheTotalsFollow) {
     // A column widened by hand: the totals column under it follows, the flexible one gives way.
     child<QStackedWidget>(main, "ContentLayout")->setCurrentWidget(registerView("Dohod"));
     QApplication::processEvents();
-    const int flexBefore = registerView("Dohod")->grid->columnWidth(8);
-    registerView("Dohod")->grid->horizontalHeader()->resizeSection(
-        6, registerView("Dohod")->grid->columnWidth(6) + 30);
-    EXPECT_EQ(registerView("Dohod")->itog->columnWidth(6), registerView("Dohod")->grid->columnWidth(6));
-    EXPECT_EQ(registerView("Dohod")->grid->columnWidth(8), flexBefore - 30);
+    const int flexBefore = part<QTableView>(registerView("Dohod"), "gr")->columnWidth(8);
+    part<QTableView>(registerView("Dohod"), "gr")
+        ->horizontalHeader()
+        ->resizeSection(6, part<QTableView>(registerView("Dohod"), "gr")->columnWidth(6) + 30);
+    EXPECT_EQ(part<QTableView>(registerView("Dohod"), "gr", "Itog")->columnWidth(6),
+              part<QTableView>(registerView("Dohod"), "gr")->columnWidth(6));
+    EXPECT_EQ(part<QTableView>(registerView("Dohod"), "gr")->columnWidth(8), flexBefore - 30);
 }
 
 // At the default window size the columns are as wide as what they hold, so the flexible column (the
@@ -321,7 +326,7 @@ TEST_F(MainWindowTest, ColumnsFitTheirContentAndTheFlexibleColumnShowsItsText) {
         SCOPED_TRACE(p.view->objectName().toStdString());
         command(p.show);
         QApplication::processEvents();
-        QTableView* g = p.view->grid;
+        QTableView* g = part<QTableView>(p.view, "gr");
         const QFontMetrics fm(g->font());
         const int flex = p.view->desc().flexColumn;
         const int first = p.view->gridModel->findRow(flex, p.firstText);

@@ -106,11 +106,12 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
         child<QLabel>(main, "lblDeadline")->text().replace(QChar(0xA0), QLatin1Char(' ')),
         "Ближайший срок уплаты налога: 29.07.2024, 12 000 ₽ (аванс за "
         "полугодие)");
-    EXPECT_TRUE(page->lblNotice->text().contains("программе не известны"));
-    EXPECT_EQ(page->lblDeclaration->text(), "Декларация за 2024 год — не позднее 25.04.2025.");
+    EXPECT_TRUE(child<QLabel>(page, "lblNotice")->text().contains("программе не известны"));
+    EXPECT_EQ(child<QLabel>(page, "lblDeclaration")->text(),
+              "Декларация за 2024 год — не позднее 25.04.2025.");
 
     const QString path = dir.filePath("files/nalog.xlsx");
-    page->btPrintNalog->click();
+    child<QToolButton>(page, "btPrintNalog")->click();
     EXPECT_EQ(dialogs.messages, QStringList());
     EXPECT_EQ(shell.opened, QStringList{path});
     ASSERT_GT(QFileInfo(path).size(), 0);

@@ -45,7 +45,8 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
     command("acDohod");
     program->fMain->setActiveBookLabel();
     const int osnov = 8;
-    ASSERT_EQ(column(registerView("Dohod")->grid, osnov).count(QStringLiteral("лишняя")), 1);
+    ASSERT_EQ(column(part<QTableView>(registerView("Dohod"), "gr"), osnov).count(QStringLiteral("лишняя")),
+              1);
 
     auto chooseIn = [&](TfSprav& s, int row, bool restore) {
         ProgramTest::whenModal([](QWidget* w) { return qobject_cast<BackupChoice*>(w) != nullptr; },
@@ -82,8 +83,10 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
     });
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(OSNOV) FROM KNIGA")), QStringLiteral("первая"));
     EXPECT_EQ(child<QLabel>(program->fMain.get(), "lblActiveBook")->text(), QStringLiteral("Книга 2024"));
-    EXPECT_EQ(column(registerView("Dohod")->grid, osnov).count(QStringLiteral("первая")), 1);
-    EXPECT_EQ(column(registerView("Dohod")->grid, osnov).count(QStringLiteral("лишняя")), 0);
+    EXPECT_EQ(column(part<QTableView>(registerView("Dohod"), "gr"), osnov).count(QStringLiteral("первая")),
+              1);
+    EXPECT_EQ(column(part<QTableView>(registerView("Dohod"), "gr"), osnov).count(QStringLiteral("лишняя")),
+              0);
 
     // The data replaced is the newest copy now.
     const QStringList copies = backups::list(program->ctx.folder.db());

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,11 @@ class TDM;
 QObject* namedChild(const QObject* parent, const QString& name, const QMetaObject& type);
 template <class T> T* child(const QObject* parent, const QString& name) {
     return static_cast<T*>(namedChild(parent, name, T::staticMetaObject));
+}
+// A control of a register page, named after its page: part<QToolButton>(view, "btEdit") is the
+// income page's "btEditDohod", part<QTableView>(view, "gr", "Itog") its totals grid "grDohodItog".
+template <class T> T* part(const QWidget* view, const QString& prefix, const QString& suffix = QString()) {
+    return child<T>(view, prefix + view->objectName().chopped(6) + suffix);
 }
 
 // Types `text` key by key; letters outside ASCII arrive as key events carrying their text, as a

@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, ALargeStatementImportsWholeOrNotAtAll) {
     startWithBook();
     addKniga(1, "+", "2024-03-02", "1.50", "ООО \"Клиент\"", {}, "Оплата по счету 1", "1");
     start();
-    main->acDohodExecute();
+    command("acDohod");
     constexpr int kDocuments = 3000;
     const auto registerText = [this] {
         return scalar(
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, ALargeStatementImportsWholeOrNotAtAll) {
             cancelled = true;
             progress.cancel();
         });
-        main->DohodLayout->btImport->click();
+        part<QToolButton>(registerView("Dohod"), "btImport")->click();
         main->jobs.setStepHook({});
 
         EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});

@@ -29,8 +29,9 @@ constexpr int kYearWidth = 40;
 constexpr int kTypeWidth = 20;
 constexpr int kNameWidth = 120;
 
-QToolButton* toolButton(QAction* action, QWidget* parent) {
+QToolButton* toolButton(QAction* action, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
+    b->setObjectName(name);
     b->setDefaultAction(action);
     b->setAutoRaise(true);
     b->setIconSize(QSize(20, 20));
@@ -69,17 +70,23 @@ void TfSprav::FormCreate() {
     acRestoreCopy->setToolTip(QStringLiteral("Восстановить из копии"));
     connect(acRestoreCopy, &QAction::triggered, this, &TfSprav::acRestoreCopyExecute);
 
-    btNew = toolButton(acNewRow, this);
-    btEdit = toolButton(acEditRow, this);
-    btDel = toolButton(acDelRow, this);
-    btRestoreCopy = toolButton(acRestoreCopy, this);
+    acNewRow->setObjectName(QStringLiteral("acNewRow"));
+    acEditRow->setObjectName(QStringLiteral("acEditRow"));
+    acDelRow->setObjectName(QStringLiteral("acDelRow"));
+    acRestoreCopy->setObjectName(QStringLiteral("acRestoreCopy"));
+    btNew = toolButton(acNewRow, QStringLiteral("btNew"), this);
+    btEdit = toolButton(acEditRow, QStringLiteral("btEdit"), this);
+    btDel = toolButton(acDelRow, QStringLiteral("btDel"), this);
+    btRestoreCopy = toolButton(acRestoreCopy, QStringLiteral("btRestoreCopy"), this);
 
     filterSprav = new QLineEdit(this);
+    filterSprav->setObjectName(QStringLiteral("filterSprav"));
     filterSprav->setPlaceholderText(QStringLiteral("фильтр таблицы"));
     filterSprav->setClearButtonEnabled(false);
     filterSprav->installEventFilter(this);
     filterDelay_ = new FilterDelay(filterSprav, [this] { grSpravUpdate(filterSprav->text().trimmed()); });
     btClearFilterSprav = new QToolButton(this);
+    btClearFilterSprav->setObjectName(QStringLiteral("btClearFilterSprav"));
     btClearFilterSprav->setText(QStringLiteral("╳"));
     btClearFilterSprav->setToolTip(QStringLiteral("Очистить фильтр"));
     btClearFilterSprav->setAutoRaise(true);

@@ -64,19 +64,7 @@ public:
     // The row the key and delete commands act on; -1 when none is selected.
     int selectedRow() const;
 
-    QAction* acNewRow = nullptr;
-    QAction* acEditRow = nullptr;
-    QAction* acDelRow = nullptr;
-    QAction* acRestoreCopy = nullptr;
-    QToolButton* btNew = nullptr;
-    QToolButton* btEdit = nullptr;
-    QToolButton* btDel = nullptr;
-    QToolButton* btRestoreCopy = nullptr;
-    QLineEdit* filterSprav = nullptr;
-    QToolButton* btClearFilterSprav = nullptr;
-    QTableView* grSprav = nullptr;
     StringGridModel* grid = nullptr;
-    QLabel* Label1 = nullptr;
 
     void done(int result) override;
 
@@ -92,6 +80,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The controls, named as here ("filterSprav", "grSprav", "btRestoreCopy", …); the key hint unnamed.
+    QAction* acNewRow = nullptr;
+    QAction* acEditRow = nullptr;
+    QAction* acDelRow = nullptr;
+    QAction* acRestoreCopy = nullptr;
+    QToolButton* btNew = nullptr;
+    QToolButton* btEdit = nullptr;
+    QToolButton* btDel = nullptr;
+    QToolButton* btRestoreCopy = nullptr;
+    QLineEdit* filterSprav = nullptr;
+    QToolButton* btClearFilterSprav = nullptr;
+    QTableView* grSprav = nullptr;
+    QLabel* Label1 = nullptr;
     FilterDelay* filterDelay_ = nullptr;
     void FormCreate();
     void FormClose();

@@ -27,6 +27,7 @@ void TfSpravCard::FormCreate() {
 
     auto* lblNIK = new QLabel(QStringLiteral("Короткое название"), this);
     fNIK = new QLineEdit(this);
+    fNIK->setObjectName(QStringLiteral("fNIK"));
     fNIK->setMaxLength(25);
     fNIK->installEventFilter(this);
     lblNIK->setBuddy(fNIK);
@@ -35,6 +36,7 @@ void TfSpravCard::FormCreate() {
     INNlayout->setObjectName(QStringLiteral("INNlayout"));
     auto* lblINN = new QLabel(QStringLiteral("ИНН"), INNlayout);
     fINN = new QLineEdit(INNlayout);
+    fINN->setObjectName(QStringLiteral("fINN"));
     fINN->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), fINN));
     fINN->setMaxLength(20);
     fINN->setFixedWidth(120);
@@ -49,6 +51,7 @@ void TfSpravCard::FormCreate() {
 
     auto* lblNAME = new QLabel(QStringLiteral("Название"), this);
     fNAME = new QPlainTextEdit(this);
+    fNAME->setObjectName(QStringLiteral("fNAME"));
     fNAME->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     fNAME->setTabChangesFocus(true);
     lblNAME->setBuddy(fNAME);
@@ -73,13 +76,17 @@ void TfSpravCard::FormCreate() {
     toolBar->setAutoFillBackground(true);
     toolBar->setBackgroundRole(QPalette::Window);
     btnSave = new QPushButton(QStringLiteral("Сохранить"), toolBar);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
     // No key saves a card: Enter must not press this button.
     btnSave->setAutoDefault(false);
     btnSave->setDefault(false);
     connect(btnSave, &QPushButton::clicked, this, &TfSpravCard::btnSaveClick);
     rbTypeD = new QRadioButton(QStringLiteral("доход"), toolBar);
+    rbTypeD->setObjectName(QStringLiteral("rbTypeD"));
     rbTypeR = new QRadioButton(QStringLiteral("расход"), toolBar);
+    rbTypeR->setObjectName(QStringLiteral("rbTypeR"));
     rbTypeDR = new QRadioButton(QStringLiteral("доход/расход"), toolBar);
+    rbTypeDR->setObjectName(QStringLiteral("rbTypeDR"));
     TypeRadio = new QButtonGroup(this);
     TypeRadio->setObjectName(QStringLiteral("TypeRadio"));
     TypeRadio->addButton(rbTypeD);

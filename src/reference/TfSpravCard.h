@@ -36,16 +36,6 @@ public:
     void setEntry(const SpravEntry& e);
     const SpravCardTable& table() const { return table_; }
 
-    QLineEdit* fNIK = nullptr;
-    QPlainTextEdit* fNAME = nullptr;
-    QButtonGroup* TypeRadio = nullptr;
-    QRadioButton* rbTypeD = nullptr;
-    QRadioButton* rbTypeR = nullptr;
-    QRadioButton* rbTypeDR = nullptr;
-    QWidget* INNlayout = nullptr;
-    QLineEdit* fINN = nullptr;
-    QPushButton* btnSave = nullptr;
-
 signals:
     // The entry `id` was written; the card closes next.
     void saved(int id);
@@ -55,6 +45,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The fields, named as here ("fNIK", "fINN", "btnSave", …).
+    QLineEdit* fNIK = nullptr;
+    QPlainTextEdit* fNAME = nullptr;
+    QButtonGroup* TypeRadio = nullptr;
+    QRadioButton* rbTypeD = nullptr;
+    QRadioButton* rbTypeR = nullptr;
+    QRadioButton* rbTypeDR = nullptr;
+    QWidget* INNlayout = nullptr;
+    QLineEdit* fINN = nullptr;
+    QPushButton* btnSave = nullptr;
     void FormCreate();
     AppContext& ctx_;
     TDM* dm_ = nullptr;

@@ -174,7 +174,7 @@ TEST_F(BadInputTest, FilterBoxesFindQuotedTexts) {
             listRan = true;
             for (const QString& t : texts) {
                 SCOPED_TRACE(t.toStdString());
-                typeInto(sprav.filterSprav, t);
+                typeInto(child<QLineEdit>(&sprav, "filterSprav"), t);
                 QStringList names;
                 for (int r = 0; r < sprav.grid->rowCount(); ++r)
                     names << sprav.grid->cell(TfSprav::StringColumn2, r);
@@ -215,7 +215,7 @@ TEST_F(BadInputTest, AHugeFilterSearchesForItsFirstTwoHundredCharacters) {
     bool listRan = false;
     whenModal(&sprav, [&] {
         listRan = true;
-        pasteInto(sprav.filterSprav, QString(30000, QChar(u'я')));
+        pasteInto(child<QLineEdit>(&sprav, "filterSprav"), QString(30000, QChar(u'я')));
         EXPECT_EQ(sprav.grid->rowCount(), 1);
     });
     sprav.open(TSpravType::stClient, &main());
@@ -240,14 +240,14 @@ TEST_F(BadInputTest, ReferenceCardStoresQuotedNamesAndOnlyDigitsOfTheInn) {
         SCOPED_TRACE(t.toStdString());
         whenModal(&sprav, [&] {
             whenModal(&card, [&] {
-                typeInto(card.fNIK, " " + t + " ");
-                typeInto(card.fNAME, t + " полное");
-                typeInto(card.fINN, t + inn.left(3) + "x" + inn.mid(3) + "-" + t);
-                EXPECT_EQ(card.fINN->text(), inn);
-                click(card.btnSave);
+                typeInto(child<QLineEdit>(&card, "fNIK"), " " + t + " ");
+                typeInto(child<QPlainTextEdit>(&card, "fNAME"), t + " полное");
+                typeInto(child<QLineEdit>(&card, "fINN"), t + inn.left(3) + "x" + inn.mid(3) + "-" + t);
+                EXPECT_EQ(child<QLineEdit>(&card, "fINN")->text(), inn);
+                click(child<QPushButton>(&card, "btnSave"));
             });
-            sprav.grSprav->setFocus();
-            QTest::keyClick(sprav.grSprav, Qt::Key_Insert);
+            child<QTableView>(&sprav, "grSprav")->setFocus();
+            QTest::keyClick(child<QTableView>(&sprav, "grSprav"), Qt::Key_Insert);
         });
         sprav.open(TSpravType::stClient, &main());
         EXPECT_EQ(scalar("SELECT NIK || '|' || NAME || '|' || INN FROM S_CLIENT WHERE ID=(SELECT max(ID) "

@@ -5,8 +5,10 @@
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
+#include "TfAktiv.h"
 #include "TfDohod.h"
 #include "TfTorg.h"
+#include "TfVznos.h"
 
 // The highlight marks the record the next command acts on; after a save or a delete it must sit on
 // the record the user expects, never on a stranger one key away from Del.
@@ -98,4 +100,33 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
         });
     EXPECT_EQ(currentId(t), scalar("SELECT max(ID) FROM TORG"));
     EXPECT_TRUE(t->gridModel->cell(2, part<QTableView>(t, "gr")->currentIndex().row()).endsWith("77"));
+}
+
+// Program hands each card's save to the register of its records: that page comes up, whatever page
+// was on the screen, with the saved record current.
+TEST_F(HighlightTest, EachCardShowsItsOwnRegisterAfterASave) {
+    const int kniga = addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    const int aktiv = addAktiv(1, "Станок", "2024-01-03", "", "100", "0", "100", "100");
+    const int torg = addTorg(1, "2024-01-05", "1", "1 квартал 2024", "10");
+    exec(QStringLiteral("INSERT INTO OPS(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, OPS, TYPE, UCHET) "
+                        "VALUES(%1, 1, '2024-01-15', '5', '2024', 1000, 'Ф', 1)")
+             .arg(book));
+    const int vznos = scalar(QStringLiteral("SELECT max(ID) FROM OPS")).toInt();
+    start();
+    const struct {
+        RecordCard* card;
+        const char* name;
+        int id;
+    } cases[] = {{program->fDohod.get(), "Dohod", kniga},
+                 {program->fAktiv.get(), "Aktiv", aktiv},
+                 {program->fTorg.get(), "Torg", torg},
+                 {program->fVznos.get(), "Vznos", vznos}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        command("acNalog");
+        withModal(
+            c.card, [&] { c.card->Initialize(main, c.id, QString()); }, [&] { click(c.card->btnSave); });
+        EXPECT_TRUE(main->registerShown(c.name));
+        EXPECT_EQ(currentId(registerView(c.name)), QString::number(c.id));
+    }
 }

@@ -114,8 +114,8 @@ TEST_F(SpravTest, TheHighlightFollowsTheSavedEntryAndMovesOnAfterADelete) {
         withModal(
             card, [&] { gridKey(Qt::Key_Return); },
             [&] {
-                card->fNIK->setText("Бета");
-                click(card->btnSave);
+                child<QLineEdit>(card, "fNIK")->setText("Бета");
+                click(child<QPushButton>(card, "btnSave"));
             });
         EXPECT_EQ(current(), "Бета");
         EXPECT_EQ(s.grid->cell(TfSprav::idSpravCol, s.selectedRow()), QString::number(obrien));

@@ -57,11 +57,11 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
                                    c->lbCopies->setCurrentRow(row);
                                    QTest::mouseClick(restore ? c->btRestore : c->btCancel, Qt::LeftButton);
                                });
-        QTest::mouseClick(s.btRestoreCopy, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&s, "btRestoreCopy"), Qt::LeftButton);
     };
 
     withList(TSpravType::stBook, nullptr, [&](TfSprav& s) {
-        ASSERT_TRUE(s.btRestoreCopy->isVisible());
+        ASSERT_TRUE(child<QToolButton>(&s, "btRestoreCopy")->isVisible());
         // Cancelled in the list, or No to the question: nothing changes and no copy is made.
         chooseIn(s, 1, false);
         dialogs.answers = {false};
@@ -101,13 +101,14 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
 
 TEST_F(SpravTest, OnlyTheBookChoiceOffersTheCopiesAndSaysWhenThereAreNone) {
     addBook(2024, true, "Книга 2024");
-    withList(TSpravType::stClient, nullptr, [&](TfSprav& s) { EXPECT_FALSE(s.btRestoreCopy->isVisible()); });
+    withList(TSpravType::stClient, nullptr,
+             [&](TfSprav& s) { EXPECT_FALSE(child<QToolButton>(&s, "btRestoreCopy")->isVisible()); });
     withList(TSpravType::stBook, nullptr, [&](TfSprav& s) {
         // The command takes no room from the filter box, whose hint stays whole.
-        QLineEdit* f = s.filterSprav;
+        QLineEdit* f = child<QLineEdit>(&s, "filterSprav");
         const int frame = f->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, f);
         EXPECT_GE(f->width() - 2 * frame - 4, f->fontMetrics().horizontalAdvance(f->placeholderText()));
-        QTest::mouseClick(s.btRestoreCopy, Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(&s, "btRestoreCopy"), Qt::LeftButton);
         EXPECT_EQ(dialogs.messages, QStringList({QStringLiteral("Резервных копий нет.")}));
     });
 }

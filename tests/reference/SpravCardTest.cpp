@@ -42,16 +42,16 @@ protected:
 TEST_F(SpravCardTest, NewClientIsSavedTrimmedWithItsTaxNumber) {
     withCard(TSpravType::stClient, {}, [&](TfSpravCard& c) {
         EXPECT_EQ(c.windowTitle(), "Карточка клиента");
-        EXPECT_TRUE(c.INNlayout->isVisible());
-        EXPECT_TRUE(c.rbTypeDR->isChecked());
-        typeInto(c.fNIK, "  О'Нил ");
+        EXPECT_TRUE(child<QWidget>(&c, "INNlayout")->isVisible());
+        EXPECT_TRUE(child<QRadioButton>(&c, "rbTypeDR")->isChecked());
+        typeInto(child<QLineEdit>(&c, "fNIK"), "  О'Нил ");
         // Leaving the short name fills the empty full name with it, untrimmed.
-        QTest::keyClick(c.fNIK, Qt::Key_Tab);
-        EXPECT_EQ(c.fNAME->toPlainText(), "  О'Нил ");
-        typeInto(c.fINN, "77ab0708-38-93");
-        EXPECT_EQ(c.fINN->text(), "7707083893");
-        QTest::mouseClick(c.rbTypeD, Qt::LeftButton);
-        QTest::mouseClick(c.btnSave, Qt::LeftButton);
+        QTest::keyClick(child<QLineEdit>(&c, "fNIK"), Qt::Key_Tab);
+        EXPECT_EQ(child<QPlainTextEdit>(&c, "fNAME")->toPlainText(), "  О'Нил ");
+        typeInto(child<QLineEdit>(&c, "fINN"), "77ab0708-38-93");
+        EXPECT_EQ(child<QLineEdit>(&c, "fINN")->text(), "7707083893");
+        QTest::mouseClick(child<QRadioButton>(&c, "rbTypeD"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&c, "btnSave"), Qt::LeftButton);
         EXPECT_FALSE(c.isVisible());
     });
     EXPECT_EQ(scalar("SELECT NIK || '|' || NAME || '|' || TYPE || '|' || INN FROM S_CLIENT"),
@@ -82,12 +82,12 @@ TEST_F(SpravCardTest, RefusedSaveKeepsTheCardOpenWithTheInput) {
         bool open = false;
         QString nikAfter;
         withCard(k.mode, {}, [&](TfSpravCard& c) {
-            EXPECT_FALSE(c.INNlayout->isVisible());
-            typeInto(c.fNIK, k.nik);
-            typeInto(c.fNAME, "что-то");
-            QTest::mouseClick(c.btnSave, Qt::LeftButton);
+            EXPECT_FALSE(child<QWidget>(&c, "INNlayout")->isVisible());
+            typeInto(child<QLineEdit>(&c, "fNIK"), k.nik);
+            typeInto(child<QPlainTextEdit>(&c, "fNAME"), "что-то");
+            QTest::mouseClick(child<QPushButton>(&c, "btnSave"), Qt::LeftButton);
             open = c.isVisible();
-            nikAfter = c.fNIK->text();
+            nikAfter = child<QLineEdit>(&c, "fNIK")->text();
         });
         EXPECT_EQ(dialogs.messages, QStringList({k.message})) << k.nik.toStdString();
         EXPECT_TRUE(open);
@@ -111,9 +111,9 @@ TEST_F(SpravCardTest, AClientInnBreakingTheTaxServiceRulesIsRefused) {
         dialogs.reset();
         bool open = false;
         withCard(TSpravType::stClient, {}, [&](TfSpravCard& c) {
-            typeInto(c.fNIK, "Ромашка");
-            typeInto(c.fINN, inn);
-            QTest::mouseClick(c.btnSave, Qt::LeftButton);
+            typeInto(child<QLineEdit>(&c, "fNIK"), "Ромашка");
+            typeInto(child<QLineEdit>(&c, "fINN"), inn);
+            QTest::mouseClick(child<QPushButton>(&c, "btnSave"), Qt::LeftButton);
             open = c.isVisible();
         });
         EXPECT_EQ(dialogs.messages, QStringList{message}) << inn.toStdString();
@@ -126,14 +126,14 @@ TEST_F(SpravCardTest, EditKeepsTheIdAndStoresBothAsAnEmptyType) {
     const int id = addEntry("S_OPER", "Аренда", "Аренда офиса", "null");
     withCard(TSpravType::stOper, "Аренда", [&](TfSpravCard& c) {
         EXPECT_EQ(c.windowTitle(), "Карточка операции");
-        EXPECT_EQ(c.fNIK->text(), "Аренда");
-        EXPECT_EQ(c.fNAME->toPlainText(), "Аренда офиса");
-        EXPECT_TRUE(c.rbTypeDR->isChecked());
-        typeInto(c.fNIK, "Аренда склада");
+        EXPECT_EQ(child<QLineEdit>(&c, "fNIK")->text(), "Аренда");
+        EXPECT_EQ(child<QPlainTextEdit>(&c, "fNAME")->toPlainText(), "Аренда офиса");
+        EXPECT_TRUE(child<QRadioButton>(&c, "rbTypeDR")->isChecked());
+        typeInto(child<QLineEdit>(&c, "fNIK"), "Аренда склада");
         // The full name is not empty: leaving the short name leaves it alone.
-        QTest::keyClick(c.fNIK, Qt::Key_Tab);
-        EXPECT_EQ(c.fNAME->toPlainText(), "Аренда офиса");
-        QTest::mouseClick(c.btnSave, Qt::LeftButton);
+        QTest::keyClick(child<QLineEdit>(&c, "fNIK"), Qt::Key_Tab);
+        EXPECT_EQ(child<QPlainTextEdit>(&c, "fNAME")->toPlainText(), "Аренда офиса");
+        QTest::mouseClick(child<QPushButton>(&c, "btnSave"), Qt::LeftButton);
     });
     EXPECT_EQ(scalar("SELECT ID || '|' || NIK || '|' || quote(TYPE) FROM S_OPER"),
               QString::number(id) + "|Аренда склада|''");

@@ -45,25 +45,25 @@ int SpravTest::rowOf(const QString& name) {
 }
 
 void SpravTest::clickRow(int row) {
-    QTableView* g = sprav().grSprav;
+    QTableView* g = child<QTableView>(&sprav(), "grSprav");
     const QRect r = g->visualRect(sprav().grid->index(row, TfSprav::StringColumn2));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
     g->setFocus();
 }
 
 void SpravTest::doubleClickRow(int row) {
-    QTableView* g = sprav().grSprav;
+    QTableView* g = child<QTableView>(&sprav(), "grSprav");
     const QRect r = g->visualRect(sprav().grid->index(row, TfSprav::StringColumn2));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 void SpravTest::gridKey(Qt::Key key) {
-    sprav().grSprav->setFocus();
-    QTest::keyClick(sprav().grSprav, key);
+    child<QTableView>(&sprav(), "grSprav")->setFocus();
+    QTest::keyClick(child<QTableView>(&sprav(), "grSprav"), key);
 }
 
 void SpravTest::typeFilter(const QString& text) {
-    sprav().filterSprav->setFocus();
-    keyFilter(sprav().filterSprav, text);
+    child<QLineEdit>(&sprav(), "filterSprav")->setFocus();
+    keyFilter(child<QLineEdit>(&sprav(), "filterSprav"), text);
 }

@@ -33,17 +33,17 @@ TEST_F(SpravTest, TabCyclesTheTypeOfTheSelectedEntryAndKeepsTheRow) {
             // The list is reloaded and still shows the new type on the same row.
             EXPECT_EQ(s.grid->cell(TfSprav::StringColumn3, rowOf("Бета")),
                       seen.last() == "<null>" ? "" : seen.last());
-            EXPECT_EQ(s.grSprav->focusWidget(), s.grSprav);
+            EXPECT_EQ(child<QTableView>(&s, "grSprav")->focusWidget(), child<QTableView>(&s, "grSprav"));
         }
         EXPECT_EQ(seen, QStringList({"+", "-", ""}));
         EXPECT_EQ(scalar("SELECT TYPE FROM S_CLIENT WHERE NIK='Альфа'"), "+");
 
         // Tab pressed in the filter box moves the focus into the grid, where the key comes up;
         // that switches nothing.
-        s.filterSprav->setFocus();
-        QTest::keyPress(s.filterSprav, Qt::Key_Tab);
-        EXPECT_EQ(s.focusWidget(), s.grSprav);
-        QTest::keyRelease(s.grSprav, Qt::Key_Tab);
+        child<QLineEdit>(&s, "filterSprav")->setFocus();
+        QTest::keyPress(child<QLineEdit>(&s, "filterSprav"), Qt::Key_Tab);
+        EXPECT_EQ(s.focusWidget(), child<QTableView>(&s, "grSprav"));
+        QTest::keyRelease(child<QTableView>(&s, "grSprav"), Qt::Key_Tab);
         EXPECT_EQ(scalar(QString("SELECT TYPE FROM S_CLIENT WHERE ID=%1").arg(id)), "");
     });
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
@@ -57,7 +57,7 @@ TEST_F(SpravTest, TabOnABookMakesItTheOnlyActiveOneAndTheMainWindowFollows) {
         EXPECT_EQ(s.windowTitle(), "Выбор книги");
         // Newest year first, the year column shown.
         EXPECT_EQ(names(), QStringList({"Книга 2024", "Книга 2023", "Книга 2022"}));
-        EXPECT_FALSE(s.grSprav->isColumnHidden(TfSprav::StringColumn1));
+        EXPECT_FALSE(child<QTableView>(&s, "grSprav")->isColumnHidden(TfSprav::StringColumn1));
         EXPECT_EQ(s.grid->cell(TfSprav::StringColumn1, 0), "2024");
 
         clickRow(rowOf("Книга 2024"));
@@ -89,11 +89,11 @@ TEST_F(SpravTest, DeleteChecksUsageAsksAndReportsTheDatabaseRefusal) {
         // Nothing has been selected since start-up: Del does nothing at all.
         gridKey(Qt::Key_Delete);
         EXPECT_TRUE(dialogs.questions.isEmpty());
-        EXPECT_FALSE(s.btDel->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(&s, "btDel")->isEnabled());
 
         clickRow(rowOf("Ромашка"));
-        EXPECT_TRUE(s.btDel->isEnabled());
-        EXPECT_TRUE(s.btEdit->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(&s, "btDel")->isEnabled());
+        EXPECT_TRUE(child<QToolButton>(&s, "btEdit")->isEnabled());
         gridKey(Qt::Key_Delete);
         EXPECT_EQ(dialogs.messages, QStringList({"Ромашка используется в Книге.\r\nУдаление невозможно."}));
         EXPECT_TRUE(dialogs.questions.isEmpty());
@@ -141,7 +141,7 @@ TEST_F(SpravTest, FilterIgnoresCaseSearchesBothNamesAndBackspaceClearsIt) {
     };
     withList(TSpravType::stClient, nullptr, [&](TfSprav& s) {
         for (const Case& c : cases) {
-            s.filterSprav->clear();
+            child<QLineEdit>(&s, "filterSprav")->clear();
             typeFilter(QString::fromUtf8(c.typed));
             QStringList sorted = names();
             sorted.sort();
@@ -150,8 +150,8 @@ TEST_F(SpravTest, FilterIgnoresCaseSearchesBothNamesAndBackspaceClearsIt) {
             EXPECT_EQ(sorted, expected) << c.typed;
         }
         typeFilter("ром");
-        QTest::keyClick(s.filterSprav, Qt::Key_Backspace);
-        EXPECT_EQ(s.filterSprav->text(), "");
+        QTest::keyClick(child<QLineEdit>(&s, "filterSprav"), Qt::Key_Backspace);
+        EXPECT_EQ(child<QLineEdit>(&s, "filterSprav")->text(), "");
         EXPECT_EQ(names().size(), 4);
 
         // A reload after an action (here Tab on the row) shows every entry, and so an empty box.
@@ -160,7 +160,7 @@ TEST_F(SpravTest, FilterIgnoresCaseSearchesBothNamesAndBackspaceClearsIt) {
         clickRow(0);
         gridKey(Qt::Key_Tab);
         EXPECT_EQ(names().size(), 4);
-        EXPECT_EQ(s.filterSprav->text(), "");
+        EXPECT_EQ(child<QLineEdit>(&s, "filterSprav")->text(), "");
     });
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }

@@ -69,7 +69,7 @@ TEST_F(SpravPickTest, PickerListsOnlyEntriesOfTheRecordsTypeOrOfBoth) {
             EXPECT_TRUE(s.pickMode());
             if (!c.filter.isEmpty()) typeFilter(c.filter);
             EXPECT_EQ(names(), c.expected) << c.income << " " << c.filter.toStdString();
-            s.filterSprav->clear();
+            child<QLineEdit>(&s, "filterSprav")->clear();
         });
     }
     // Opened by the main window the same list is management: every entry.

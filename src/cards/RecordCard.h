@@ -25,7 +25,7 @@ class TDM;
 
 // The frame the income, asset and trade-fee cards share: the entry with its three modes, the
 // quarter choice that the date proposes and that is painted red where it disagrees with the date,
-// the tax-base choice, saving with the refresh of the main window's view, Esc, and the reuse of
+// the tax-base choice, saving and announcing it (saved()), Esc, and the reuse of
 // the card between openings. Each card adds its fields, its table and its view.
 class RecordCard : public QDialog, public IRecordCard {
     Q_OBJECT

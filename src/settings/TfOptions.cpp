@@ -34,8 +34,9 @@ QWidget* placeholderPane(const QString& name, const QString& caption, QWidget* p
     return pane;
 }
 
-QToolButton* toolButton(const QIcon& icon, const QString& hint, QWidget* parent) {
+QToolButton* toolButton(const QIcon& icon, const QString& hint, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
+    b->setObjectName(name);
     b->setIcon(icon);
     b->setToolTip(hint);
     b->setAutoRaise(true);
@@ -97,17 +98,19 @@ QWidget* TfOptions::makeTextPane() {
     title->setFont(big);
     title->setWordWrap(true);
 
-    btNew = toolButton(toolIcon(ToolIcon::New), QStringLiteral("Создать"), pane);
-    btEdit = toolButton(toolIcon(ToolIcon::Edit), QStringLiteral("Изменить"), pane);
-    btDel = toolButton(toolIcon(ToolIcon::Delete), QStringLiteral("Удалить"), pane);
+    btNew = toolButton(toolIcon(ToolIcon::New), QStringLiteral("Создать"), QStringLiteral("btNew"), pane);
+    btEdit = toolButton(toolIcon(ToolIcon::Edit), QStringLiteral("Изменить"), QStringLiteral("btEdit"), pane);
+    btDel = toolButton(toolIcon(ToolIcon::Delete), QStringLiteral("Удалить"), QStringLiteral("btDel"), pane);
     btEdit->setEnabled(false);
     btDel->setEnabled(false);
     filterTR = new QLineEdit(pane);
+    filterTR->setObjectName(QStringLiteral("filterTR"));
     filterTR->setPlaceholderText(QStringLiteral("фильтр таблицы"));
     filterTR->setFixedWidth(180);
     filterTR->installEventFilter(this);
     KeyOrigin::watch();
     btClearFilterTR = new QToolButton(pane);
+    btClearFilterTR->setObjectName(QStringLiteral("btClearFilterTR"));
     btClearFilterTR->setText(QStringLiteral("╳"));
     btClearFilterTR->setToolTip(QStringLiteral("Очистить фильтр"));
     btClearFilterTR->setAutoRaise(true);

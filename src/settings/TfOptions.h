@@ -30,6 +30,16 @@ public:
     // Shows the pane named "lt" + the node's name from its third character; the visible pane or null.
     QWidget* showPaneFor(const QString& nodeName);
 
+    // A tree node's name ("tvText"), kept in the item.
+    static QString nodeName(const QTreeWidgetItem* node);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // The controls, named as here ("TreeView1", "filterTR", "ltText", …); a tree node keeps its name
+    // in the item (nodeName).
     QTreeWidget* TreeView1 = nullptr;
     QTreeWidgetItem* tvImport = nullptr;
     QTreeWidgetItem* tvExcept = nullptr;
@@ -44,15 +54,6 @@ public:
     QLineEdit* filterTR = nullptr;
     QToolButton* btClearFilterTR = nullptr;
     QTableWidget* grTextReplace = nullptr;
-
-    // A tree node's name ("tvText"), kept in the item.
-    static QString nodeName(const QTreeWidgetItem* node);
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-
-private:
     void FormCreate();
     QWidget* makeTextPane();
     AppContext& ctx_;

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -41,8 +44,16 @@ protected:
         return out;
     }
 
+    // The tree node named `name` ("tvText").
+    QTreeWidgetItem* node(const QString& name) {
+        QTreeWidget* tree = child<QTreeWidget>(&options(), "TreeView1");
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (TfOptions::nodeName(*it) == name) return *it;
+        throw std::runtime_error("no tree node named " + name.toStdString());
+    }
+
     void clickNode(QTreeWidgetItem* node) {
-        QTreeWidget* tree = options().TreeView1;
+        QTreeWidget* tree = child<QTreeWidget>(&options(), "TreeView1");
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
     }
 };
@@ -52,20 +63,22 @@ protected:
 TEST_F(OptionsTest, EachNodeShowsExactlyItsOwnPane) {
     withOptions([&](TfOptions& o) {
         EXPECT_EQ(o.windowTitle(), "Настройки");
-        EXPECT_TRUE(o.tvImport->isExpanded());
+        EXPECT_TRUE(node("tvImport")->isExpanded());
         EXPECT_TRUE(visiblePanes().isEmpty());
         struct Case {
             QTreeWidgetItem* node;
             QString pane;
         };
-        const Case cases[] = {
-            {o.tvText, "ltText"}, {o.tvExcept, "ltExcept"}, {o.tvLinks, "ltLinks"}, {o.tvText, "ltText"}};
+        const Case cases[] = {{node("tvText"), "ltText"},
+                              {node("tvExcept"), "ltExcept"},
+                              {node("tvLinks"), "ltLinks"},
+                              {node("tvText"), "ltText"}};
         for (const Case& c : cases) {
             clickNode(c.node);
             EXPECT_EQ(visiblePanes(), QStringList({c.pane}));
         }
         // The root only groups its children.
-        clickNode(o.tvImport);
+        clickNode(node("tvImport"));
         EXPECT_EQ(visiblePanes(), QStringList({"ltText"}));
     });
     // Every opening starts with no pane.
@@ -74,27 +87,27 @@ TEST_F(OptionsTest, EachNodeShowsExactlyItsOwnPane) {
 
 TEST_F(OptionsTest, TheReplacementTableIsInertButKeepsWhatWasTyped) {
     withOptions([&](TfOptions& o) {
-        clickNode(o.tvText);
-        QTableWidget* t = o.grTextReplace;
+        clickNode(node("tvText"));
+        QTableWidget* t = child<QTableWidget>(&o, "grTextReplace");
         EXPECT_EQ(t->rowCount(), 1);
         EXPECT_TRUE(t->isColumnHidden(0));
         EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "Найти строку");
         EXPECT_EQ(t->horizontalHeaderItem(2)->text(), "Заменить на строку");
         EXPECT_EQ(t->columnWidth(1), 210);
-        EXPECT_FALSE(o.btEdit->isEnabled());
-        EXPECT_FALSE(o.btDel->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(&o, "btEdit")->isEnabled());
+        EXPECT_FALSE(child<QToolButton>(&o, "btDel")->isEnabled());
         t->item(0, 1)->setText("ООО");
-        o.filterTR->setFocus();
-        QTest::keyClicks(o.filterTR, "abc");
-        EXPECT_EQ(o.filterTR->text(), "abc");
+        child<QLineEdit>(&o, "filterTR")->setFocus();
+        QTest::keyClicks(child<QLineEdit>(&o, "filterTR"), "abc");
+        EXPECT_EQ(child<QLineEdit>(&o, "filterTR")->text(), "abc");
         // Backspace clears the whole filter, not one character.
-        QTest::keyClick(o.filterTR, Qt::Key_Backspace);
-        EXPECT_EQ(o.filterTR->text(), "");
+        QTest::keyClick(child<QLineEdit>(&o, "filterTR"), Qt::Key_Backspace);
+        EXPECT_EQ(child<QLineEdit>(&o, "filterTR")->text(), "");
         EXPECT_EQ(t->rowCount(), 1);
-        QTest::keyClicks(o.filterTR, "xyz");
+        QTest::keyClicks(child<QLineEdit>(&o, "filterTR"), "xyz");
     });
     withOptions([&](TfOptions& o) {
-        EXPECT_EQ(o.grTextReplace->item(0, 1)->text(), "ООО");
-        EXPECT_EQ(o.filterTR->text(), "xyz");
+        EXPECT_EQ(child<QTableWidget>(&o, "grTextReplace")->item(0, 1)->text(), "ООО");
+        EXPECT_EQ(child<QLineEdit>(&o, "filterTR")->text(), "xyz");
     });
 }

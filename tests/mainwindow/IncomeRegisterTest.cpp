@@ -12,6 +12,7 @@
 #include "FilterDelay.h"
 #include "GridPainting.h"
 #include "MainWindowFixture.h"
+#include "TfSprav.h"
 
 namespace {
 
@@ -442,4 +443,35 @@ TEST(StringGrid, CellsReadBackWhatWasWrittenLast) {
     m.setRowCount(0);
     m.setRowCount(2);
     EXPECT_EQ(m.cell(0, 1), "");
+}
+
+// The book choice may make another book the active one: closed over the income page, it has the
+// page show the records of the book now active; over another page it leaves the income page alone.
+TEST_F(MainWindowTest, ClosingTheBookChoiceReloadsTheIncomeShown) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    const int active = book;
+    book = addBook(2023, false, QStringLiteral("КУДИР 2023"));
+    addKniga(1, "+", "2023-01-10", "200", "Бета");
+    start();
+    auto shows = [this](const QString& client) {
+        return rows(*registerView("Dohod")->gridModel).join('\n').contains(client);
+    };
+    auto choose = [this](int id) {
+        withModal(
+            program->fSprav.get(), [this] { command("acBookOpen"); },
+            [this, id] {
+                exec(QStringLiteral("UPDATE S_YEAR SET DEFLT = CASE WHEN ID = %1 THEN '*' END").arg(id));
+            });
+    };
+    command("acDohod");
+    ASSERT_TRUE(shows("Альфа"));
+    choose(book);
+    EXPECT_TRUE(shows("Бета"));
+    EXPECT_FALSE(shows("Альфа"));
+    command("acAktiv");
+    choose(active);
+    EXPECT_TRUE(shows("Бета"));
+    command("acDohod");
+    EXPECT_TRUE(shows("Альфа"));
 }

@@ -7,6 +7,7 @@
 #include "DataM.h"
 #include "SpravFixture.h"
 #include "StringGridModel.h"
+#include "TfBook.h"
 #include "TfSprav.h"
 #include "TfSpravCard.h"
 
@@ -138,4 +139,23 @@ TEST_F(SpravCardTest, EditKeepsTheIdAndStoresBothAsAnEmptyType) {
     EXPECT_EQ(scalar("SELECT ID || '|' || NIK || '|' || quote(TYPE) FROM S_OPER"),
               QString::number(id) + "|Аренда склада|''");
     EXPECT_EQ(listAfter, QStringList({"Аренда склада"}));
+}
+
+// A book saved from the book choice is listed there at once and is its current row, as a saved
+// reference entry is in its list.
+TEST_F(SpravCardTest, ABookSavedFromTheBookChoiceIsItsCurrentRow) {
+    addBook(2023, true, QStringLiteral("КУДИР 2023"));
+    QString current;
+    withList(TSpravType::stBook, nullptr, [&](TfSprav& s) {
+        TfBook& book = *program->fBook;
+        whenModal(&book, [&] {
+            typeInto(book.fNAME, QStringLiteral("Новая книга"));
+            QTest::mouseClick(book.btnSave, Qt::LeftButton);
+        });
+        gridKey(Qt::Key_Insert);
+        const int row = s.selectedRow();
+        current = row >= 0 ? names().value(row) : QString();
+    });
+    EXPECT_EQ(current, "Новая книга");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }

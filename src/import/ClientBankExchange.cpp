@@ -69,11 +69,11 @@ bool ClientBankExchange::line(QStringView raw) {
         return true;
     }
     if (line == markers().endAccount) {
-        if (!open_) fields_ = Fields();
+        if (!open_) fields_.reset();
     } else if (line == markers().endDocument) {
         closeDocument();
         open_ = false;
-        fields_ = Fields();
+        fields_.reset();
     } else if (line == markers().endFile) {
         ended_ = true;
         return open_;
@@ -83,7 +83,7 @@ bool ClientBankExchange::line(QStringView raw) {
             return false;
         }
         open_ = true;
-        fields_ = Fields();
+        fields_.reset();
     } else if (eq >= 0 && keyIs(line, eq, markers().accountKey)) {
         const QString account = line.sliced(eq + 1).trimmed().toString();
         if (!account.isEmpty() && !ownAccounts_.contains(account)) {
@@ -102,7 +102,10 @@ void ClientBankExchange::take(QStringView line, qsizetype eq) {
     for (int k = 0; k < KeyCount; ++k) {
         if (fields_.seen[size_t(k)] || !keyIs(line, eq, names[size_t(k)])) continue;
         fields_.seen[size_t(k)] = true;
-        fields_.value[size_t(k)] = line.sliced(eq + 1).toString();
+        // Into the text the last document left, which holds the room for it.
+        QString& value = fields_.value[size_t(k)];
+        value.resize(0);
+        value.append(line.sliced(eq + 1));
         break;
     }
 }

@@ -50,6 +50,12 @@ private:
     struct Fields {
         std::array<QString, KeyCount> value;
         std::array<bool, KeyCount> seen{};
+        // Every key absent again, the texts keeping their room.
+        void reset() {
+            for (QString& v : value)
+                v.resize(0);
+            seen = {};
+        }
     };
 
     void take(QStringView line, qsizetype eq);

@@ -39,6 +39,15 @@ KnigaImport::KnigaImport(TDM& dm, int idYEAR, JobProgress* progress)
     for (PreparedStatement* q : {withNum_.get(), withoutNum_.get()})
         q->bind(QStringLiteral("fLAST"), lastId_);
     insert_->bind(QStringLiteral("fYEAR_ID"), idYEAR);
+    const auto checkParams = [](const PreparedStatement& q, bool withNum) {
+        const auto p = [&q](const char* name) { return q.parameter(QLatin1String(name)); };
+        return CheckParams{
+            p("fDATE"), withNum ? p("fDOC_NUM") : 0, p("fSUMM"), p("fCLIENT1"), p("fCLIENT2"), p("fCLIENT3"),
+            p("fTYPE")};
+    };
+    check_ = {checkParams(*withNum_, true), checkParams(*withoutNum_, false)};
+    const auto p = [this](const char* name) { return insert_->parameter(QLatin1String(name)); };
+    insertParams_ = {p("fKV"), p("fTYPE"), p("fCLIENT"), p("fDATE"), p("fDOC_NUM"), p("fSUMM"), p("fOSNOV")};
 }
 
 KnigaImport::~KnigaImport() = default;
@@ -57,25 +66,32 @@ void KnigaImport::add(const StatementEntry& e) {
 
     const QString date = dateToIso(e.date);
     const QString num = e.docNum.value_or(QString());
+    const QStringView nameTrimmed = QStringView(e.nameLine).trimmed();
     // A document imported before its client had this INN in the book was stored under the bank's name
     // text: as the file writes it, or trimmed as this import stores it.
-    PreparedStatement& q = num.isEmpty() ? *withoutNum_ : *withNum_;
-    q.bind(QStringLiteral("fDATE"), date);
-    if (!num.isEmpty()) q.bind(QStringLiteral("fDOC_NUM"), num);
-    q.bind(QStringLiteral("fSUMM"), e.summ);
-    q.bind(QStringLiteral("fCLIENT1"), client);
-    q.bind(QStringLiteral("fCLIENT2"), e.nameLine);
-    q.bind(QStringLiteral("fCLIENT3"), e.nameLine.trimmed());
-    q.bind(QStringLiteral("fTYPE"), e.type);
+    const bool withNum = !num.isEmpty();
+    PreparedStatement& q = withNum ? *withNum_ : *withoutNum_;
+    const CheckParams& c = check_[withNum ? 0 : 1];
+    q.bindText(c.date, date);
+    if (withNum) q.bindText(c.num, num);
+    q.bindText(c.summ, e.summ);
+    q.bindText(c.client1, client);
+    q.bindText(c.client2, e.nameLine);
+    q.bindText(c.client3, nameTrimmed);
+    q.bindText(c.type, e.type);
     if (!q.firstText()) {
         PreparedStatement& insert = *insert_;
-        insert.bind(QStringLiteral("fKV"), getDatePart(4, e.date));
-        insert.bind(QStringLiteral("fTYPE"), e.type);
-        insert.bind(QStringLiteral("fCLIENT"), client);
-        insert.bind(QStringLiteral("fDATE"), date);
-        insert.bind(QStringLiteral("fDOC_NUM"), e.docNum ? QVariant(*e.docNum) : QVariant());
-        insert.bind(QStringLiteral("fSUMM"), e.summ);
-        insert.bind(QStringLiteral("fOSNOV"), e.purpose);
+        const InsertParams& i = insertParams_;
+        insert.bindInt(i.kv, getDatePart(4, e.date));
+        insert.bindText(i.type, e.type);
+        insert.bindText(i.client, client);
+        insert.bindText(i.date, date);
+        if (e.docNum)
+            insert.bindText(i.num, *e.docNum);
+        else
+            insert.bindNull(i.num);
+        insert.bindText(i.summ, e.summ);
+        insert.bindText(i.osnov, e.purpose);
         insert.execute();
         ++written_;
         if (!date.startsWith(yearText_)) ++otherYears_;

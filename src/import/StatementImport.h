@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include <QHash>
@@ -40,6 +41,15 @@ private:
     QString yearText_;
     qint64 lastId_ = 0, written_ = 0, otherYears_ = 0;
     std::unique_ptr<PreparedStatement> withNum_, withoutNum_, client_, insert_;
+    // The parameters of the duplicate checks (by the statement with the number, then without) and of
+    // the insert, found once.
+    struct CheckParams {
+        int date, num, summ, client1, client2, client3, type;
+    };
+    std::array<CheckParams, 2> check_{};
+    struct InsertParams {
+        int kv, type, client, date, num, summ, osnov;
+    } insertParams_{};
     // The client book does not change during an import; one look-up per INN is enough.
     QHash<QString, QString> clientByInn_;
 };

@@ -39,7 +39,7 @@ BankStatement readBankStatement(QIODevice& device, const QString& fileName, Stat
     const auto read = [&](auto&& entries) {
         device.seek(start);
         if (progress) progress->stage(0, 1, size);
-        StatementLines lines(device, encoding.decoder(), [progress](qint64 n) {
+        StatementLines lines(device, encoding, [progress](qint64 n) {
             if (progress) progress->step(n);
         });
         QStringView first;

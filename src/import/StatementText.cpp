@@ -211,6 +211,32 @@ QStringDecoder StatementEncoding::decoder() const {
     return unicode ? QStringDecoder(*unicode) : codePageDecoder(codePage);
 }
 
+const std::array<char16_t, 256>* StatementEncoding::byteTable() const {
+    if (!codePage) return nullptr;
+    // Built once per code page from its own decoder, so both read every byte alike.
+    struct Table {
+        std::array<char16_t, 256> chars{};
+        bool oneByte = false;
+    };
+    static const auto make = [](const char* name) {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        QStringDecoder decoder(name);
+        Table t;
+        if (!decoder.isValid()) return t;
+        const QString text = decoder(all);
+        t.oneByte = text.size() == 256 && !DecoderState::inside(decoder);
+        for (int b = 0; t.oneByte && b < 256; ++b)
+            t.chars[size_t(b)] = text.at(b).unicode();
+        return t;
+    };
+    static const Table tables[2] = {make(kKeyCodePages[0]), make(kKeyCodePages[1])};
+    for (int k = 0; k < 2; ++k)
+        if (qstrcmp(codePage, kKeyCodePages[k]) == 0) return tables[k].oneByte ? &tables[k].chars : nullptr;
+    return nullptr;
+}
+
 QString decodeStatementText(const QByteArray& bytes, qsizetype* damagedAt) {
     EncodingScan scan;
     scan.feed(bytes);
@@ -222,6 +248,12 @@ QString decodeStatementText(const QByteArray& bytes, qsizetype* damagedAt) {
 
 StatementLines::StatementLines(QIODevice& device, QStringDecoder decoder, std::function<void(qint64)> onRead)
     : device_(device), decoder_(std::move(decoder)), onRead_(std::move(onRead)) {}
+
+StatementLines::StatementLines(QIODevice& device, const StatementEncoding& encoding,
+                               std::function<void(qint64)> onRead)
+    : device_(device), table_(encoding.byteTable()), onRead_(std::move(onRead)) {
+    if (!table_) decoder_ = encoding.decoder();
+}
 
 void StatementLines::fill() {
     if (pos_ > 0) {
@@ -237,7 +269,16 @@ void StatementLines::fill() {
         return;
     }
     if (onRead_) onRead_(bytes.size());
-    buf_ += decoder_.decode(bytes);
+    if (!table_) {
+        buf_ += decoder_.decode(bytes);
+        return;
+    }
+    const qsizetype at = buf_.size();
+    buf_.resize(at + bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(buf_.data()) + at;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = (*table_)[in[i]];
 }
 
 qsizetype StatementLines::skipBlanks(qsizetype rel, int* ends, qsizetype* afterLastEnd) {

@@ -26,6 +26,9 @@ struct StatementEncoding {
     // A decoder for the whole file, fed from its first byte. Throws AppError when a code page decoder
     // is unavailable.
     QStringDecoder decoder() const;
+    // The character of each byte when the encoding is a code page of one byte per character, as its
+    // decoder reads each byte; null otherwise.
+    const std::array<char16_t, 256>* byteTable() const;
 };
 
 // Tells a file's StatementEncoding from its bytes given in order, piece by piece; most files are told
@@ -70,6 +73,9 @@ class StatementLines {
 public:
     // `onRead` is told the number of bytes of each piece read.
     StatementLines(QIODevice& device, QStringDecoder decoder, std::function<void(qint64)> onRead = {});
+    // The same for a file in `encoding`; a one-byte code page is read through its byte table.
+    StatementLines(QIODevice& device, const StatementEncoding& encoding,
+                   std::function<void(qint64)> onRead = {});
     // The next line into `line`, valid until the next call; false at the end of the text.
     bool next(QStringView* line);
     // The number of the line last given.
@@ -83,6 +89,7 @@ private:
 
     QIODevice& device_;
     QStringDecoder decoder_;
+    const std::array<char16_t, 256>* table_ = nullptr; // used in place of decoder_ when set
     std::function<void(qint64)> onRead_;
     QString buf_;
     qsizetype pos_ = 0;

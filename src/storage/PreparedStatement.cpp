@@ -1,5 +1,7 @@
 #include "PreparedStatement.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 #include "Database.h"
@@ -18,10 +20,33 @@ PreparedStatement::~PreparedStatement() {
 }
 
 void PreparedStatement::bind(const QString& name, const QVariant& value) {
+    db_.bind(st_, parameter(name), value);
+}
+
+int PreparedStatement::parameter(const QString& name) const {
     const QByteArray key = QByteArray(":") + name.toUtf8();
     const int i = sqlite3_bind_parameter_index(st_, key.constData());
     if (i == 0) throw AppError(QStringLiteral("Parameter '%1' not found").arg(name));
-    db_.bind(st_, i, value);
+    return i;
+}
+
+void PreparedStatement::bindText(int index, QStringView text) {
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype room = encoder.requiredSpace(text.size());
+    if (utf8_.size() < room) utf8_.resize(room);
+    const char* end = encoder.appendToBuffer(utf8_.data(), text);
+    // SQLite copies the text, so the room serves the next value.
+    if (sqlite3_bind_text(st_, index, utf8_.constData(), int(end - utf8_.constData()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+        db_.fail();
+}
+
+void PreparedStatement::bindInt(int index, qint64 value) {
+    if (sqlite3_bind_int64(st_, index, value) != SQLITE_OK) db_.fail();
+}
+
+void PreparedStatement::bindNull(int index) {
+    if (sqlite3_bind_null(st_, index) != SQLITE_OK) db_.fail();
 }
 
 qint64 PreparedStatement::execute() {

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 class Database;
@@ -21,6 +23,13 @@ public:
     // `name` without the colon, e.g. "fSUMM". Integers bind as integers, doubles as reals, a null
     // QVariant as NULL, everything else as text. Throws AppError for a name the statement lacks.
     void bind(const QString& name, const QVariant& value);
+    // For statements run many times: the index of the parameter `name` (without the colon), found
+    // once, and binds by it that make no QVariant and no UTF-8 copy per value. Throws AppError for a
+    // name the statement lacks; the binds throw DbError.
+    int parameter(const QString& name) const;
+    void bindText(int index, QStringView text);
+    void bindInt(int index, qint64 value);
+    void bindNull(int index);
     // Runs the statement to its end and makes it ready for the next set of parameters; returns the
     // number of rows changed. The bound values stay until replaced. Throws DbError.
     qint64 execute();
@@ -33,4 +42,5 @@ private:
 
     Database& db_;
     sqlite3_stmt* st_ = nullptr;
+    QByteArray utf8_; // the room bindText encodes into
 };

@@ -60,6 +60,30 @@ TEST(StatementText, LinesAreTrimmedAndNumberedAsInTheFile) {
     EXPECT_EQ(first, 4);
 }
 
+// The code pages are read through a table of their bytes: every byte must read as the code page's
+// decoder reads it, in a file longer than one piece of reading.
+TEST(StatementText, CodePageLinesReadEveryByteAsTheDecoder) {
+    QByteArray bytes = "x"; // blanks at the ends of a line would be trimmed
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') bytes += char(b);
+    bytes += "x\r\n";
+    bytes = bytes.repeated(1 << 13); // about 2 MB
+    for (const char* codePage : {"windows-1251", "IBM866"}) {
+        StatementEncoding encoding;
+        encoding.codePage = codePage;
+        ASSERT_NE(encoding.byteTable(), nullptr) << codePage;
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        StatementLines lines(buffer, encoding);
+        QString read;
+        for (QStringView l; lines.next(&l);)
+            read += l.toString() + QStringLiteral("\r\n");
+        QStringDecoder decoder(codePage);
+        EXPECT_EQ(read, decoder(bytes)) << codePage;
+    }
+}
+
 TEST(ClientBankExchange, CutsDocumentsByTheirSeparators) {
     // Keys ignore letter case, the first line with a key wins, the value runs from the first "=",
     // "КонецРасчСчет" throws away what came before, and what follows "КонецФайла" is ignored.

@@ -61,7 +61,7 @@ ClientBankExchange::ClientBankExchange(StatementSink& sink, QSet<QString> ownAcc
 // "КонецДокумента". Documents name their accounts under other keys, so every "РасчСчет=" line belongs
 // to the header or an account section and names an account the statement is about.
 bool ClientBankExchange::line(QStringView raw) {
-    const QStringView line = raw.trimmed();
+    const QStringView line = trimmedBlanks(raw);
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (ended_) {
         // A document left open names itself by its lines up to the end of the file.

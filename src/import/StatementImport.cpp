@@ -16,6 +16,25 @@ QString duplicateSql(bool withNum) {
            (withNum ? QStringLiteral(" AND DOC_NUM = :fDOC_NUM") : QString()) + QStringLiteral(" LIMIT 1");
 }
 
+// The date as dateToIso writes it, made in one go for the four-digit years books hold.
+QString isoDate(const QDate& date) {
+    const int y = date.year(), m = date.month(), d = date.day();
+    if (y < 1000 || y > 9999) return dateToIso(date);
+    QString text(10, Qt::Uninitialized);
+    char16_t* p = reinterpret_cast<char16_t*>(text.data());
+    const auto put = [&p](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            p[i] = char16_t(u'0' + value % 10);
+        p += width;
+    };
+    put(y, 4);
+    *p++ = u'-';
+    put(m, 2);
+    *p++ = u'-';
+    put(d, 2);
+    return text;
+}
+
 } // namespace
 
 int bookYear(TDM& dm, int idYEAR) {
@@ -64,7 +83,7 @@ void KnigaImport::add(const StatementEntry& e) {
     }
     if (client.isEmpty()) client = e.nameLine.trimmed();
 
-    const QString date = dateToIso(e.date);
+    const QString date = isoDate(e.date);
     const QString num = e.docNum.value_or(QString());
     const QStringView nameTrimmed = QStringView(e.nameLine).trimmed();
     // A document imported before its client had this INN in the book was stored under the bank's name

@@ -26,7 +26,8 @@ BankStatement readBankStatement(QIODevice& device, const QString& fileName, Stat
     const qint64 start = device.pos();
     EncodingScan scan;
     while (!scan.settled()) {
-        const QByteArray piece = device.read(qint64(1) << 20);
+        // Small pieces: a code page file is told by its first lines.
+        const QByteArray piece = device.read(qint64(1) << 16);
         if (piece.isEmpty()) break;
         scan.feed(piece);
         if (progress) progress->checkCancelled();

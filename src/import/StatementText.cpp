@@ -303,7 +303,7 @@ qsizetype StatementLines::skipBlanks(qsizetype rel, int* ends, qsizetype* afterL
             *afterLastEnd = k;
             continue;
         }
-        if (!c.isSpace()) return k;
+        if (!isBlank(c)) return k;
         ++k;
     }
 }
@@ -346,7 +346,7 @@ bool StatementLines::next(QStringView* line) {
     }
     ++lineNo_;
     const auto trimmedEnd = [](QStringView v) {
-        while (!v.isEmpty() && v.back().isSpace())
+        while (!v.isEmpty() && isBlank(v.back()))
             v.chop(1);
         return v;
     };
@@ -383,7 +383,10 @@ QString messageValue(QStringView value) {
 }
 
 QString amountFault(QStringView summ, QStringView asWritten) {
-    const QString quoted = QStringLiteral("«") + messageValue(asWritten) + QStringLiteral("»");
+    // Made only for a message: most amounts can be booked.
+    const auto quoted = [asWritten] {
+        return QStringLiteral("«") + messageValue(asWritten) + QStringLiteral("»");
+    };
     qsizetype i = 0;
     const qsizetype n = summ.size();
     const bool negative = i < n && summ.at(i) == QLatin1Char('-');
@@ -402,7 +405,7 @@ QString amountFault(QStringView summ, QStringView asWritten) {
         readable = !fraction.isEmpty();
     }
     if (!readable || i != n)
-        return QStringLiteral("не удалось прочитать сумму ") + quoted + QStringLiteral(".");
+        return QStringLiteral("не удалось прочитать сумму ") + quoted() + QStringLiteral(".");
 
     while (!whole.isEmpty() && whole.front() == QLatin1Char('0'))
         whole = whole.sliced(1);
@@ -410,15 +413,15 @@ QString amountFault(QStringView summ, QStringView asWritten) {
     while (fraction.size() > 2 && fraction.back() == QLatin1Char('0'))
         fraction.chop(1);
     if (fraction.size() > 2)
-        return QStringLiteral("в сумме ") + quoted +
+        return QStringLiteral("в сумме ") + quoted() +
                QStringLiteral(" больше двух знаков после точки или запятой: копейки пишутся двумя знаками.");
     const bool zero = whole.isEmpty() && fraction.count(QLatin1Char('0')) == fraction.size();
     if (negative || zero)
-        return QStringLiteral("сумма ") + quoted +
+        return QStringLiteral("сумма ") + quoted() +
                QStringLiteral(" не больше нуля, а в книгу записываются только суммы больше нуля.");
     constexpr qsizetype kMaxWholeDigits = 9; // 999 999 999.99
     if (whole.size() > kMaxWholeDigits)
-        return QStringLiteral("сумма ") + quoted +
+        return QStringLiteral("сумма ") + quoted() +
                QStringLiteral(" больше 999 999 999,99 — такой суммы в книге быть не может.");
     return QString();
 }

@@ -62,6 +62,23 @@ private:
     bool valueLong_ = false;
 };
 
+// QChar::isSpace, sparing its table look-up for ASCII and Cyrillic, the letters statements are written in.
+inline bool isBlank(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) return u == u' ' || (u >= u'\t' && u <= u'\r');
+    if (u >= 0x400 && u <= 0x4FF) return false;
+    return c.isSpace();
+}
+
+// The text without the blanks (isBlank) at its ends, as QStringView::trimmed gives it.
+inline QStringView trimmedBlanks(QStringView v) {
+    while (!v.isEmpty() && isBlank(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isBlank(v.back()))
+        v.chop(1);
+    return v;
+}
+
 // Decodes a whole statement file as StatementEncoding tells; `damagedAt` receives the index in the text
 // of the first damaged character (-1 otherwise).
 QString decodeStatementText(const QByteArray& bytes, qsizetype* damagedAt = nullptr);

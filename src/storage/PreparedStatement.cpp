@@ -31,12 +31,20 @@ int PreparedStatement::parameter(const QString& name) const {
 }
 
 void PreparedStatement::bindText(int index, QStringView text) {
+    if (index < 1 || index > sqlite3_bind_parameter_count(st_))
+        throw AppError(QStringLiteral("Parameter %1 not found").arg(index));
+    if (utf8_.size() <= size_t(index)) utf8_.resize(size_t(index) + 1);
+    QByteArray& room = utf8_[size_t(index)];
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const qsizetype room = encoder.requiredSpace(text.size());
-    if (utf8_.size() < room) utf8_.resize(room);
-    const char* end = encoder.appendToBuffer(utf8_.data(), text);
-    // SQLite copies the text, so the room serves the next value.
-    if (sqlite3_bind_text(st_, index, utf8_.constData(), int(end - utf8_.constData()), SQLITE_TRANSIENT) !=
+    const qsizetype need = encoder.requiredSpace(text.size());
+    // Released first: SQLite must not hold the room while it grows.
+    if (room.size() < need) {
+        sqlite3_bind_null(st_, index);
+        room.resize(need);
+    }
+    const char* end = encoder.appendToBuffer(room.data(), text);
+    // The room stays as it is until this index is bound again, so SQLite need not copy it.
+    if (sqlite3_bind_text(st_, index, room.constData(), int(end - room.constData()), SQLITE_STATIC) !=
         SQLITE_OK)
         db_.fail();
 }

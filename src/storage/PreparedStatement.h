@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -42,5 +43,6 @@ private:
 
     Database& db_;
     sqlite3_stmt* st_ = nullptr;
-    QByteArray utf8_; // the room bindText encodes into
+    // The text bindText bound to each parameter index, which SQLite reads in place until the next.
+    std::vector<QByteArray> utf8_;
 };

@@ -4,10 +4,10 @@
 // libxlsxwriter writing the same section I cells (four quarter sheets, record rows and total rows
 // with their merges and formats) in the same run; and the book's period queries (the four quarters
 // of income, expenses and trade fees, the fields of a record row read as the book reads them) against bare
-// SQLite stepping through the same statements on the same connection (CPU time of the thread: the rest is
-// wall time). The smallest size shows the fixed cost of a book (template, eleven sheets, save); parts of it
-// are measured alone: the full integrity check (the first book on a file state), the check before a book on a
-// state already checked
+// SQLite stepping through the same statements on the same connection, both after an untimed pass (CPU
+// time of the thread: the rest is wall time). The smallest size shows the fixed cost of a book (template,
+// eleven sheets, save); parts of it are measured alone: the full integrity check (the first book on a file
+// state), the check before a book on a state already checked
 // ("known"), and writing the finished file as a book does, beside writing it with an fsync before the
 // rename as books did before. Peak memory is the
 // process's after the first book of the size, before the reference's cells are built. Prints medians and
@@ -190,8 +190,7 @@ void periodQueries(TDM& dm, QStringList* sqls) {
                        rs.text(f.oper).size() + rs.text(f.osnov).size();
             n += rs.isNull(f.operName) ? 0 : rs.text(f.operName).size();
             n += rs.isNull(f.clientName) ? rs.text(f.client).size() : rs.text(f.clientName).size();
-            const DbValue amount = rs.value(f.summ);
-            sink = sink + qint64(n) + Field(&amount).asMoney().units();
+            sink = sink + qint64(n) + rs.money(f.summ).units();
         }
     }
 }
@@ -302,6 +301,10 @@ int main(int argc, char** argv) {
             t.restart();
             writeWithLibxlsxwriter(programDir + QStringLiteral("files/reference.xlsx"), cells);
             reference.push_back(double(t.nsecsElapsed()) / 1e6);
+            // An untimed pass first: whichever side runs right after the reference writer pays for
+            // the caches that writer emptied (about 70 ms at 100 000 records, as much for the bare
+            // stepping when it goes first), which is not the book's doing.
+            bareQueries(dm, sqls);
             double start = cpuMs();
             periodQueries(dm, nullptr);
             queries.push_back(cpuMs() - start);

@@ -98,8 +98,7 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
                 run.progress.step();
                 const bool income = rs.text(f.type) == "+";
                 if (!withExpenses && !income) continue;
-                const DbValue amount = rs.value(f.summ);
-                const Money summ = Field(&amount).asMoney();
+                const Money summ = rs.money(f.summ);
                 dateDoc.clear();
                 appendRecordDateDoc(dateDoc, rs.text(f.date), rs.text(f.docNum), "\r\n");
                 description.clear();

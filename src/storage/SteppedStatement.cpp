@@ -57,3 +57,18 @@ DbValue SteppedStatement::value(int c) const {
                                  sqlite3_column_bytes(st_, c));
     }
 }
+
+Money SteppedStatement::money(int c) const {
+    switch (sqlite3_column_type(st_, c)) {
+    case SQLITE_INTEGER:
+        return Money::fromRoubles(sqlite3_column_int64(st_, c));
+    case SQLITE_FLOAT:
+        return Money::fromDouble(sqlite3_column_double(st_, c));
+    case SQLITE_NULL:
+        return Money();
+    default: {
+        const DbValue v = value(c);
+        return Field(&v).asMoney();
+    }
+    }
+}

@@ -32,6 +32,9 @@ public:
     std::string_view text(int c) const;
     // The column as the shared query would hold it.
     DbValue value(int c) const;
+    // The column as an amount, read as Field::asMoney reads the shared query's value, without
+    // making that value for a stored number: the books read one per record.
+    Money money(int c) const;
 
     sqlite3_stmt* handle() const { return st_; }
 

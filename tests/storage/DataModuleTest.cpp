@@ -277,3 +277,24 @@ TEST(DataModule, NotConnectedGivesNeutralResults) {
     EXPECT_TRUE(p.dm->getDbToDict(QStringLiteral("S_ORG")).empty());
     EXPECT_EQ(p.dialogs.messages, (QStringList{"База данных не доступна", "База данных не доступна"}));
 }
+
+// The books read amounts in place; each stored kind must come out as the shared query's value reads it.
+TEST(SteppedStatement, AmountsOfEveryStoredKind) {
+    TestProgram p;
+    const struct {
+        const char* stored;
+        qint64 units;
+    } cases[] = {{"12", 120000},       {"33.3333", 333333}, {"0.1 + 0.2", 3000},
+                 {"-7.00005", -70001}, {"'12,5'", 125000},  {"' 4.25 '", 42500},
+                 {"'абв'", 0},         {"NULL", 0},         {"999999999.99", 9999999999900}};
+    for (const auto& c : cases) {
+        SteppedStatement st(p.dm->FDConn, QStringLiteral("SELECT ") + QString::fromUtf8(c.stored));
+        ASSERT_TRUE(st.step());
+        const DbValue v = st.value(0);
+        EXPECT_EQ(st.money(0), Money::fromUnits(c.units)) << c.stored;
+        EXPECT_EQ(st.money(0), Field(&v).asMoney()) << c.stored;
+    }
+    SteppedStatement huge(p.dm->FDConn, QStringLiteral("SELECT 1e300"));
+    ASSERT_TRUE(huge.step());
+    EXPECT_THROW(huge.money(0), MoneyOverflow);
+}

@@ -294,6 +294,15 @@ void SectionWriter::writeRecord(qint64 number, std::string_view dateDoc, std::st
     if ((row - firstRow) % kStreamRows == 0) sheet.streamRowsBefore(row);
 }
 
+void SectionWriter::writeRecord(qint64 number, const SteppedStatement& q, const RecordFields& f,
+                                bool tradeFeeException, Money amount, bool income) {
+    dateDoc_.clear();
+    appendRecordDateDoc(dateDoc_, q.text(f.date), q.text(f.docNum), "\r\n");
+    description_.clear();
+    appendRecordDescription(description_, q, f, tradeFeeException);
+    writeRecord(number, std::string_view(dateDoc_), std::string_view(description_), amount, income);
+}
+
 void SectionWriter::writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle,
                                int eStyle) {
     sheet.merge(0, row, 2, row);

@@ -123,6 +123,10 @@ public:
     // The same with texts in UTF-8.
     void writeRecord(qint64 number, std::string_view dateDoc, std::string_view description, Money amount,
                      bool income);
+    // The same from the current row of a period query read in place: B and C made as
+    // recordDateDoc(…, "\r\n") and appendRecordDescription make them.
+    void writeRecord(qint64 number, const SteppedStatement& q, const RecordFields& f, bool tradeFeeException,
+                     Money amount, bool income);
     // A:C merged with the label; D the first amount; E the second when given (styled with
     // `eStyle` when that is not 0, even without an amount).
     void writeTotal(const QString& label, Money d, const Money* e, int labelStyle, int dStyle, int eStyle);
@@ -133,7 +137,8 @@ private:
     std::vector<int> styles_;
     double widthB_, widthC_; // mm
     TextFont fontB_, fontC_;
-    QString fitB_, fitC_; // the texts of the row being fitted, reused from row to row
+    QString fitB_, fitC_;               // the texts of the row being fitted, reused from row to row
+    std::string dateDoc_, description_; // the same for rows read in place
 };
 
 // Section II of an asset book for the quarters `period`, from row 7, then the section total row:

@@ -31,27 +31,29 @@ void writeSection1(BookRun& run) {
     const QString year = run.bookValue(u"YEAR"_s);
     qint64 number = 0;
     Money inc[3], exp[3];
+    const std::vector<Money> assets =
+        run.env.dm.getDbAktivItogKVA(std::vector<int>{halfYearKV(1), halfYearKV(2)});
     for (int h = 1; h <= 2; ++h) {
         SectionWriter w(run.appendPeriodCopy(shSection1, h), 5, 5);
-        const TDM::Rows rows = run.env.dm.getDbKnigaToQuery(halfYearKV(h));
-        Query& rs = *rows;
-        const RecordFields f(rs);
-        run.progress.stage(h - 1, 2, rs.recordCount());
-        w.reserve(rs.recordCount() + 10);
-        for (rs.first(); !rs.eof(); rs.next()) {
-            run.progress.step();
-            const bool income = rs.field(f.type).asString() == u"+";
-            const Money summ = rs.field(f.summ).asMoney();
-            w.writeRecord(
-                ++number,
-                recordDateDoc(rs.field(f.date).asString(), rs.field(f.docNum).asString(), u"\r\n"_s),
-                recordDescription(rs, f, false), summ, income);
-            (income ? inc[h] : exp[h]) += summ;
+        const qint64 count = run.env.dm.countKniga(halfYearKV(h));
+        run.progress.stage(h - 1, 2, count);
+        w.reserve(int(count) + 10);
+        // Rows are written as they are stepped: a year of a million records is never held whole.
+        if (const auto rows = run.env.dm.getDbKnigaStepped(halfYearKV(h))) {
+            SteppedStatement& rs = *rows;
+            const RecordFields f(rs);
+            while (rs.step()) {
+                run.progress.step();
+                const bool income = rs.text(f.type) == "+";
+                const Money summ = rs.money(f.summ);
+                w.writeRecord(++number, rs, f, false, summ, income);
+                (income ? inc[h] : exp[h]) += summ;
+            }
         }
-        const Money assets = run.env.dm.getDbAktivItogKVA(halfYearKV(h));
-        if (assets > Money()) {
-            w.writeRecord(++number, kHalfEnd[h] + year, u"Расходы на ОС и НМА"_s, assets, false);
-            exp[h] += assets;
+        if (assets[size_t(h - 1)] > Money()) {
+            w.writeRecord(++number, kHalfEnd[h] + year, u"Расходы на ОС и НМА"_s, assets[size_t(h - 1)],
+                          false);
+            exp[h] += assets[size_t(h - 1)];
         }
         w.writeTotal(u"Итого за "_s + kHalfName[h] + u" полугодие"_s, inc[h], &exp[h]);
         if (h == 2) {

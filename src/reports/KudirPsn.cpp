@@ -50,25 +50,28 @@ void writeTitlePage(BookRun& run, const Term& term) {
 // period is the term. A side of the term the book leaves open does not limit it.
 void writeSection1(BookRun& run, const Term& term) {
     SectionWriter w(run.appendSheetCopy(shSection1), 5, 4);
-    const TDM::Rows rows = run.env.dm.getDbKnigaToQuery(0);
-    Query& rs = *rows;
-    const RecordFields f(rs);
-    run.progress.stage(0, 1, rs.recordCount());
-    w.reserve(rs.recordCount() + 4);
+    const qint64 count = run.env.dm.countKniga(0);
+    run.progress.stage(0, 1, count);
+    w.reserve(int(count) + 4);
     qint64 number = 0;
     Money total;
-    for (rs.first(); !rs.eof(); rs.next()) {
-        run.progress.step();
-        if (rs.field(f.type).asString() != u"+") continue;
-        if (term.from.isValid() || term.to.isValid()) {
-            const QDate date = isoToDate(rs.field(f.date).asString());
-            if ((term.from.isValid() && date < term.from) || (term.to.isValid() && date > term.to)) continue;
+    // Rows are written as they are stepped: a year of a million records is never held whole.
+    if (const auto rows = run.env.dm.getDbKnigaStepped(0)) {
+        SteppedStatement& rs = *rows;
+        const RecordFields f(rs);
+        while (rs.step()) {
+            run.progress.step();
+            if (rs.text(f.type) != "+") continue;
+            if (term.from.isValid() || term.to.isValid()) {
+                const std::string_view iso = rs.text(f.date);
+                const QDate date = isoToDate(QString::fromUtf8(iso.data(), qsizetype(iso.size())));
+                if ((term.from.isValid() && date < term.from) || (term.to.isValid() && date > term.to))
+                    continue;
+            }
+            const Money summ = rs.money(f.summ);
+            w.writeRecord(++number, rs, f, false, summ, true);
+            total += summ;
         }
-        const Money summ = rs.field(f.summ).asMoney();
-        w.writeRecord(++number,
-                      recordDateDoc(rs.field(f.date).asString(), rs.field(f.docNum).asString(), u"\r\n"_s),
-                      recordDescription(rs, f, false), summ, true);
-        total += summ;
     }
     w.writeTotal(u"Итого за налоговый период"_s, total, nullptr);
 }

@@ -79,6 +79,9 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
     // stores them: a year of a million records is never held whole.
     const auto rows = run.env.dm.getDbKnigaAndTorgStepped();
     const auto counts = run.env.dm.countKnigaAndTorg();
+    // Under the object "Доходы" expenses do not exist: no asset line, nothing in column 5.
+    const std::vector<Money> assets =
+        withExpenses ? run.env.dm.getDbAktivItogKVA(std::vector<int>{1, 2, 3, 4}) : std::vector<Money>();
     for (int q = 1; q <= 4; ++q) {
         SectionWriter w(run.appendPeriodCopy(shSection1, q), 5, 5);
         qint64 count = 0;
@@ -93,28 +96,19 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
             SteppedStatement& rs = *rows;
             rs.restart(q);
             const RecordFields f(rs);
-            std::string dateDoc, description;
             while (rs.step()) {
                 run.progress.step();
                 const bool income = rs.text(f.type) == "+";
                 if (!withExpenses && !income) continue;
                 const Money summ = rs.money(f.summ);
-                dateDoc.clear();
-                appendRecordDateDoc(dateDoc, rs.text(f.date), rs.text(f.docNum), "\r\n");
-                description.clear();
-                appendRecordDescription(description, rs, f, true);
-                w.writeRecord(++number, std::string_view(dateDoc), std::string_view(description), summ,
-                              income);
+                w.writeRecord(++number, rs, f, true, summ, income);
                 (income ? a.inc[q] : a.exp[q]) += summ;
             }
         }
-        // Under the object "Доходы" expenses do not exist: no asset line, nothing in column 5.
-        if (withExpenses) {
-            const Money assets = run.env.dm.getDbAktivItogKVA(q);
-            if (assets > Money()) {
-                w.writeRecord(++number, kQuarterEnd[q] + year, u"Расходы на ОС и НМА"_s, assets, false);
-                a.exp[q] += assets;
-            }
+        if (withExpenses && assets[size_t(q - 1)] > Money()) {
+            w.writeRecord(++number, kQuarterEnd[q] + year, u"Расходы на ОС и НМА"_s, assets[size_t(q - 1)],
+                          false);
+            a.exp[q] += assets[size_t(q - 1)];
         }
         const Money exp = a.expTo(q);
         w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, a.inc[q],

@@ -354,16 +354,42 @@ std::unique_ptr<PreparedStatement> TDM::prepare(const QString& sql) {
     return std::make_unique<PreparedStatement>(FDConn, sql);
 }
 
+namespace {
+
+// The records of the period KV, in the order the books list them.
+Statement knigaStatement(int KV) {
+    Statement s;
+    addKnigaSelect(s);
+    if (const QString p = periodLine(KV); !p.isEmpty()) s.add(p);
+    s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
+    return s;
+}
+
+} // namespace
+
 TDM::Rows TDM::getDbKnigaToQuery(int KV) {
     if (!connected()) {
         notConnected();
         return noRows();
     }
-    Statement s;
-    addKnigaSelect(s);
-    if (const QString p = periodLine(KV); !p.isEmpty()) s.add(p);
-    s.add(QStringLiteral("ORDER BY KV ASC, DATE ASC"));
-    return select(s);
+    return select(knigaStatement(KV));
+}
+
+std::unique_ptr<SteppedStatement> TDM::getDbKnigaStepped(int KV) {
+    if (!connected()) {
+        notConnected();
+        return nullptr;
+    }
+    return std::make_unique<SteppedStatement>(FDConn, knigaStatement(KV).sql());
+}
+
+qint64 TDM::countKniga(int KV) {
+    if (!connected()) return 0;
+    // The client and operation joins are on unique names: they never change the number of rows.
+    SteppedStatement st(FDConn, QStringLiteral("SELECT COUNT(*) FROM KNIGA as k left join S_YEAR AS y ON "
+                                               "y.ID=k.YEAR_ID ") +
+                                    kActive + QStringLiteral(" AND k.UCHET = 1 ") + periodLine(KV));
+    return st.step() ? sqlite3_column_int64(st.handle(), 0) : 0;
 }
 
 namespace {
@@ -448,9 +474,14 @@ TDM::Rows TDM::getDbTorgToQuery(int KV) {
 }
 
 Money TDM::getDbAktivItogKVA(int KV) {
+    return getDbAktivItogKVA(std::vector<int>{KV}).front();
+}
+
+std::vector<Money> TDM::getDbAktivItogKVA(const std::vector<int>& KVs) {
+    std::vector<Money> totals(KVs.size());
     if (!connected()) {
         notConnected();
-        return Money();
+        return totals;
     }
     // An asset of an earlier quarter may still be in use in this period, so every asset of the
     // year is weighed by its quarters of use within the period. Its own query: a book reading the
@@ -461,13 +492,13 @@ Money TDM::getDbAktivItogKVA(int KV) {
     s.add(kActive + QStringLiteral(" AND k.UCHET = 1"));
     s.add(QStringLiteral("ORDER BY KV ASC, DATE_PAY ASC"));
     const Rows q = selectForward(s);
-    const QuarterRange period = periodQuarters(KV);
-    Money total;
-    for (; !q->eof(); q->next()) {
-        const int n = quartersOfUse(q->field(0).asInteger(), q->field(1).asInteger(), period);
-        if (n > 0) total += q->field(2).asMoney() * n;
-    }
-    return total;
+    for (; !q->eof(); q->next())
+        for (size_t i = 0; i < KVs.size(); ++i) {
+            const int n =
+                quartersOfUse(q->field(0).asInteger(), q->field(1).asInteger(), periodQuarters(KVs[i]));
+            if (n > 0) totals[i] += q->field(2).asMoney() * n;
+        }
+    return totals;
 }
 
 Dict TDM::getDbToDict(const QString& TBL) {

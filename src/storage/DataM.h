@@ -114,6 +114,13 @@ public:
     // The asset expenses of the period: each asset's quarter share (SUM_KVA) once for every quarter
     // of the period in which it is in use.
     Money getDbAktivItogKVA(int KV);
+    // The same for several periods from one reading of the assets, a total per selector of `KVs`.
+    std::vector<Money> getDbAktivItogKVA(const std::vector<int>& KVs);
+    // The records of the period (as getDbKnigaToQuery) stepped in place, for a book that writes each
+    // row as it reads it. Nothing, after "База данных не доступна", while the database is closed.
+    std::unique_ptr<SteppedStatement> getDbKnigaStepped(int KV);
+    // How many rows getDbKnigaToQuery(KV) gives; 0 while the database is closed.
+    qint64 countKniga(int KV);
     Dict getDbToDict(const QString& TBL);
 
     // The ID of the active book; nothing when there is none or the database is closed.

@@ -116,6 +116,16 @@ TEST(DataModule, PeriodQueries) {
     EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(21)), (QStringList{"50", "100", "200"}));
     EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(22)), (QStringList{"300"}));
     EXPECT_EQ(summs(p.dm->getDbKnigaToQuery(0)), (QStringList{"50", "100", "200", "300"}));
+    // The same rows stepped in place, and their count for a book's progress and sheet: the record
+    // not counted towards the base (UCHET 0) and the other book's are in neither.
+    for (const int kv : {0, 1, 2, 4, 21, 22}) {
+        const auto stepped = p.dm->getDbKnigaStepped(kv);
+        QStringList s;
+        while (stepped->step())
+            s << QString::fromUtf8(stepped->text(stepped->column("SUMM")));
+        EXPECT_EQ(s, summs(p.dm->getDbKnigaToQuery(kv))) << kv;
+        EXPECT_EQ(p.dm->countKniga(kv), s.size()) << kv;
+    }
     EXPECT_EQ(summs(p.dm->getDbKnigaAndTorgToQuery(21)), QStringList());
     const TDM::Rows rows = p.dm->getDbKnigaAndTorgToQuery(1);
     Query& q = *rows;
@@ -181,8 +191,15 @@ TEST(DataModule, AssetExpensesOverTheQuartersOfUse) {
                .arg(book));
     const std::pair<int, qint64> periods[] = {{1, 7},      {2, 40000},  {3, 40300}, {4, 40300},
                                               {21, 40007}, {22, 80600}, {0, 120607}};
-    for (const auto& [kv, amount] : periods)
+    std::vector<int> kvs;
+    std::vector<Money> expected;
+    for (const auto& [kv, amount] : periods) {
         EXPECT_EQ(p.dm->getDbAktivItogKVA(kv), Money::fromUnits(amount * 10000)) << kv;
+        kvs.push_back(kv);
+        expected.push_back(Money::fromUnits(amount * 10000));
+    }
+    // A book asks for all its periods at once, from one reading of the assets.
+    EXPECT_EQ(p.dm->getDbAktivItogKVA(kvs), expected);
 }
 
 TEST(DataModule, DictionariesAndLookups) {

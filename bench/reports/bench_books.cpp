@@ -7,11 +7,11 @@
 // SQLite stepping through the same statements on the same connection, both after an untimed pass (CPU
 // time of the thread: the rest is wall time). The smallest size shows the fixed cost of a book (template,
 // eleven sheets, save); parts of it are measured alone: the full integrity check (the first book on a file
-// state), the check before a book on a state already checked
-// ("known"), and writing the finished file as a book does, beside writing it with an fsync before the
-// rename as books did before. Peak memory is the
-// process's after the first book of the size, before the reference's cells are built. Prints medians and
-// ratios; fails nothing.
+// state), the check before a book on a state already checked ("known"), and writing the finished file as
+// a book does, beside writing it with an fsync before the rename as books did before. Last, the status
+// bar's nearest-deadline text (the whole tax of the book, wall time) against bare SQLite stepping the
+// records it sums. Peak memory is the process's after the first book of the size, before the reference's
+// cells are built. Prints medians and ratios; fails nothing.
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +39,7 @@
 #include "Functions.h"
 #include "ReportFunctions.h"
 #include "Shell.h"
+#include "TaxReport.h"
 
 namespace {
 
@@ -235,6 +236,19 @@ void bareQueries(TDM& dm, const QStringList& sqls) {
     sqlite3_finalize(st);
 }
 
+// The records the tax figures are summed from, stepped by bare SQLite: each amount as the program
+// rounds it, to ten-thousandths.
+void bareFigures(TDM& dm) {
+    volatile qint64 sink = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(dm.FDConn.handle(), "SELECT KV, TYPE, SUMM FROM KNIGA WHERE UCHET = 1 AND YEAR_ID = 1",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sink = sink + sqlite3_column_int(st, 0) + *sqlite3_column_text(st, 1) +
+               qint64(sqlite3_column_double(st, 2) * 10000);
+    sqlite3_finalize(st);
+}
+
 // Writes `bytes` the way a book was saved before: a temporary file beside the target, fsync, rename.
 void saveWithFsync(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
@@ -258,9 +272,10 @@ void saveLikeABook(const QString& path, const QByteArray& bytes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    std::printf("%-8s %10s %12s %7s %10s %9s %10s %8s %7s %9s %9s %9s %10s\n", "records", "book, ms",
-                "libxlsxw, ms", "ratio", "µs/record", "peak, MB", "queries, ms", "bare, ms", "ratio",
-                "check, ms", "known, ms", "save, ms", "fsync, ms");
+    std::printf("%-8s %10s %12s %7s %10s %9s %10s %8s %7s %9s %9s %9s %10s %11s %8s %7s\n", "records",
+                "book, ms", "libxlsxw, ms", "ratio", "µs/record", "peak, MB", "queries, ms", "bare, ms",
+                "ratio", "check, ms", "known, ms", "save, ms", "fsync, ms", "figures, ms", "bare, ms",
+                "ratio");
     // Sizes may be given on the command line (for profiling one of them); "million" is 1 000 000.
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
@@ -286,7 +301,7 @@ int main(int argc, char** argv) {
         const QString book = programDir + QStringLiteral("files/kudir.xlsx");
 
         const int runs = records >= 1000000 ? 1 : records >= 100000 ? 5 : 7;
-        std::vector<double> ours, reference, queries, bare, check, known, save, fsynced;
+        std::vector<double> ours, reference, queries, bare, check, known, save, fsynced, figures, bareFig;
         double peak = 0;
         std::vector<std::vector<Row>> cells;
         for (int i = 0; i < runs; ++i) {
@@ -317,6 +332,12 @@ int main(int argc, char** argv) {
             t.restart();
             checkBeforeWork(dm, programDir + QStringLiteral("db/"), false);
             known.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            nearestDeadlineText(calculateBookTax(dm), QDate(2024, 5, 1));
+            figures.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            bareFigures(dm);
+            bareFig.push_back(double(t.nsecsElapsed()) / 1e6);
             QFile f(book);
             f.open(QIODevice::ReadOnly);
             const QByteArray bytes = f.readAll();
@@ -332,9 +353,12 @@ int main(int argc, char** argv) {
         }
         if (dialogs.shown) return 1;
         const double o = median(ours), r = median(reference), qm = median(queries), b = median(bare);
-        std::printf("%-8d %10.1f %12.1f %7.2f %10.2f %9.0f %10.1f %8.1f %7.2f %9.1f %9.2f %9.1f %10.1f\n",
-                    records, o, r, o / r, o * 1000 / records, peak, qm, b, qm / b, median(check),
-                    median(known), median(save), median(fsynced));
+        std::printf(
+            "%-8d %10.1f %12.1f %7.2f %10.2f %9.0f %10.1f %8.1f %7.2f %9.1f %9.2f %9.1f %10.1f %11.1f "
+            "%8.1f %7.2f\n",
+            records, o, r, o / r, o * 1000 / records, peak, qm, b, qm / b, median(check), median(known),
+            median(save), median(fsynced), median(figures), median(bareFig),
+            median(figures) / median(bareFig));
         std::fflush(stdout);
     }
     return 0;

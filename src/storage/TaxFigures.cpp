@@ -41,16 +41,21 @@ TaxBookFigures TDM::taxBookFigures() {
     q.open();
     f.company = !q.eof() && q.field(0).asString() == QLatin1String("ul");
 
-    q.setSql(QStringLiteral("SELECT KV, TYPE, SUMM FROM KNIGA WHERE UCHET = 1 AND YEAR_ID = ") + book);
-    q.openForward();
-    for (; !q.eof(); q.next()) {
-        const int i = quarterIndex(q.field(0));
-        if (i < 0) continue;
-        const QString type = q.field(1).asString();
-        if (type == QLatin1String("+"))
-            f.income[size_t(i)] += q.field(2).asMoney();
-        else if (type == QLatin1String("-"))
-            f.expenses[size_t(i)] += q.field(2).asMoney();
+    {
+        // Read in place: the status bar sums the whole register on every change of book, each amount
+        // rounded as the book rounds it before it is added.
+        SteppedStatement records(
+            FDConn, QStringLiteral("SELECT KV, TYPE, SUMM FROM KNIGA WHERE UCHET = 1 AND YEAR_ID = ") + book);
+        while (records.step()) {
+            const DbValue kv = records.value(0);
+            const int i = quarterIndex(Field(&kv));
+            if (i < 0) continue;
+            const std::string_view type = records.text(1);
+            if (type == "+")
+                f.income[size_t(i)] += records.money(2);
+            else if (type == "-")
+                f.expenses[size_t(i)] += records.money(2);
+        }
     }
     q.setSql(QStringLiteral("SELECT KV, KVA, SUM_KVA FROM OSNMA WHERE UCHET = 1 AND YEAR_ID = ") + book);
     q.openForward();

@@ -315,3 +315,26 @@ TEST(SteppedStatement, AmountsOfEveryStoredKind) {
     ASSERT_TRUE(huge.step());
     EXPECT_THROW(huge.money(0), MoneyOverflow);
 }
+
+// The tax figures add the amounts as the book prints them, each rounded to ten-thousandths before it
+// is added: three records of 0.00005 are three units, where one rounding of their sum would give two.
+TEST(DataModule, TaxFiguresAddEachRecordRounded) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    const int other = p.addBook(2023, false);
+    p.exec(QStringLiteral("INSERT INTO KNIGA(YEAR_ID, KV, TYPE, DATE, SUMM, UCHET) VALUES"
+                          "(%1, 1, '+', '2024-01-10', 0.00005, 1), (%1, 1, '+', '2024-01-11', 0.00005, 1),"
+                          "(%1, 1, '+', '2024-01-12', 0.00005, 1), (%1, 1, '+', '2024-01-13', 0.1, 1),"
+                          "(%1, 1, '+', '2024-01-14', 0.2, 1), (%1, 1, '+', '2024-01-15', '12,5', 1),"
+                          "(%1, 1, '+', '2024-01-16', 7, 1), (%1, 1, '-', '2024-02-01', 1.00005, 1),"
+                          "(%1, 1, '-', '2024-02-02', 0.33335, 1), (%1, 2, '+', '2024-04-01', -0.00005, 1),"
+                          "(%1, 2, '+', '2024-04-02', 1234567.89015, 1), (%1, 1, '+', '2024-01-17', 5, 0),"
+                          "(%1, 0, '+', '2024-01-18', 100, 1), (%1, 1, '?', '2024-01-19', 11, 1),"
+                          "(%2, 1, '+', '2023-01-20', 9, 1)")
+               .arg(book)
+               .arg(other));
+    const TaxBookFigures f = p.dm->taxBookFigures();
+    EXPECT_EQ(f.income, (std::array<Money, 4>{Money::fromUnits(198003), Money::fromUnits(12345678901),
+                                              Money(), Money()}));
+    EXPECT_EQ(f.expenses, (std::array<Money, 4>{Money::fromUnits(13335), Money(), Money(), Money()}));
+}

@@ -163,7 +163,6 @@ void RecordCard::loadUchet(const Query& q) {
 void RecordCard::Initialize(QObject*, int row, const QString& act) {
     TDM& dm = *dm_;
     idDBrow = row;
-    asLoaded_.clear();
     idYEAR = askActiveYearID(dm, dm.dialogs(), [this] {
         if (chooseBook_) chooseBook_();
     });
@@ -176,9 +175,7 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
     } else {
         try {
             loadRecord(*dm.record(tableName(), idDBrow));
-            Statement loaded;
-            prepareSave(loaded);
-            asLoaded_ = loaded.params();
+            keepLoadedValues();
         } catch (const std::exception& e) {
             // The row is gone or unreadable: there is nothing to show, so the card stays closed.
             dm.dialogs().showMessage(errorText(e));
@@ -192,13 +189,10 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
 }
 
 void RecordCard::btnSaveClick() {
-    const CardSaveResult r = saveCardRecord(*dm_, saveTag(), [this](Statement& q) {
-        prepareSave(q);
-        if (idDBrow > 0) keepUntouchedColumns(q, tableName(), idDBrow, asLoaded_);
-    });
-    if (r == CardSaveResult::Failed) return; // everything typed stays for another try
     // The register shows the saved record as its current row.
-    const int id = r == CardSaveResult::Saved && idDBrow <= 0 ? int(dm_->lastInsertId()) : idDBrow;
+    int id = idDBrow;
+    const CardSaveResult r = saveCardRecord(*dm_, saveTag(), [this, &id] { id = saveValues(idDBrow); });
+    if (r == CardSaveResult::Failed) return; // everything typed stays for another try
     emit saved(id);
     accept();
 }

@@ -3,8 +3,6 @@
 #include <functional>
 
 #include <QDialog>
-#include <QHash>
-#include <QVariant>
 
 #include "AppContext.h"
 #include "Interfaces.h"
@@ -84,7 +82,12 @@ protected:
     virtual void prepareNew() = 0;
     // Fills the fields from the record `q` stands on.
     virtual void loadRecord(const Query& q) = 0;
-    virtual void prepareSave(Statement& q) = 0;
+    // Remembers the values the card shows right after loading a record: a save of it writes only
+    // what differs from them.
+    virtual void keepLoadedValues() = 0;
+    // Writes the card's values as record `id` (0 or less inserts) through the data module's typed
+    // save; returns the ID of the row written. Throws DbError.
+    virtual int saveValues(int id) = 0;
     // Where the typing starts when the card opens.
     virtual QWidget* firstField() const = 0;
     // Runs at every close.
@@ -107,9 +110,6 @@ protected:
 
 private:
     QButtonGroup* kvGroup_ = nullptr;
-    // What the card would write right after loading the row it edits: the save leaves every
-    // column whose value is still this one as stored.
-    QHash<QString, QVariant> asLoaded_;
 };
 
 // Clears every choice of an exclusive group (Qt refuses to uncheck the last one otherwise).

@@ -236,6 +236,10 @@ void TfAktiv::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfAktiv::prepareSave(Statement& q) {
-    prepareAktivSave(q, idDBrow, values());
+void TfAktiv::keepLoadedValues() {
+    loaded_ = values();
+}
+
+int TfAktiv::saveValues(int id) {
+    return dm_->saveAktiv(id, values(), loaded_);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "RecordCard.h"
+#include "RecordStatements.h"
 
 class AmountBox;
 class OptionalDateEdit;
@@ -41,10 +44,12 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/AktivForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void prepareSave(Statement& q) override;
+    void keepLoadedValues() override;
+    int saveValues(int id) override;
     QWidget* firstField() const override;
 
 private:
+    std::optional<AktivValues> loaded_;
     void FormCreate();
     AktivValues values() const;
 };

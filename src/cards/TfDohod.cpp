@@ -224,7 +224,7 @@ void TfDohod::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfDohod::prepareSave(Statement& q) {
+DohodValues TfDohod::values() const {
     DohodValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();
@@ -237,7 +237,15 @@ void TfDohod::prepareSave(Statement& q) {
     v.summ = fSUMM->money();
     v.osnov = fOSNOV->toPlainText();
     v.uchet = rbNBy->isChecked();
-    prepareDohodSave(q, idDBrow, v);
+    return v;
+}
+
+void TfDohod::keepLoadedValues() {
+    loaded_ = values();
+}
+
+int TfDohod::saveValues(int id) {
+    return dm_->saveDohod(id, values(), loaded_);
 }
 
 void TfDohod::FormClose() {

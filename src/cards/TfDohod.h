@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "RecordCard.h"
+#include "RecordStatements.h"
 
 class AmountBox;
 class ClickPanel;
@@ -51,11 +54,14 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/DohodForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void prepareSave(Statement& q) override;
+    void keepLoadedValues() override;
+    int saveValues(int id) override;
     QWidget* firstField() const override;
     void FormClose() override;
 
 private:
+    DohodValues values() const;
+    std::optional<DohodValues> loaded_;
     void FormCreate();
     void setMainEnabled(bool on);
     QButtonGroup* typeGroup_ = nullptr;

@@ -174,7 +174,7 @@ void TfOrg::btnSaveClick() {
         // A wrong number would go onto the title page of the tax book.
         const QString wrong = orgRecordProblem(r);
         if (!wrong.isEmpty()) throw AppError(wrong);
-        writeOrg(*dm_, rowid_, r);
+        dm_->saveOrg(rowid_, r);
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(errorText(e));
         return;

@@ -67,7 +67,7 @@ void TfTorg::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfTorg::prepareSave(Statement& q) {
+TorgValues TfTorg::values() const {
     TorgValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();
@@ -76,5 +76,13 @@ void TfTorg::prepareSave(Statement& q) {
     v.period = fPERIOD->text();
     v.summ = fSUMM->money();
     v.uchet = rbNBy->isChecked();
-    prepareTorgSave(q, idDBrow, v);
+    return v;
+}
+
+void TfTorg::keepLoadedValues() {
+    loaded_ = values();
+}
+
+int TfTorg::saveValues(int id) {
+    return dm_->saveTorg(id, values(), loaded_);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "RecordCard.h"
+#include "RecordStatements.h"
 
 class AmountBox;
 class QDateEdit;
@@ -23,9 +26,12 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/TorgForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void prepareSave(Statement& q) override;
+    void keepLoadedValues() override;
+    int saveValues(int id) override;
     QWidget* firstField() const override;
 
 private:
+    TorgValues values() const;
+    std::optional<TorgValues> loaded_;
     void FormCreate();
 };

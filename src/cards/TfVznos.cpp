@@ -13,6 +13,7 @@
 
 #include "CardWidgets.h"
 #include "ContributionProposal.h"
+#include "DataM.h"
 #include "Functions.h"
 #include "Query.h"
 #include "RecordStatements.h"
@@ -88,7 +89,7 @@ void TfVznos::loadRecord(const Query& q) {
     loadUchet(q);
 }
 
-void TfVznos::prepareSave(Statement& q) {
+VznosValues TfVznos::values() const {
     VznosValues v;
     v.yearId = idYEAR;
     v.kv = chosenQuarter();
@@ -98,5 +99,13 @@ void TfVznos::prepareSave(Statement& q) {
     v.kind = fTYPE->currentData().toString();
     v.amount = fOPS->money();
     v.uchet = rbNBy->isChecked();
-    prepareVznosSave(q, idDBrow, v);
+    return v;
+}
+
+void TfVznos::keepLoadedValues() {
+    loaded_ = values();
+}
+
+int TfVznos::saveValues(int id) {
+    return dm_->saveVznos(id, values(), loaded_);
 }

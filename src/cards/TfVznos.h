@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "RecordCard.h"
+#include "RecordStatements.h"
 
 class AmountBox;
 class QComboBox;
@@ -26,9 +29,12 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/VznosForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void prepareSave(Statement& q) override;
+    void keepLoadedValues() override;
+    int saveValues(int id) override;
     QWidget* firstField() const override;
 
 private:
+    VznosValues values() const;
+    std::optional<VznosValues> loaded_;
     void FormCreate();
 };

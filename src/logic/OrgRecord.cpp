@@ -30,26 +30,3 @@ OrgRead readOrg(TDM& dm) {
     r.record.bank = text("BANK");
     return r;
 }
-
-void writeOrg(TDM& dm, const std::optional<qint64>& rowid, const OrgRecord& r) {
-    Statement q;
-    if (rowid) {
-        q.add(QStringLiteral("UPDATE S_ORG SET"));
-        q.add(QStringLiteral("TYPE=:fTYPE, NAME=:fNAME, INN=:fINN, KPP=:fKPP, OKPO=:fOKPO, ADRES=:fADRES, "
-                             "BANK=:fBANK"));
-        q.add(QStringLiteral("WHERE rowid=") + QString::number(*rowid));
-    } else {
-        q.add(QStringLiteral("insert into S_ORG"));
-        q.add(QStringLiteral("(TYPE, NAME, INN, KPP, OKPO, ADRES, BANK)"));
-        q.add(QStringLiteral("VALUES"));
-        q.add(QStringLiteral("(:fTYPE, :fNAME, :fINN, :fKPP, :fOKPO, :fADRES, :fBANK)"));
-    }
-    q.setParam(QStringLiteral("fTYPE"), r.type);
-    q.setParam(QStringLiteral("fNAME"), r.name);
-    q.setParam(QStringLiteral("fINN"), r.inn);
-    q.setParam(QStringLiteral("fKPP"), r.kpp);
-    q.setParam(QStringLiteral("fOKPO"), r.okpo);
-    q.setParam(QStringLiteral("fADRES"), r.adres);
-    q.setParam(QStringLiteral("fBANK"), r.bank);
-    dm.execute(q);
-}

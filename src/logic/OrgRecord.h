@@ -4,18 +4,9 @@
 
 #include <QString>
 
-class TDM;
+#include "RecordStatements.h"
 
-// The one S_ORG row as the organisation card edits it. `type` is "ip" or "ul".
-struct OrgRecord {
-    QString type;
-    QString name;
-    QString inn;
-    QString kpp;
-    QString okpo;
-    QString adres;
-    QString bank;
-};
+class TDM;
 
 // The row the card read: S_ORG has no key, so the row is remembered by its rowid; none when the
 // table was empty and a save must insert.
@@ -33,6 +24,3 @@ QString orgRecordProblem(const OrgRecord& r);
 
 // Reads the first row; throws DbError.
 OrgRead readOrg(TDM& dm);
-
-// Updates the row that was read, or inserts the first row; every value bound. Throws DbError.
-void writeOrg(TDM& dm, const std::optional<qint64>& rowid, const OrgRecord& r);

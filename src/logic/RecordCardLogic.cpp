@@ -29,35 +29,13 @@ std::optional<bool> storedUchet(const Field& f) {
     return std::nullopt;
 }
 
-void keepUntouchedColumns(Statement& q, const QString& table, int id,
-                          const QHash<QString, QVariant>& asLoaded) {
-    const QHash<QString, QVariant> params = q.params();
-    QStringList names = params.keys();
-    names.sort();
-    QStringList sets;
-    q.clear();
-    for (const QString& name : names) {
-        const auto was = asLoaded.constFind(name);
-        if (was != asLoaded.cend() && *was == params.value(name)) continue;
-        // Parameters are named ":f" + column.
-        sets << name.mid(1) + QStringLiteral("=:") + name;
-        q.setParam(name, params.value(name));
-    }
-    if (sets.isEmpty()) return;
-    q.add(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET"));
-    q.add(sets.join(QStringLiteral(", ")));
-    q.add(QStringLiteral("WHERE ID=") + QString::number(id));
-}
-
-CardSaveResult saveCardRecord(TDM& dm, const QString& tag, const std::function<void(Statement&)>& prepare) {
+CardSaveResult saveCardRecord(TDM& dm, const QString& tag, const std::function<void()>& save) {
     if (!dm.connected()) {
         dm.dialogs().showMessage(QStringLiteral("База данных не доступна"));
         return CardSaveResult::NotConnected;
     }
     try {
-        Statement s;
-        prepare(s);
-        dm.execute(s);
+        save();
     } catch (const std::exception& e) {
         dm.reportDbError(tag, e);
         return CardSaveResult::Failed;

@@ -333,6 +333,56 @@ TDM::Rows TDM::record(const QString& table, int id) {
     return q;
 }
 
+template <class Values>
+int TDM::saveRecord(const QString& table, void (*prepare)(Statement&, int, const Values&), int id,
+                    const Values& v, const std::optional<Values>& asLoaded) {
+    Statement q;
+    prepare(q, id, v);
+    if (id > 0 && asLoaded) {
+        Statement was;
+        prepare(was, id, *asLoaded);
+        keepUntouchedColumns(q, table, id, was.params());
+    }
+    execute(q);
+    return id > 0 ? id : int(lastInsertId());
+}
+
+int TDM::saveDohod(int id, const DohodValues& v, const std::optional<DohodValues>& asLoaded) {
+    return saveRecord(QStringLiteral("KNIGA"), &prepareDohodSave, id, v, asLoaded);
+}
+
+int TDM::saveAktiv(int id, const AktivValues& v, const std::optional<AktivValues>& asLoaded) {
+    return saveRecord(QStringLiteral("OSNMA"), &prepareAktivSave, id, v, asLoaded);
+}
+
+int TDM::saveTorg(int id, const TorgValues& v, const std::optional<TorgValues>& asLoaded) {
+    return saveRecord(QStringLiteral("TORG"), &prepareTorgSave, id, v, asLoaded);
+}
+
+int TDM::saveVznos(int id, const VznosValues& v, const std::optional<VznosValues>& asLoaded) {
+    return saveRecord(QStringLiteral("OPS"), &prepareVznosSave, id, v, asLoaded);
+}
+
+int TDM::saveBook(int id, const BookRecord& b,
+                  const std::function<void(const std::exception&)>& clearingFailed) {
+    const auto tr = transaction();
+    if (b.deflt) {
+        try {
+            execute(Statement(QStringLiteral("UPDATE S_YEAR SET DEFLT=null")));
+        } catch (const std::exception& e) {
+            if (clearingFailed) clearingFailed(e);
+        }
+    }
+    execute(bookSaveStatement(id, b));
+    const int saved = id > 0 ? id : int(lastInsertId());
+    tr->commit();
+    return saved;
+}
+
+void TDM::saveOrg(const std::optional<qint64>& rowid, const OrgRecord& r) {
+    execute(orgSaveStatement(rowid, r));
+}
+
 void TDM::deleteById(const QString& table, int id) {
     execute(Statement(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID=") +
                       QString::number(id)));

@@ -13,6 +13,7 @@
 #include "Database.h"
 #include "Money.h"
 #include "Query.h"
+#include "RecordStatements.h"
 #include "Statement.h"
 #include "SteppedStatement.h"
 #include "TaxFigures.h"
@@ -149,6 +150,21 @@ public:
     Rows record(const QString& table, int id);
     // Deletes the row `id` of `table`; throws DbError.
     void deleteById(const QString& table, int id);
+    // The saves of the cards. Each inserts the record when `id` is 0 or less and returns the ID the
+    // row got; otherwise it updates row `id` and returns `id`. With `asLoaded`, the values the card
+    // showed right after loading the row, an update writes only the columns whose value differs
+    // from those, and nothing when none does. Throw DbError.
+    int saveDohod(int id, const DohodValues& v, const std::optional<DohodValues>& asLoaded = std::nullopt);
+    int saveAktiv(int id, const AktivValues& v, const std::optional<AktivValues>& asLoaded = std::nullopt);
+    int saveTorg(int id, const TorgValues& v, const std::optional<TorgValues>& asLoaded = std::nullopt);
+    int saveVznos(int id, const VznosValues& v, const std::optional<VznosValues>& asLoaded = std::nullopt);
+    // Writes a book in one transaction. When it is to be the active book, first every book loses
+    // the mark; a failure of that step goes to `clearingFailed` and the save goes on. A refused
+    // write leaves the marks as they were. Returns the book's ID; throws DbError.
+    int saveBook(int id, const BookRecord& b,
+                 const std::function<void(const std::exception&)>& clearingFailed);
+    // Updates the S_ORG row `rowid`, or inserts the first row when there is none; throws DbError.
+    void saveOrg(const std::optional<qint64>& rowid, const OrgRecord& r);
     // The ID the last insert gave its row; 0 when none.
     qint64 lastInsertId() const { return FDConn.lastInsertId(); }
     // Begins a transaction: the writes until commit() form one; leaving without it rolls them back.
@@ -179,6 +195,9 @@ public:
 
 private:
     void notConnected();
+    template <class Values>
+    int saveRecord(const QString& table, void (*prepare)(Statement&, int, const Values&), int id,
+                   const Values& v, const std::optional<Values>& asLoaded);
     Dialogs& dialogs_;
     bool funcRegistered_ = false;
     Query rowsQuery_{FDConn};

@@ -157,7 +157,7 @@ TEST(CrashSafety, KilledCardSavesLeaveWholeRows) {
                     v.docNum = QString::number(i);
                     v.summ = Money::fromUnits(12345600);
                     v.osnov = QString(200, QChar(u'Ж'));
-                    saveCardRecord(dm, "Save/DohodForm", [&](Statement& q) { prepareDohodSave(q, 0, v); });
+                    saveCardRecord(dm, "Save/DohodForm", [&] { dm.saveDohod(0, v); });
                 }
             },
             delay);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "DataM.h"
 #include "DbError.h"
 #include "Lookups.h"
 #include "TestSupport.h"
@@ -337,4 +338,38 @@ TEST(DataModule, TaxFiguresAddEachRecordRounded) {
     EXPECT_EQ(f.income, (std::array<Money, 4>{Money::fromUnits(198003), Money::fromUnits(12345678901),
                                               Money(), Money()}));
     EXPECT_EQ(f.expenses, (std::array<Money, 4>{Money::fromUnits(13335), Money(), Money(), Money()}));
+}
+
+TEST(CardSaves, AnUpdateWritesOnlyTheColumnsChangedSinceLoading) {
+    TestProgram p;
+    const int book = p.addBook(2024, true);
+    DohodValues loaded;
+    loaded.yearId = book;
+    loaded.kv = 1;
+    loaded.income = true;
+    loaded.client = QStringLiteral("Клиент");
+    loaded.date = QDate(2024, 1, 10);
+    loaded.summ = Money::fromUnits(1000000);
+    loaded.osnov = QStringLiteral("основание");
+    const int id = p.dm->saveDohod(0, loaded);
+    EXPECT_EQ(QString::number(id), p.scalar(QStringLiteral("SELECT max(ID) FROM KNIGA")));
+    const QString row =
+        QStringLiteral("SELECT quote(CLIENT)||'|'||OSNOV||'|'||printf('%.2f', SUMM)||'|'||TYPE "
+                       "FROM KNIGA WHERE ID=") +
+        QString::number(id);
+    EXPECT_EQ(p.scalar(row), QStringLiteral("'Клиент'|основание|100.00|+"));
+
+    // The row changes underneath the card, which then changes only the amount.
+    p.exec(QStringLiteral("UPDATE KNIGA SET OSNOV='другое', CLIENT=NULL"));
+    DohodValues edited = loaded;
+    edited.summ = Money::fromUnits(2500000);
+    EXPECT_EQ(p.dm->saveDohod(id, edited, loaded), id);
+    EXPECT_EQ(p.scalar(row), QStringLiteral("NULL|другое|250.00|+"));
+    // Nothing changed since loading writes nothing.
+    EXPECT_EQ(p.dm->saveDohod(id, edited, edited), id);
+    EXPECT_EQ(p.scalar(row), QStringLiteral("NULL|другое|250.00|+"));
+    // Without the loaded values every column is written.
+    p.dm->saveDohod(id, edited);
+    EXPECT_EQ(p.scalar(row), QStringLiteral("'Клиент'|основание|250.00|+"));
+    EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM KNIGA")), QStringLiteral("1"));
 }

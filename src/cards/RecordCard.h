@@ -37,15 +37,6 @@ public:
     // ID of the active book, read at every entry.
     int idYEAR = 0;
 
-    QRadioButton* rbKV1 = nullptr;
-    QRadioButton* rbKV2 = nullptr;
-    QRadioButton* rbKV3 = nullptr;
-    QRadioButton* rbKV4 = nullptr;
-    QRadioButton* rbNBy = nullptr;
-    QRadioButton* rbNBn = nullptr;
-    QPushButton* btnSave = nullptr;
-
-    QRadioButton* quarterButton(int q) const;
     // 1–4, 0 when no quarter is chosen.
     int chosenQuarter() const;
     void chooseQuarter(int q);
@@ -61,6 +52,11 @@ signals:
 
 protected:
     RecordCard(AppContext& ctx, QWidget* parent, const QString& caption);
+
+    // The tax-base choice, which the cards read and fill, and "Сохранить".
+    QRadioButton* rbNBy = nullptr;
+    QRadioButton* rbNBn = nullptr;
+    QPushButton* btnSave = nullptr;
 
     // The panel "Период" with the four quarter choices.
     QGroupBox* makeQuarterPanel();
@@ -109,6 +105,11 @@ protected:
     std::function<void()> chooseBook_;
 
 private:
+    QRadioButton* quarterButton(int q) const;
+    QRadioButton* rbKV1 = nullptr;
+    QRadioButton* rbKV2 = nullptr;
+    QRadioButton* rbKV3 = nullptr;
+    QRadioButton* rbKV4 = nullptr;
     QButtonGroup* kvGroup_ = nullptr;
 };
 

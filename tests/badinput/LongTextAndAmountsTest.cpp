@@ -50,7 +50,7 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
     whenModal(dohod, [&] {
         pasteInto(dohod->fOSNOV, basis);
         EXPECT_EQ(dohod->fOSNOV->toPlainText(), basis);
-        click(dohod->btnSave);
+        click(child<QPushButton>(dohod, "btnSave"));
     });
     dohod->Initialize(nullptr, seed, QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT length(OSNOV) FROM KNIGA WHERE ID=%1").arg(seed)), "10000");
@@ -107,7 +107,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         whenModal(dohod, [&] {
             typeInto(dohod->fSUMM, c.typed);
             EXPECT_EQ(dohod->fSUMM->exactValue(), m.toDouble()) << dohod->fSUMM->text().toStdString();
-            click(dohod->btnSave);
+            click(child<QPushButton>(dohod, "btnSave"));
         });
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT SUMM FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), stored);
@@ -117,7 +117,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
             aktiv->fDATE_PAY->setDate(QDate(2024, 2, 1));
             typeInto(aktiv->fSTOIM, c.typed);
             typeInto(aktiv->fSUM_KVA, c.typed);
-            click(aktiv->btnSave);
+            click(child<QPushButton>(aktiv, "btnSave"));
         });
         aktiv->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT STOIM || '|' || SUM_KVA FROM OSNMA WHERE ID=(SELECT max(ID) FROM OSNMA)"),
@@ -127,7 +127,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         whenModal(torg, [&] {
             torg->fDATE->setDate(QDate(2024, 3, 1));
             typeInto(torg->fSUMM, c.typed);
-            click(torg->btnSave);
+            click(child<QPushButton>(torg, "btnSave"));
         });
         torg->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT SUMM FROM TORG WHERE ID=(SELECT max(ID) FROM TORG)"), stored);

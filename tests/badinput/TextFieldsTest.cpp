@@ -49,7 +49,7 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
             dohod->fDATE->setDate(QDate(2024, 2, 1));
             typeInto(dohod->fDOC_NUM, t);
             typeInto(dohod->fOSNOV, t);
-            click(dohod->btnSave);
+            click(child<QPushButton>(dohod, "btnSave"));
         });
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT DOC_NUM FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), t);
@@ -61,7 +61,7 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         whenModal(aktiv, [&] {
             typeInto(aktiv->fName, t);
             aktiv->fDATE_PAY->setDate(QDate(2024, 3, 1));
-            click(aktiv->btnSave);
+            click(child<QPushButton>(aktiv, "btnSave"));
         });
         aktiv->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT NAME FROM OSNMA WHERE ID=(SELECT max(ID) FROM OSNMA)"), t);
@@ -71,7 +71,7 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
             typeInto(torg->fDOC_NUM, t);
             torg->fDATE->setDate(QDate(2024, 4, 1));
             typeInto(torg->fPERIOD, t);
-            click(torg->btnSave);
+            click(child<QPushButton>(torg, "btnSave"));
         });
         torg->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT DOC_NUM || '|' || PERIOD FROM TORG WHERE ID=(SELECT max(ID) FROM TORG)"),

@@ -26,11 +26,11 @@ TEST_F(AktivCardTest, ANewAssetIsCalculatedAndStoredUnrounded) {
         EXPECT_EQ(c->fSROK->value(), 1);
         EXPECT_EQ(c->fKVA->currentIndex(), -1);
         EXPECT_TRUE(c->fDATE_REG->isEmpty() && c->fDATE_USE->isEmpty() && c->fDATE_REA->isEmpty());
-        EXPECT_TRUE(c->rbNBy->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
 
         c->fName->setPlainText(QStringLiteral("Станок токарный"));
         c->fDATE_PAY->setDate(QDate(2024, 8, 20));
-        EXPECT_TRUE(c->rbKV3->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbKV3")->isChecked());
         typeInto(c->fSTOIM, QStringLiteral("120000"));
         typeInto(c->fOSTAT, QStringLiteral("100000"));
         typeInto(c->fSUM_POSL, QStringLiteral("7"));
@@ -48,7 +48,7 @@ TEST_F(AktivCardTest, ANewAssetIsCalculatedAndStoredUnrounded) {
         EXPECT_EQ(c->fSUM_POSL->value(), 7.0);
         // A derived box typed over after the calculation stores what it then holds.
         typeInto(c->fSUM_PER, QStringLiteral("119999,99"));
-        click(c->btnSave);
+        click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
 
@@ -82,13 +82,13 @@ TEST_F(AktivCardTest, EditShowsEmptyDatesAndNoAndWritesThemBackUnchanged) {
         EXPECT_FALSE(c->fDATE_USE->isEmpty());
         EXPECT_EQ(c->fDATE_USE->date(), QDate(2024, 2, 1));
         EXPECT_TRUE(c->fDATE_REA->isEmpty());
-        EXPECT_TRUE(c->rbNBn->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbNBn")->isChecked());
         EXPECT_EQ(c->fKVA->currentIndex(), 1);
         // Quarter 4 against a payment in May: allowed, and shown red.
-        EXPECT_TRUE(c->rbKV4->isChecked());
-        EXPECT_EQ(captionColour(c->rbKV4).rgba(), 0xFFFF0000u);
-        EXPECT_EQ(captionColour(c->rbKV2), QColor(Qt::black));
-        click(c->btnSave);
+        EXPECT_TRUE(child<QRadioButton>(c, "rbKV4")->isChecked());
+        EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV4")).rgba(), 0xFFFF0000u);
+        EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV2")), QColor(Qt::black));
+        click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, id, QString());
 
@@ -112,7 +112,7 @@ TEST_F(AktivCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
         c->fName->setPlainText(QStringLiteral("Ноутбук"));
         typeInto(c->fSTOIM, QStringLiteral("50000"));
         dialogs.reset();
-        click(c->btnSave);
+        click(child<QPushButton>(c, "btnSave"));
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/AktivForm]\r\n"))
             << dialogs.messages[0].toStdString();

@@ -92,9 +92,9 @@ TEST_F(DohodCardTest, NewIncomeGoesThroughBothPickersToTheRegister) {
     whenModal(card(), [this] {
         TfDohod* c = card();
         EXPECT_FALSE(c->MainLayout->isEnabled());
-        EXPECT_FALSE(c->btnSave->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(c, "btnSave")->isEnabled());
         EXPECT_FALSE(c->rbD->isChecked() || c->rbR->isChecked());
-        EXPECT_TRUE(c->rbNBy->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
 
         pickInList(TSpravType::stClient, QStringLiteral("Ромашка"));
         pickInList(TSpravType::stOper, QStringLiteral("Оплата"));
@@ -105,7 +105,7 @@ TEST_F(DohodCardTest, NewIncomeGoesThroughBothPickersToTheRegister) {
         EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Ромашка"));
         EXPECT_EQ(c->fOPER->text(), QStringLiteral("Оплата"));
         EXPECT_TRUE(c->MainLayout->isEnabled());
-        EXPECT_TRUE(c->btnSave->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(c, "btnSave")->isEnabled());
 
         // Later changes of the type open no picker.
         click(c->rbR);
@@ -125,7 +125,7 @@ TEST_F(DohodCardTest, NewIncomeGoesThroughBothPickersToTheRegister) {
         click(c->btGetOsn);
         EXPECT_EQ(c->fOSNOV->toPlainText(), QStringLiteral("Договор 15 от 01.05.2024"));
         EXPECT_EQ(c->fOSNOV->textCursor().position(), c->fOSNOV->toPlainText().size());
-        click(c->btnSave);
+        click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
 
@@ -147,13 +147,13 @@ TEST_F(DohodCardTest, CopyInsertsIntoTheActiveBookAndEditUpdatesInPlace) {
         // A copy shows the source at once: no pickers, everything enabled.
         EXPECT_TRUE(c->MainLayout->isEnabled());
         EXPECT_TRUE(c->rbR->isChecked());
-        EXPECT_TRUE(c->rbNBn->isChecked());
-        EXPECT_TRUE(c->rbKV3->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbNBn")->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbKV3")->isChecked());
         EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Ромашка"));
         EXPECT_EQ(c->fDATE->date(), QDate(2023, 8, 1));
         EXPECT_DOUBLE_EQ(c->fSUMM->value(), 200.5);
         typeInto(c->fDOC_NUM, QStringLiteral("8"));
-        click(c->btnSave);
+        click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, src, QStringLiteral("Copy"));
 
@@ -169,7 +169,7 @@ TEST_F(DohodCardTest, CopyInsertsIntoTheActiveBookAndEditUpdatesInPlace) {
     whenModal(card(), [this] {
         typeInto(card()->fSUMM, QStringLiteral("99,99"));
         click(card()->rbD);
-        click(card()->btnSave);
+        click(child<QPushButton>(card(), "btnSave"));
     });
     card()->Initialize(nullptr, src, QString());
 
@@ -208,7 +208,7 @@ TEST_F(DohodCardTest, SavingAnOpenedRecordWritesOnlyWhatTheUserChanged) {
         const int id = scalar(QStringLiteral("SELECT max(ID) FROM %1").arg(c.table)).toInt();
         const QString row = QStringLiteral("SELECT * FROM %1 WHERE ID=%2").arg(c.table).arg(id);
         const QString before = rowText(row);
-        whenModal(c.card, [this, &c] { click(c.card->btnSave); });
+        whenModal(c.card, [this, &c] { click(child<QPushButton>(c.card, "btnSave")); });
         c.card->Initialize(nullptr, id, QString());
         EXPECT_EQ(rowText(row), before);
         EXPECT_EQ(dialogs.messages, QStringList());
@@ -218,7 +218,7 @@ TEST_F(DohodCardTest, SavingAnOpenedRecordWritesOnlyWhatTheUserChanged) {
     const int id = scalar("SELECT min(ID) FROM KNIGA").toInt();
     whenModal(card(), [this] {
         typeInto(card()->fSUMM, QStringLiteral("20,25"));
-        click(card()->btnSave);
+        click(child<QPushButton>(card(), "btnSave"));
     });
     card()->Initialize(nullptr, id, QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT KV || TYPE || quote(DOC_NUM) || quote(CLIENT) || '|' || SUMM "
@@ -229,7 +229,7 @@ TEST_F(DohodCardTest, SavingAnOpenedRecordWritesOnlyWhatTheUserChanged) {
     // Choosing a type is a change even where the stored one is unknown.
     whenModal(card(), [this] {
         click(card()->rbR);
-        click(card()->btnSave);
+        click(child<QPushButton>(card(), "btnSave"));
     });
     card()->Initialize(nullptr, id, QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT TYPE FROM KNIGA WHERE ID=%1").arg(id)), QStringLiteral("-"));
@@ -249,13 +249,14 @@ TEST_F(DohodCardTest, TheDateProposesTheQuarterAndADisagreeingChoiceIsRedAndStor
             c->fDATE->setDate(k.date);
             EXPECT_EQ(c->chosenQuarter(), k.quarter) << k.date.toString(Qt::ISODate).toStdString();
             for (int q = 1; q <= 4; ++q)
-                EXPECT_EQ(captionColour(c->quarterButton(q)), QColor(Qt::black));
+                EXPECT_EQ(captionColour(child<QRadioButton>(c, QStringLiteral("rbKV%1").arg(q))),
+                          QColor(Qt::black));
         }
         c->fDATE->setDate(QDate(2024, 4, 1));
-        click(c->rbKV3);
-        EXPECT_EQ(captionColour(c->rbKV3).rgba(), 0xFFFF0000u);
-        EXPECT_EQ(captionColour(c->rbKV2), QColor(Qt::black));
-        click(c->btnSave);
+        click(child<QRadioButton>(c, "rbKV3"));
+        EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV3")).rgba(), 0xFFFF0000u);
+        EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV2")), QColor(Qt::black));
+        click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, id, QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT KV || ' ' || DATE FROM KNIGA WHERE ID=%1").arg(id)),
@@ -274,7 +275,7 @@ TEST_F(DohodCardTest, EscOnANewRecordWritesNothingAndTheNextNewKeepsTheDate) {
         EXPECT_TRUE(c->fDOC_NUM->text().isEmpty());
         EXPECT_TRUE(c->fOSNOV->toPlainText().isEmpty());
         EXPECT_EQ(c->fSUMM->value(), 0.0);
-        EXPECT_TRUE(c->rbNBy->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
         EXPECT_FALSE(c->MainLayout->isEnabled());
         c->fDATE->setDate(QDate(2023, 11, 20));
         // Enter saves nothing either.
@@ -337,13 +338,13 @@ TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
         typeInto(c->fSUMM, QStringLiteral("300"));
         typeInto(c->fDOC_NUM, QStringLiteral("44"));
         dialogs.reset();
-        click(c->btnSave);
+        click(child<QPushButton>(c, "btnSave"));
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/DohodForm]\r\n"))
             << dialogs.messages[0].toStdString();
         EXPECT_TRUE(dialogs.messages[0].contains("FOREIGN KEY")) << dialogs.messages[0].toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), c);
-        EXPECT_TRUE(c->btnSave->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(c, "btnSave")->isEnabled());
         EXPECT_TRUE(c->rbR->isChecked());
         EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Лютик"));
         EXPECT_EQ(c->fDOC_NUM->text(), QStringLiteral("44"));
@@ -365,7 +366,7 @@ TEST_F(DohodCardTest, WithoutAConnectionTheCardOpensAndASaveWritesNothing) {
             whenModal(sprav(), [this] { sprav()->close(); });
         click(card()->rbD);
         dialogs.reset();
-        click(card()->btnSave);
+        click(child<QPushButton>(card(), "btnSave"));
         EXPECT_EQ(dialogs.messages.value(0), QStringLiteral("База данных не доступна"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));

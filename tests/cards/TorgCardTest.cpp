@@ -37,8 +37,8 @@ TEST_F(TorgCardTest, TwoNewPaymentsInARowKeepTheDateAndThePeriod) {
         typeInto(c->fDOC_NUM, QStringLiteral("12"));
         typeInto(c->fPERIOD, QStringLiteral(" 1 кв. 2024"));
         typeInto(c->fSUMM, QStringLiteral("1500,25"));
-        click(c->rbNBn);
-        click(c->btnSave);
+        click(child<QRadioButton>(c, "rbNBn"));
+        click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
     whenModal(card(), [this] {
@@ -47,11 +47,11 @@ TEST_F(TorgCardTest, TwoNewPaymentsInARowKeepTheDateAndThePeriod) {
         EXPECT_EQ(c->fPERIOD->text(), QStringLiteral(" 1 кв. 2024"));
         EXPECT_TRUE(c->fDOC_NUM->text().isEmpty());
         EXPECT_EQ(c->fSUMM->value(), 0.0);
-        EXPECT_TRUE(c->rbNBy->isChecked());
-        EXPECT_TRUE(c->rbKV1->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbKV1")->isChecked());
         typeInto(c->fDOC_NUM, QStringLiteral("13"));
         typeInto(c->fSUMM, QStringLiteral("200"));
-        click(c->btnSave);
+        click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
 
@@ -67,8 +67,8 @@ TEST_F(TorgCardTest, CopyGoesIntoTheActiveBookAndAnUnchangedEditWritesTheSameVal
 
     whenModal(card(), [this] {
         EXPECT_EQ(card()->fSUMM->text(), QStringLiteral("100,13"));
-        EXPECT_TRUE(card()->rbNBn->isChecked());
-        click(card()->btnSave);
+        EXPECT_TRUE(child<QRadioButton>(card(), "rbNBn")->isChecked());
+        click(child<QPushButton>(card(), "btnSave"));
     });
     card()->Initialize(nullptr, src, QStringLiteral("Copy"));
     ASSERT_EQ(count("TORG"), 2);
@@ -79,7 +79,7 @@ TEST_F(TorgCardTest, CopyGoesIntoTheActiveBookAndAnUnchangedEditWritesTheSameVal
     // Editing the copy without a change writes its values back as they were.
     const int copy = scalar("SELECT max(ID) FROM TORG").toInt();
     const QString copied = row(QStringLiteral("ID=%1").arg(copy));
-    whenModal(card(), [this] { click(card()->btnSave); });
+    whenModal(card(), [this] { click(child<QPushButton>(card(), "btnSave")); });
     card()->Initialize(nullptr, copy, QString());
     EXPECT_EQ(count("TORG"), 2);
     EXPECT_EQ(row(QStringLiteral("ID=%1").arg(copy)), copied);
@@ -90,16 +90,16 @@ TEST_F(TorgCardTest, EveryQuarterThatDisagreesWithTheDateIsRed) {
         TfTorg* c = card();
         c->fDATE->setDate(QDate(2024, 2, 15));
         for (int chosen = 1; chosen <= 4; ++chosen) {
-            click(c->quarterButton(chosen));
+            click(child<QRadioButton>(c, QStringLiteral("rbKV%1").arg(chosen)));
             for (int q = 1; q <= 4; ++q)
-                EXPECT_EQ(captionColour(c->quarterButton(q)).rgba(),
+                EXPECT_EQ(captionColour(child<QRadioButton>(c, QStringLiteral("rbKV%1").arg(q))).rgba(),
                           q == chosen && chosen != 1 ? 0xFFFF0000u : 0xFF000000u)
                     << "chosen " << chosen << ", caption " << q;
         }
         // A new date proposes its own quarter again, and the red goes.
         c->fDATE->setDate(QDate(2024, 11, 1));
         EXPECT_EQ(c->chosenQuarter(), 4);
-        EXPECT_EQ(captionColour(c->rbKV4), QColor(Qt::black));
+        EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV4")), QColor(Qt::black));
         // Esc from inside a field closes the card as well.
         c->fPERIOD->setFocus();
         pressEsc(c->fPERIOD);
@@ -115,7 +115,7 @@ TEST_F(TorgCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
         TfTorg* c = card();
         typeInto(c->fPERIOD, QStringLiteral("3 кв."));
         dialogs.reset();
-        click(c->btnSave);
+        click(child<QPushButton>(c, "btnSave"));
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/TorgForm]\r\n"))
             << dialogs.messages[0].toStdString();
@@ -143,19 +143,19 @@ TEST_F(TorgCardTest, ClickIntoTheDateAndTabIntoTheQuarterLandWhereTheUserExpects
         QTRY_COMPARE(line->selectedText(), QStringLiteral("02"));
         QTest::keyClicks(line, "08");
         EXPECT_EQ(c->fDATE->date(), QDate(2024, 8, 15));
-        EXPECT_TRUE(c->rbKV3->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbKV3")->isChecked());
 
         // Tab from the control before the quarter choice lands on the chosen quarter, the next Tab
         // leaves the choice.
-        QWidget* before = c->rbKV1->previousInFocusChain();
+        QWidget* before = child<QRadioButton>(c, "rbKV1")->previousInFocusChain();
         while (before && (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisibleTo(c) ||
                           !before->isEnabled() || qobject_cast<QRadioButton*>(before)))
             before = before->previousInFocusChain();
         ASSERT_NE(before, nullptr);
         before->setFocus();
         QTest::keyClick(before, Qt::Key_Tab);
-        EXPECT_EQ(c->focusWidget(), c->rbKV3);
-        QTest::keyClick(c->rbKV3, Qt::Key_Tab);
+        EXPECT_EQ(c->focusWidget(), child<QRadioButton>(c, "rbKV3"));
+        QTest::keyClick(child<QRadioButton>(c, "rbKV3"), Qt::Key_Tab);
         EXPECT_FALSE(qobject_cast<QRadioButton*>(c->focusWidget()))
             << c->focusWidget()->objectName().toStdString();
         pressEsc(c);

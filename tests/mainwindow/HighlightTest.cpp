@@ -81,7 +81,7 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
         dohod, [&] { registerView("Dohod")->editRecord(main); },
         [&] {
             dohod->fDATE->setDate(QDate(2024, 6, 30));
-            click(dohod->btnSave);
+            click(child<QPushButton>(dohod, "btnSave"));
         });
     EXPECT_EQ(currentId(d), QString::number(k1));
     EXPECT_EQ(d->gridModel->findRow(0, QString::number(k1)), d->gridModel->rowCount() - 1);
@@ -96,7 +96,7 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
         [&] {
             torg->fDATE->setDate(QDate(2024, 2, 1));
             torg->fDOC_NUM->setText(QStringLiteral("77"));
-            click(torg->btnSave);
+            click(child<QPushButton>(torg, "btnSave"));
         });
     EXPECT_EQ(currentId(t), scalar("SELECT max(ID) FROM TORG"));
     EXPECT_TRUE(t->gridModel->cell(2, part<QTableView>(t, "gr")->currentIndex().row()).endsWith("77"));
@@ -125,7 +125,8 @@ TEST_F(HighlightTest, EachCardShowsItsOwnRegisterAfterASave) {
         SCOPED_TRACE(c.name);
         command("acNalog");
         withModal(
-            c.card, [&] { c.card->Initialize(main, c.id, QString()); }, [&] { click(c.card->btnSave); });
+            c.card, [&] { c.card->Initialize(main, c.id, QString()); },
+            [&] { click(child<QPushButton>(c.card, "btnSave")); });
         EXPECT_TRUE(main->registerShown(c.name));
         EXPECT_EQ(currentId(registerView(c.name)), QString::number(c.id));
     }

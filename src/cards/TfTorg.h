@@ -15,11 +15,6 @@ class TfTorg : public RecordCard {
 public:
     TfTorg(AppContext& ctx, QWidget* parent = nullptr);
 
-    QLineEdit* fDOC_NUM = nullptr;
-    QDateEdit* fDATE = nullptr;
-    QLineEdit* fPERIOD = nullptr; // [3]
-    AmountBox* fSUMM = nullptr;   // [4]
-
 protected:
     QDate quarterDate() const override;
     QString tableName() const override { return QStringLiteral("TORG"); }
@@ -31,6 +26,10 @@ protected:
     QWidget* firstField() const override;
 
 private:
+    QLineEdit* fDOC_NUM = nullptr;
+    QDateEdit* fDATE = nullptr;
+    QLineEdit* fPERIOD = nullptr; // [3]
+    AmountBox* fSUMM = nullptr;   // [4]
     TorgValues values() const;
     std::optional<TorgValues> loaded_;
     void FormCreate();

@@ -125,8 +125,8 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         EXPECT_EQ(recordColumn(*registerView("Aktiv")->gridModel, 6).last(), held);
 
         whenModal(torg, [&] {
-            torg->fDATE->setDate(QDate(2024, 3, 1));
-            typeInto(torg->fSUMM, c.typed);
+            child<QDateEdit>(torg, "fDATE")->setDate(QDate(2024, 3, 1));
+            typeInto(child<AmountBox>(torg, "fSUMM"), c.typed);
             click(child<QPushButton>(torg, "btnSave"));
         });
         torg->Initialize(nullptr, 0, QStringLiteral("Copy"));

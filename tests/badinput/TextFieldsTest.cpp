@@ -68,9 +68,9 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         EXPECT_EQ(lastValue(recordColumn(*registerView("Aktiv")->gridModel, 2)), t);
 
         whenModal(torg, [&] {
-            typeInto(torg->fDOC_NUM, t);
-            torg->fDATE->setDate(QDate(2024, 4, 1));
-            typeInto(torg->fPERIOD, t);
+            typeInto(child<QLineEdit>(torg, "fDOC_NUM"), t);
+            child<QDateEdit>(torg, "fDATE")->setDate(QDate(2024, 4, 1));
+            typeInto(child<QLineEdit>(torg, "fPERIOD"), t);
             click(child<QPushButton>(torg, "btnSave"));
         });
         torg->Initialize(nullptr, 0, QStringLiteral("Copy"));

@@ -33,24 +33,24 @@ protected:
 TEST_F(TorgCardTest, TwoNewPaymentsInARowKeepTheDateAndThePeriod) {
     whenModal(card(), [this] {
         TfTorg* c = card();
-        c->fDATE->setDate(QDate(2024, 2, 15));
-        typeInto(c->fDOC_NUM, QStringLiteral("12"));
-        typeInto(c->fPERIOD, QStringLiteral(" 1 кв. 2024"));
-        typeInto(c->fSUMM, QStringLiteral("1500,25"));
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2024, 2, 15));
+        typeInto(child<QLineEdit>(c, "fDOC_NUM"), QStringLiteral("12"));
+        typeInto(child<QLineEdit>(c, "fPERIOD"), QStringLiteral(" 1 кв. 2024"));
+        typeInto(child<AmountBox>(c, "fSUMM"), QStringLiteral("1500,25"));
         click(child<QRadioButton>(c, "rbNBn"));
         click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
     whenModal(card(), [this] {
         TfTorg* c = card();
-        EXPECT_EQ(c->fDATE->date(), QDate(2024, 2, 15));
-        EXPECT_EQ(c->fPERIOD->text(), QStringLiteral(" 1 кв. 2024"));
-        EXPECT_TRUE(c->fDOC_NUM->text().isEmpty());
-        EXPECT_EQ(c->fSUMM->value(), 0.0);
+        EXPECT_EQ(child<QDateEdit>(c, "fDATE")->date(), QDate(2024, 2, 15));
+        EXPECT_EQ(child<QLineEdit>(c, "fPERIOD")->text(), QStringLiteral(" 1 кв. 2024"));
+        EXPECT_TRUE(child<QLineEdit>(c, "fDOC_NUM")->text().isEmpty());
+        EXPECT_EQ(child<AmountBox>(c, "fSUMM")->value(), 0.0);
         EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
         EXPECT_TRUE(child<QRadioButton>(c, "rbKV1")->isChecked());
-        typeInto(c->fDOC_NUM, QStringLiteral("13"));
-        typeInto(c->fSUMM, QStringLiteral("200"));
+        typeInto(child<QLineEdit>(c, "fDOC_NUM"), QStringLiteral("13"));
+        typeInto(child<AmountBox>(c, "fSUMM"), QStringLiteral("200"));
         click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
@@ -66,7 +66,7 @@ TEST_F(TorgCardTest, CopyGoesIntoTheActiveBookAndAnUnchangedEditWritesTheSameVal
     const QString source = row(QStringLiteral("ID=%1").arg(src));
 
     whenModal(card(), [this] {
-        EXPECT_EQ(card()->fSUMM->text(), QStringLiteral("100,13"));
+        EXPECT_EQ(child<AmountBox>(card(), "fSUMM")->text(), QStringLiteral("100,13"));
         EXPECT_TRUE(child<QRadioButton>(card(), "rbNBn")->isChecked());
         click(child<QPushButton>(card(), "btnSave"));
     });
@@ -88,7 +88,7 @@ TEST_F(TorgCardTest, CopyGoesIntoTheActiveBookAndAnUnchangedEditWritesTheSameVal
 TEST_F(TorgCardTest, EveryQuarterThatDisagreesWithTheDateIsRed) {
     whenModal(card(), [this] {
         TfTorg* c = card();
-        c->fDATE->setDate(QDate(2024, 2, 15));
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2024, 2, 15));
         for (int chosen = 1; chosen <= 4; ++chosen) {
             click(child<QRadioButton>(c, QStringLiteral("rbKV%1").arg(chosen)));
             for (int q = 1; q <= 4; ++q)
@@ -97,12 +97,12 @@ TEST_F(TorgCardTest, EveryQuarterThatDisagreesWithTheDateIsRed) {
                     << "chosen " << chosen << ", caption " << q;
         }
         // A new date proposes its own quarter again, and the red goes.
-        c->fDATE->setDate(QDate(2024, 11, 1));
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2024, 11, 1));
         EXPECT_EQ(c->chosenQuarter(), 4);
         EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV4")), QColor(Qt::black));
         // Esc from inside a field closes the card as well.
-        c->fPERIOD->setFocus();
-        pressEsc(c->fPERIOD);
+        child<QLineEdit>(c, "fPERIOD")->setFocus();
+        pressEsc(child<QLineEdit>(c, "fPERIOD"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
     EXPECT_EQ(count("TORG"), 0);
@@ -113,14 +113,14 @@ TEST_F(TorgCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
     whenModal(program->fSprav.get(), [this] { program->fSprav.get()->close(); });
     whenModal(card(), [this] {
         TfTorg* c = card();
-        typeInto(c->fPERIOD, QStringLiteral("3 кв."));
+        typeInto(child<QLineEdit>(c, "fPERIOD"), QStringLiteral("3 кв."));
         dialogs.reset();
         click(child<QPushButton>(c, "btnSave"));
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/TorgForm]\r\n"))
             << dialogs.messages[0].toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), c);
-        EXPECT_EQ(c->fPERIOD->text(), QStringLiteral("3 кв."));
+        EXPECT_EQ(child<QLineEdit>(c, "fPERIOD")->text(), QStringLiteral("3 кв."));
         pressEsc(c);
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
@@ -130,9 +130,9 @@ TEST_F(TorgCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
 TEST_F(TorgCardTest, ClickIntoTheDateAndTabIntoTheQuarterLandWhereTheUserExpects) {
     whenModal(card(), [this] {
         TfTorg* c = card();
-        c->fDATE->setDate(QDate(2024, 2, 15));
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2024, 2, 15));
         // A click on the month selects it; the digits typed then replace it.
-        auto* line = c->fDATE->findChild<QLineEdit*>();
+        auto* line = child<QDateEdit>(c, "fDATE")->findChild<QLineEdit*>();
         ASSERT_NE(line, nullptr);
         const int y = line->height() / 2;
         int x = 0;
@@ -142,7 +142,7 @@ TEST_F(TorgCardTest, ClickIntoTheDateAndTabIntoTheQuarterLandWhereTheUserExpects
         QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, y));
         QTRY_COMPARE(line->selectedText(), QStringLiteral("02"));
         QTest::keyClicks(line, "08");
-        EXPECT_EQ(c->fDATE->date(), QDate(2024, 8, 15));
+        EXPECT_EQ(child<QDateEdit>(c, "fDATE")->date(), QDate(2024, 8, 15));
         EXPECT_TRUE(child<QRadioButton>(c, "rbKV3")->isChecked());
 
         // Tab from the control before the quarter choice lands on the chosen quarter, the next Tab

@@ -94,8 +94,8 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
     withModal(
         torg, [&] { registerView("Torg")->newRecord(main); },
         [&] {
-            torg->fDATE->setDate(QDate(2024, 2, 1));
-            torg->fDOC_NUM->setText(QStringLiteral("77"));
+            child<QDateEdit>(torg, "fDATE")->setDate(QDate(2024, 2, 1));
+            child<QLineEdit>(torg, "fDOC_NUM")->setText(QStringLiteral("77"));
             click(child<QPushButton>(torg, "btnSave"));
         });
     EXPECT_EQ(currentId(t), scalar("SELECT max(ID) FROM TORG"));

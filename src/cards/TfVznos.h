@@ -17,12 +17,6 @@ class TfVznos : public RecordCard {
 public:
     TfVznos(AppContext& ctx, QWidget* parent = nullptr);
 
-    QLineEdit* fDOC_NUM = nullptr;
-    QDateEdit* fDATE = nullptr;
-    QSpinBox* fPERIOD = nullptr; // the year the payment is for
-    QComboBox* fTYPE = nullptr;  // the kind
-    AmountBox* fOPS = nullptr;   // the amount
-
 protected:
     QDate quarterDate() const override;
     QString tableName() const override { return QStringLiteral("OPS"); }
@@ -34,6 +28,11 @@ protected:
     QWidget* firstField() const override;
 
 private:
+    QLineEdit* fDOC_NUM = nullptr;
+    QDateEdit* fDATE = nullptr;
+    QSpinBox* fPERIOD = nullptr; // the year the payment is for
+    QComboBox* fTYPE = nullptr;  // the kind
+    AmountBox* fOPS = nullptr;   // the amount
     VznosValues values() const;
     std::optional<VznosValues> loaded_;
     void FormCreate();

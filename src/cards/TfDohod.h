@@ -28,21 +28,6 @@ public:
     // The reference lists its buttons pick from.
     void setLists(ISpravList* lists) { lists_ = lists; }
 
-    ClickPanel* Panel1 = nullptr;
-    ClickPanel* Panel2 = nullptr;
-    QRadioButton* rbD = nullptr;
-    QRadioButton* rbR = nullptr;
-    QWidget* MainLayout = nullptr;
-    QLineEdit* fCLIENT = nullptr;
-    QToolButton* btGetClient = nullptr;
-    QLineEdit* fOPER = nullptr;
-    QToolButton* btGetOper = nullptr;
-    QDateEdit* fDATE = nullptr;
-    QLineEdit* fDOC_NUM = nullptr;
-    AmountBox* fSUMM = nullptr;
-    QPlainTextEdit* fOSNOV = nullptr;
-    QToolButton* btGetOsn = nullptr;
-
     void rbDChange();
     void btGetClientClick();
     void btGetOperClick();
@@ -60,6 +45,20 @@ protected:
     void FormClose() override;
 
 private:
+    ClickPanel* Panel1 = nullptr;
+    ClickPanel* Panel2 = nullptr;
+    QRadioButton* rbD = nullptr;
+    QRadioButton* rbR = nullptr;
+    QWidget* MainLayout = nullptr;
+    QLineEdit* fCLIENT = nullptr;
+    QToolButton* btGetClient = nullptr;
+    QLineEdit* fOPER = nullptr;
+    QToolButton* btGetOper = nullptr;
+    QDateEdit* fDATE = nullptr;
+    QLineEdit* fDOC_NUM = nullptr;
+    AmountBox* fSUMM = nullptr;
+    QPlainTextEdit* fOSNOV = nullptr;
+    QToolButton* btGetOsn = nullptr;
     DohodValues values() const;
     std::optional<DohodValues> loaded_;
     void FormCreate();

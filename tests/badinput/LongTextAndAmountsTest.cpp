@@ -48,8 +48,8 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
     TfDohod* dohod = program->fDohod.get();
 
     whenModal(dohod, [&] {
-        pasteInto(dohod->fOSNOV, basis);
-        EXPECT_EQ(dohod->fOSNOV->toPlainText(), basis);
+        pasteInto(child<QPlainTextEdit>(dohod, "fOSNOV"), basis);
+        EXPECT_EQ(child<QPlainTextEdit>(dohod, "fOSNOV")->toPlainText(), basis);
         click(child<QPushButton>(dohod, "btnSave"));
     });
     dohod->Initialize(nullptr, seed, QString());
@@ -57,7 +57,7 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT OSNOV FROM KNIGA WHERE ID=%1").arg(seed)), basis);
     EXPECT_EQ(recordColumn(*registerView("Dohod")->gridModel, 8), QStringList{basis});
 
-    whenModal(dohod, [&] { EXPECT_EQ(dohod->fOSNOV->toPlainText(), basis); });
+    whenModal(dohod, [&] { EXPECT_EQ(child<QPlainTextEdit>(dohod, "fOSNOV")->toPlainText(), basis); });
     dohod->Initialize(nullptr, seed, QString());
 
     // The book and the register printout carry it whole as well.
@@ -105,8 +105,9 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         sum += m;
 
         whenModal(dohod, [&] {
-            typeInto(dohod->fSUMM, c.typed);
-            EXPECT_EQ(dohod->fSUMM->exactValue(), m.toDouble()) << dohod->fSUMM->text().toStdString();
+            typeInto(child<AmountBox>(dohod, "fSUMM"), c.typed);
+            EXPECT_EQ(child<AmountBox>(dohod, "fSUMM")->exactValue(), m.toDouble())
+                << child<AmountBox>(dohod, "fSUMM")->text().toStdString();
             click(child<QPushButton>(dohod, "btnSave"));
         });
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));

@@ -46,9 +46,9 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         SCOPED_TRACE(t.toStdString());
         // A copy of the seed: the income card then needs no picker.
         whenModal(dohod, [&] {
-            dohod->fDATE->setDate(QDate(2024, 2, 1));
-            typeInto(dohod->fDOC_NUM, t);
-            typeInto(dohod->fOSNOV, t);
+            child<QDateEdit>(dohod, "fDATE")->setDate(QDate(2024, 2, 1));
+            typeInto(child<QLineEdit>(dohod, "fDOC_NUM"), t);
+            typeInto(child<QPlainTextEdit>(dohod, "fOSNOV"), t);
             click(child<QPushButton>(dohod, "btnSave"));
         });
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));
@@ -87,8 +87,8 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
     // Opened again, each card shows the text as it was typed.
     const int last = scalar("SELECT max(ID) FROM KNIGA").toInt();
     whenModal(dohod, [&] {
-        EXPECT_EQ(dohod->fDOC_NUM->text(), sqlLookingTexts().last());
-        EXPECT_EQ(dohod->fOSNOV->toPlainText(), sqlLookingTexts().last());
+        EXPECT_EQ(child<QLineEdit>(dohod, "fDOC_NUM")->text(), sqlLookingTexts().last());
+        EXPECT_EQ(child<QPlainTextEdit>(dohod, "fOSNOV")->toPlainText(), sqlLookingTexts().last());
     });
     dohod->Initialize(nullptr, last, QString());
 }

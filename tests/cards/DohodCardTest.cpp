@@ -91,40 +91,44 @@ TEST_F(DohodCardTest, NewIncomeGoesThroughBothPickersToTheRegister) {
     exec("INSERT INTO S_OSNOV(NIK, NAME, TYPE) VALUES('дог', 'Договор 15 от 01.05.2024', '+')");
     whenModal(card(), [this] {
         TfDohod* c = card();
-        EXPECT_FALSE(c->MainLayout->isEnabled());
+        EXPECT_FALSE(child<QWidget>(c, "MainLayout")->isEnabled());
         EXPECT_FALSE(child<QPushButton>(c, "btnSave")->isEnabled());
-        EXPECT_FALSE(c->rbD->isChecked() || c->rbR->isChecked());
+        EXPECT_FALSE(child<QRadioButton>(c, "rbD")->isChecked() ||
+                     child<QRadioButton>(c, "rbR")->isChecked());
         EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
 
         pickInList(TSpravType::stClient, QStringLiteral("Ромашка"));
         pickInList(TSpravType::stOper, QStringLiteral("Оплата"));
         // A click on the panel beside the choice chooses it; the two pickers follow, one after the other.
-        QTest::mouseClick(c->Panel1, Qt::LeftButton, {}, QPoint(c->Panel1->width() - 5, 5));
-        EXPECT_TRUE(c->rbD->isChecked());
+        QTest::mouseClick(child<ClickPanel>(c, "Panel1"), Qt::LeftButton, {},
+                          QPoint(child<ClickPanel>(c, "Panel1")->width() - 5, 5));
+        EXPECT_TRUE(child<QRadioButton>(c, "rbD")->isChecked());
         EXPECT_EQ(pickersSeen, (std::vector{TSpravType::stClient, TSpravType::stOper}));
-        EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Ромашка"));
-        EXPECT_EQ(c->fOPER->text(), QStringLiteral("Оплата"));
-        EXPECT_TRUE(c->MainLayout->isEnabled());
+        EXPECT_EQ(child<QLineEdit>(c, "fCLIENT")->text(), QStringLiteral("Ромашка"));
+        EXPECT_EQ(child<QLineEdit>(c, "fOPER")->text(), QStringLiteral("Оплата"));
+        EXPECT_TRUE(child<QWidget>(c, "MainLayout")->isEnabled());
         EXPECT_TRUE(child<QPushButton>(c, "btnSave")->isEnabled());
 
         // Later changes of the type open no picker.
-        click(c->rbR);
-        click(c->rbD);
+        click(child<QRadioButton>(c, "rbR"));
+        click(child<QRadioButton>(c, "rbD"));
         EXPECT_EQ(QApplication::activeModalWidget(), c);
         EXPECT_EQ(pickersSeen.size(), 2u);
 
-        c->fDATE->setDate(QDate(2024, 5, 15));
-        typeInto(c->fDOC_NUM, QStringLiteral("15 "));
-        typeInto(c->fSUMM, QStringLiteral("1500,5"));
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2024, 5, 15));
+        typeInto(child<QLineEdit>(c, "fDOC_NUM"), QStringLiteral("15 "));
+        typeInto(child<AmountBox>(c, "fSUMM"), QStringLiteral("1500,5"));
         whenModal(sprav(), [this] {
             EXPECT_EQ(program->fSprav->spravType(), TSpravType::stOsnov);
             if (doubleClickRow(sprav(), QStringLiteral("дог"))) return;
             card()->setPickedOsnov(QStringLiteral("Договор 15 от 01.05.2024"));
             sprav()->close();
         });
-        click(c->btGetOsn);
-        EXPECT_EQ(c->fOSNOV->toPlainText(), QStringLiteral("Договор 15 от 01.05.2024"));
-        EXPECT_EQ(c->fOSNOV->textCursor().position(), c->fOSNOV->toPlainText().size());
+        click(child<QToolButton>(c, "btGetOsn"));
+        EXPECT_EQ(child<QPlainTextEdit>(c, "fOSNOV")->toPlainText(),
+                  QStringLiteral("Договор 15 от 01.05.2024"));
+        EXPECT_EQ(child<QPlainTextEdit>(c, "fOSNOV")->textCursor().position(),
+                  child<QPlainTextEdit>(c, "fOSNOV")->toPlainText().size());
         click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
@@ -145,14 +149,14 @@ TEST_F(DohodCardTest, CopyInsertsIntoTheActiveBookAndEditUpdatesInPlace) {
     whenModal(card(), [this] {
         TfDohod* c = card();
         // A copy shows the source at once: no pickers, everything enabled.
-        EXPECT_TRUE(c->MainLayout->isEnabled());
-        EXPECT_TRUE(c->rbR->isChecked());
+        EXPECT_TRUE(child<QWidget>(c, "MainLayout")->isEnabled());
+        EXPECT_TRUE(child<QRadioButton>(c, "rbR")->isChecked());
         EXPECT_TRUE(child<QRadioButton>(c, "rbNBn")->isChecked());
         EXPECT_TRUE(child<QRadioButton>(c, "rbKV3")->isChecked());
-        EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Ромашка"));
-        EXPECT_EQ(c->fDATE->date(), QDate(2023, 8, 1));
-        EXPECT_DOUBLE_EQ(c->fSUMM->value(), 200.5);
-        typeInto(c->fDOC_NUM, QStringLiteral("8"));
+        EXPECT_EQ(child<QLineEdit>(c, "fCLIENT")->text(), QStringLiteral("Ромашка"));
+        EXPECT_EQ(child<QDateEdit>(c, "fDATE")->date(), QDate(2023, 8, 1));
+        EXPECT_DOUBLE_EQ(child<AmountBox>(c, "fSUMM")->value(), 200.5);
+        typeInto(child<QLineEdit>(c, "fDOC_NUM"), QStringLiteral("8"));
         click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, src, QStringLiteral("Copy"));
@@ -167,8 +171,8 @@ TEST_F(DohodCardTest, CopyInsertsIntoTheActiveBookAndEditUpdatesInPlace) {
               QStringLiteral("%1|3-|8|200.5|0").arg(bookId));
 
     whenModal(card(), [this] {
-        typeInto(card()->fSUMM, QStringLiteral("99,99"));
-        click(card()->rbD);
+        typeInto(child<AmountBox>(card(), "fSUMM"), QStringLiteral("99,99"));
+        click(child<QRadioButton>(card(), "rbD"));
         click(child<QPushButton>(card(), "btnSave"));
     });
     card()->Initialize(nullptr, src, QString());
@@ -217,7 +221,7 @@ TEST_F(DohodCardTest, SavingAnOpenedRecordWritesOnlyWhatTheUserChanged) {
     // A changed amount is written; the record's odd type and NULL number stay.
     const int id = scalar("SELECT min(ID) FROM KNIGA").toInt();
     whenModal(card(), [this] {
-        typeInto(card()->fSUMM, QStringLiteral("20,25"));
+        typeInto(child<AmountBox>(card(), "fSUMM"), QStringLiteral("20,25"));
         click(child<QPushButton>(card(), "btnSave"));
     });
     card()->Initialize(nullptr, id, QString());
@@ -228,7 +232,7 @@ TEST_F(DohodCardTest, SavingAnOpenedRecordWritesOnlyWhatTheUserChanged) {
 
     // Choosing a type is a change even where the stored one is unknown.
     whenModal(card(), [this] {
-        click(card()->rbR);
+        click(child<QRadioButton>(card(), "rbR"));
         click(child<QPushButton>(card(), "btnSave"));
     });
     card()->Initialize(nullptr, id, QString());
@@ -246,13 +250,13 @@ TEST_F(DohodCardTest, TheDateProposesTheQuarterAndADisagreeingChoiceIsRedAndStor
     whenModal(card(), [&] {
         TfDohod* c = card();
         for (const Case& k : cases) {
-            c->fDATE->setDate(k.date);
+            child<QDateEdit>(c, "fDATE")->setDate(k.date);
             EXPECT_EQ(c->chosenQuarter(), k.quarter) << k.date.toString(Qt::ISODate).toStdString();
             for (int q = 1; q <= 4; ++q)
                 EXPECT_EQ(captionColour(child<QRadioButton>(c, QStringLiteral("rbKV%1").arg(q))),
                           QColor(Qt::black));
         }
-        c->fDATE->setDate(QDate(2024, 4, 1));
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2024, 4, 1));
         click(child<QRadioButton>(c, "rbKV3"));
         EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV3")).rgba(), 0xFFFF0000u);
         EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV2")), QColor(Qt::black));
@@ -271,13 +275,13 @@ TEST_F(DohodCardTest, EscOnANewRecordWritesNothingAndTheNextNewKeepsTheDate) {
 
     whenModal(card(), [this] {
         TfDohod* c = card();
-        EXPECT_TRUE(c->fCLIENT->text().isEmpty());
-        EXPECT_TRUE(c->fDOC_NUM->text().isEmpty());
-        EXPECT_TRUE(c->fOSNOV->toPlainText().isEmpty());
-        EXPECT_EQ(c->fSUMM->value(), 0.0);
+        EXPECT_TRUE(child<QLineEdit>(c, "fCLIENT")->text().isEmpty());
+        EXPECT_TRUE(child<QLineEdit>(c, "fDOC_NUM")->text().isEmpty());
+        EXPECT_TRUE(child<QPlainTextEdit>(c, "fOSNOV")->toPlainText().isEmpty());
+        EXPECT_EQ(child<AmountBox>(c, "fSUMM")->value(), 0.0);
         EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
-        EXPECT_FALSE(c->MainLayout->isEnabled());
-        c->fDATE->setDate(QDate(2023, 11, 20));
+        EXPECT_FALSE(child<QWidget>(c, "MainLayout")->isEnabled());
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2023, 11, 20));
         // Enter saves nothing either.
         QTest::keyClick(c, Qt::Key_Return);
         EXPECT_TRUE(c->isVisible());
@@ -288,9 +292,10 @@ TEST_F(DohodCardTest, EscOnANewRecordWritesNothingAndTheNextNewKeepsTheDate) {
     EXPECT_EQ(count("KNIGA"), 1);
 
     whenModal(card(), [this] {
-        EXPECT_EQ(card()->fDATE->date(), QDate(2023, 11, 20));
+        EXPECT_EQ(child<QDateEdit>(card(), "fDATE")->date(), QDate(2023, 11, 20));
         EXPECT_EQ(card()->chosenQuarter(), 4);
-        EXPECT_FALSE(card()->rbD->isChecked() || card()->rbR->isChecked());
+        EXPECT_FALSE(child<QRadioButton>(card(), "rbD")->isChecked() ||
+                     child<QRadioButton>(card(), "rbR")->isChecked());
         pressEsc(card());
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
@@ -298,8 +303,8 @@ TEST_F(DohodCardTest, EscOnANewRecordWritesNothingAndTheNextNewKeepsTheDate) {
 }
 
 TEST_F(DohodCardTest, TheAmountBoxTakesTwoDecimalsFromZeroUpward) {
-    AmountBox* box = card()->fSUMM;
-    card()->MainLayout->setEnabled(true);
+    AmountBox* box = child<AmountBox>(card(), "fSUMM");
+    child<QWidget>(card(), "MainLayout")->setEnabled(true);
     card()->show();
     struct Case {
         const char* typed;
@@ -332,11 +337,11 @@ TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
         TfDohod* c = card();
         for (int i = 0; i < 2; ++i)
             whenModal(sprav(), [this] { sprav()->close(); });
-        click(c->rbR);
+        click(child<QRadioButton>(c, "rbR"));
         c->setPickedClient(QStringLiteral("Лютик"));
-        c->fDATE->setDate(QDate(2024, 7, 7));
-        typeInto(c->fSUMM, QStringLiteral("300"));
-        typeInto(c->fDOC_NUM, QStringLiteral("44"));
+        child<QDateEdit>(c, "fDATE")->setDate(QDate(2024, 7, 7));
+        typeInto(child<AmountBox>(c, "fSUMM"), QStringLiteral("300"));
+        typeInto(child<QLineEdit>(c, "fDOC_NUM"), QStringLiteral("44"));
         dialogs.reset();
         click(child<QPushButton>(c, "btnSave"));
         ASSERT_EQ(dialogs.messages.size(), 1);
@@ -345,10 +350,10 @@ TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
         EXPECT_TRUE(dialogs.messages[0].contains("FOREIGN KEY")) << dialogs.messages[0].toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), c);
         EXPECT_TRUE(child<QPushButton>(c, "btnSave")->isEnabled());
-        EXPECT_TRUE(c->rbR->isChecked());
-        EXPECT_EQ(c->fCLIENT->text(), QStringLiteral("Лютик"));
-        EXPECT_EQ(c->fDOC_NUM->text(), QStringLiteral("44"));
-        EXPECT_EQ(c->fSUMM->value(), 300.0);
+        EXPECT_TRUE(child<QRadioButton>(c, "rbR")->isChecked());
+        EXPECT_EQ(child<QLineEdit>(c, "fCLIENT")->text(), QStringLiteral("Лютик"));
+        EXPECT_EQ(child<QLineEdit>(c, "fDOC_NUM")->text(), QStringLiteral("44"));
+        EXPECT_EQ(child<AmountBox>(c, "fSUMM")->value(), 300.0);
         EXPECT_EQ(c->chosenQuarter(), 3);
         pressEsc(c);
     });
@@ -364,7 +369,7 @@ TEST_F(DohodCardTest, WithoutAConnectionTheCardOpensAndASaveWritesNothing) {
         EXPECT_EQ(dialogs.messages, QStringList{"База данных не доступна"});
         for (int i = 0; i < 2; ++i)
             whenModal(sprav(), [this] { sprav()->close(); });
-        click(card()->rbD);
+        click(child<QRadioButton>(card(), "rbD"));
         dialogs.reset();
         click(child<QPushButton>(card(), "btnSave"));
         EXPECT_EQ(dialogs.messages.value(0), QStringLiteral("База данных не доступна"));

@@ -80,7 +80,7 @@ TEST_F(HighlightTest, SaveLeavesTheSavedRecordCurrentWhereverItMoved) {
     withModal(
         dohod, [&] { registerView("Dohod")->editRecord(main); },
         [&] {
-            dohod->fDATE->setDate(QDate(2024, 6, 30));
+            child<QDateEdit>(dohod, "fDATE")->setDate(QDate(2024, 6, 30));
             click(child<QPushButton>(dohod, "btnSave"));
         });
     EXPECT_EQ(currentId(d), QString::number(k1));

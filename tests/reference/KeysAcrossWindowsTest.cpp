@@ -60,8 +60,8 @@ TEST_F(KeysAcrossWindowsTest, EscClosingACardLeavesTheIncomeCardsPickerOpen) {
                     &sprav(), [&] { pickers.push_back(sprav().spravType()); }, true);
             },
             true);
-        click(card->rbD);
-        EXPECT_EQ(card->fCLIENT->text(), "Лютик");
+        click(child<QRadioButton>(card, "rbD"));
+        EXPECT_EQ(child<QLineEdit>(card, "fCLIENT")->text(), "Лютик");
     });
     card->Initialize(nullptr, 0, QStringLiteral("Copy"));
     EXPECT_EQ(pickers, (std::vector{TSpravType::stClient, TSpravType::stOper}));

@@ -19,6 +19,19 @@ class TfAktiv : public RecordCard {
 public:
     TfAktiv(AppContext& ctx, QWidget* parent = nullptr);
 
+    void btnCalcClick();
+
+protected:
+    QDate quarterDate() const override;
+    QString tableName() const override { return QStringLiteral("OSNMA"); }
+    QString saveTag() const override { return QStringLiteral("Save/AktivForm"); }
+    void prepareNew() override;
+    void loadRecord(const Query& q) override;
+    void keepLoadedValues() override;
+    int saveValues(int id) override;
+    QWidget* firstField() const override;
+
+private:
     QPlainTextEdit* fName = nullptr;       // [2]
     QDateEdit* fDATE_PAY = nullptr;        // [3]
     OptionalDateEdit* fDATE_REG = nullptr; // [4]
@@ -35,20 +48,6 @@ public:
     AmountBox* fSUM_POSL = nullptr;        // [15]
     OptionalDateEdit* fDATE_REA = nullptr; // [16]
     QPushButton* btnCalc = nullptr;
-
-    void btnCalcClick();
-
-protected:
-    QDate quarterDate() const override;
-    QString tableName() const override { return QStringLiteral("OSNMA"); }
-    QString saveTag() const override { return QStringLiteral("Save/AktivForm"); }
-    void prepareNew() override;
-    void loadRecord(const Query& q) override;
-    void keepLoadedValues() override;
-    int saveValues(int id) override;
-    QWidget* firstField() const override;
-
-private:
     std::optional<AktivValues> loaded_;
     void FormCreate();
     AktivValues values() const;

@@ -115,9 +115,9 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         EXPECT_EQ(recordColumn(*registerView("Dohod")->gridModel, 6).last(), held);
 
         whenModal(aktiv, [&] {
-            aktiv->fDATE_PAY->setDate(QDate(2024, 2, 1));
-            typeInto(aktiv->fSTOIM, c.typed);
-            typeInto(aktiv->fSUM_KVA, c.typed);
+            child<QDateEdit>(aktiv, "fDATE_PAY")->setDate(QDate(2024, 2, 1));
+            typeInto(child<AmountBox>(aktiv, "fSTOIM"), c.typed);
+            typeInto(child<AmountBox>(aktiv, "fSUM_KVA"), c.typed);
             click(child<QPushButton>(aktiv, "btnSave"));
         });
         aktiv->Initialize(nullptr, 0, QStringLiteral("Copy"));

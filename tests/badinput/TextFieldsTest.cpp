@@ -59,8 +59,8 @@ TEST_F(BadInputTest, RecordCardsStoreQuotedTextsAsTyped) {
         EXPECT_EQ(lastValue(recordColumn(dg, 2)), "01.02.2024,   " + t);
 
         whenModal(aktiv, [&] {
-            typeInto(aktiv->fName, t);
-            aktiv->fDATE_PAY->setDate(QDate(2024, 3, 1));
+            typeInto(child<QPlainTextEdit>(aktiv, "fName"), t);
+            child<QDateEdit>(aktiv, "fDATE_PAY")->setDate(QDate(2024, 3, 1));
             click(child<QPushButton>(aktiv, "btnSave"));
         });
         aktiv->Initialize(nullptr, 0, QStringLiteral("Copy"));

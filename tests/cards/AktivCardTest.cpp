@@ -22,32 +22,34 @@ protected:
 TEST_F(AktivCardTest, ANewAssetIsCalculatedAndStoredUnrounded) {
     whenModal(card(), [this] {
         TfAktiv* c = card();
-        EXPECT_DOUBLE_EQ(c->fDOL_PER->value(), 100);
-        EXPECT_EQ(c->fSROK->value(), 1);
-        EXPECT_EQ(c->fKVA->currentIndex(), -1);
-        EXPECT_TRUE(c->fDATE_REG->isEmpty() && c->fDATE_USE->isEmpty() && c->fDATE_REA->isEmpty());
+        EXPECT_DOUBLE_EQ(child<AmountBox>(c, "fDOL_PER")->value(), 100);
+        EXPECT_EQ(child<QSpinBox>(c, "fSROK")->value(), 1);
+        EXPECT_EQ(child<QComboBox>(c, "fKVA")->currentIndex(), -1);
+        EXPECT_TRUE(child<OptionalDateEdit>(c, "fDATE_REG")->isEmpty() &&
+                    child<OptionalDateEdit>(c, "fDATE_USE")->isEmpty() &&
+                    child<OptionalDateEdit>(c, "fDATE_REA")->isEmpty());
         EXPECT_TRUE(child<QRadioButton>(c, "rbNBy")->isChecked());
 
-        c->fName->setPlainText(QStringLiteral("Станок токарный"));
-        c->fDATE_PAY->setDate(QDate(2024, 8, 20));
+        child<QPlainTextEdit>(c, "fName")->setPlainText(QStringLiteral("Станок токарный"));
+        child<QDateEdit>(c, "fDATE_PAY")->setDate(QDate(2024, 8, 20));
         EXPECT_TRUE(child<QRadioButton>(c, "rbKV3")->isChecked());
-        typeInto(c->fSTOIM, QStringLiteral("120000"));
-        typeInto(c->fOSTAT, QStringLiteral("100000"));
-        typeInto(c->fSUM_POSL, QStringLiteral("7"));
-        typeInto(c->fSROK, QStringLiteral("150"));
-        EXPECT_EQ(c->fSROK->value(), 15) << "whole years from 1 to 100";
-        c->fKVA->setCurrentIndex(2);
-        c->fDATE_USE->check()->click();
-        c->fDATE_USE->edit()->setDate(QDate(2024, 9, 1));
+        typeInto(child<AmountBox>(c, "fSTOIM"), QStringLiteral("120000"));
+        typeInto(child<AmountBox>(c, "fOSTAT"), QStringLiteral("100000"));
+        typeInto(child<AmountBox>(c, "fSUM_POSL"), QStringLiteral("7"));
+        typeInto(child<QSpinBox>(c, "fSROK"), QStringLiteral("150"));
+        EXPECT_EQ(child<QSpinBox>(c, "fSROK")->value(), 15) << "whole years from 1 to 100";
+        child<QComboBox>(c, "fKVA")->setCurrentIndex(2);
+        child<OptionalDateEdit>(c, "fDATE_USE")->check()->click();
+        child<OptionalDateEdit>(c, "fDATE_USE")->edit()->setDate(QDate(2024, 9, 1));
 
-        click(c->btnCalc);
-        EXPECT_EQ(c->fDOL_KVA->text(), QStringLiteral("33,33"));
-        EXPECT_EQ(c->fDOL_KVA->exactValue(), 100.0 / 3);
-        EXPECT_DOUBLE_EQ(c->fSUM_KVA->exactValue(), 40000);
-        EXPECT_DOUBLE_EQ(c->fSUM_PER->exactValue(), 120000);
-        EXPECT_EQ(c->fSUM_POSL->value(), 7.0);
+        click(child<QPushButton>(c, "btnCalc"));
+        EXPECT_EQ(child<AmountBox>(c, "fDOL_KVA")->text(), QStringLiteral("33,33"));
+        EXPECT_EQ(child<AmountBox>(c, "fDOL_KVA")->exactValue(), 100.0 / 3);
+        EXPECT_DOUBLE_EQ(child<AmountBox>(c, "fSUM_KVA")->exactValue(), 40000);
+        EXPECT_DOUBLE_EQ(child<AmountBox>(c, "fSUM_PER")->exactValue(), 120000);
+        EXPECT_EQ(child<AmountBox>(c, "fSUM_POSL")->value(), 7.0);
         // A derived box typed over after the calculation stores what it then holds.
-        typeInto(c->fSUM_PER, QStringLiteral("119999,99"));
+        typeInto(child<AmountBox>(c, "fSUM_PER"), QStringLiteral("119999,99"));
         click(child<QPushButton>(c, "btnSave"));
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));
@@ -77,13 +79,14 @@ TEST_F(AktivCardTest, EditShowsEmptyDatesAndNoAndWritesThemBackUnchanged) {
     const QString before = scalar("SELECT DOL_KVA || '|' || SUM_KVA FROM OSNMA");
     whenModal(card(), [this] {
         TfAktiv* c = card();
-        EXPECT_TRUE(c->fDATE_REG->isEmpty());
-        EXPECT_TRUE(c->fDATE_REG->edit()->text().trimmed().isEmpty()) << "an empty date shows nothing";
-        EXPECT_FALSE(c->fDATE_USE->isEmpty());
-        EXPECT_EQ(c->fDATE_USE->date(), QDate(2024, 2, 1));
-        EXPECT_TRUE(c->fDATE_REA->isEmpty());
+        EXPECT_TRUE(child<OptionalDateEdit>(c, "fDATE_REG")->isEmpty());
+        EXPECT_TRUE(child<OptionalDateEdit>(c, "fDATE_REG")->edit()->text().trimmed().isEmpty())
+            << "an empty date shows nothing";
+        EXPECT_FALSE(child<OptionalDateEdit>(c, "fDATE_USE")->isEmpty());
+        EXPECT_EQ(child<OptionalDateEdit>(c, "fDATE_USE")->date(), QDate(2024, 2, 1));
+        EXPECT_TRUE(child<OptionalDateEdit>(c, "fDATE_REA")->isEmpty());
         EXPECT_TRUE(child<QRadioButton>(c, "rbNBn")->isChecked());
-        EXPECT_EQ(c->fKVA->currentIndex(), 1);
+        EXPECT_EQ(child<QComboBox>(c, "fKVA")->currentIndex(), 1);
         // Quarter 4 against a payment in May: allowed, and shown red.
         EXPECT_TRUE(child<QRadioButton>(c, "rbKV4")->isChecked());
         EXPECT_EQ(captionColour(child<QRadioButton>(c, "rbKV4")).rgba(), 0xFFFF0000u);
@@ -109,16 +112,16 @@ TEST_F(AktivCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpen) {
     whenModal(program->fSprav.get(), [this] { program->fSprav.get()->close(); });
     whenModal(card(), [this] {
         TfAktiv* c = card();
-        c->fName->setPlainText(QStringLiteral("Ноутбук"));
-        typeInto(c->fSTOIM, QStringLiteral("50000"));
+        child<QPlainTextEdit>(c, "fName")->setPlainText(QStringLiteral("Ноутбук"));
+        typeInto(child<AmountBox>(c, "fSTOIM"), QStringLiteral("50000"));
         dialogs.reset();
         click(child<QPushButton>(c, "btnSave"));
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages[0].startsWith("Ошибка БД [Save/AktivForm]\r\n"))
             << dialogs.messages[0].toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), c);
-        EXPECT_EQ(c->fName->toPlainText(), QStringLiteral("Ноутбук"));
-        EXPECT_EQ(c->fSTOIM->value(), 50000.0);
+        EXPECT_EQ(child<QPlainTextEdit>(c, "fName")->toPlainText(), QStringLiteral("Ноутбук"));
+        EXPECT_EQ(child<AmountBox>(c, "fSTOIM")->value(), 50000.0);
         pressEsc(c);
     });
     card()->Initialize(nullptr, 0, QStringLiteral("Copy"));

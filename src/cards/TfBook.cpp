@@ -171,6 +171,19 @@ void TfBook::FormCreate() {
 
     btnSave = layOutCard(this, all);
     connect(btnSave, &QPushButton::clicked, this, &TfBook::btnSaveClick);
+
+    // Each field is named after the column it holds.
+    const std::pair<QWidget*, const char*> named[] = {
+        {fNAME, "fNAME"},     {fYEAR, "fYEAR"},   {fDATE, "fDATE"},       {fR1S030, "fR1S030"},
+        {fSUBRF, "fSUBRF"},   {fOKATO, "fOKATO"}, {fPATENT, "fPATENT"},   {fDATE_S, "fDATE_S"},
+        {fDATE_E, "fDATE_E"}, {fOPB, "fOPB"},     {fDEFAULT, "fDEFAULT"}, {btnSave, "btnSave"}};
+    for (const auto& [w, name] : named)
+        w->setObjectName(QString::fromLatin1(name));
+    for (int i = 0; i < 10; ++i) {
+        const QString line = QStringLiteral("%1").arg(bookLine(i), 3, 10, QLatin1Char('0'));
+        fG[i]->setObjectName(QStringLiteral("fG") + line);
+        fS[i]->setObjectName(QStringLiteral("fS") + line);
+    }
     resize(520, 470);
 }
 

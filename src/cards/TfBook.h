@@ -46,6 +46,16 @@ public:
     void setTaxSettings(const TaxSettings& s);
     void fOBJChange();
 
+signals:
+    // The book `id` was written; the card closes next.
+    void saved(int id);
+    // The card closed, saved or not: the active book may be another now.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     QLineEdit* fNAME = nullptr;
     QSpinBox* fYEAR = nullptr;
     // The date the book was opened is always given; only the patent term may stay empty.
@@ -62,24 +72,12 @@ public:
     AmountBox* fOPB = nullptr;
     QCheckBox* fDEFAULT = nullptr;
     QPushButton* btnSave = nullptr;
-
     QTabWidget* pages = nullptr;
     QComboBox* fOBJ = nullptr;
     QLineEdit* fSTAVKA = nullptr;
     QCheckBox* fRABOT = nullptr;
     QLineEdit* fOKTMO = nullptr;
     QCheckBox* fFIKS_KV1 = nullptr;
-
-signals:
-    // The book `id` was written; the card closes next.
-    void saved(int id);
-    // The card closed, saved or not: the active book may be another now.
-    void closed();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     void FormCreate();
     QWidget* makeTaxPage();
     AppContext& ctx_;

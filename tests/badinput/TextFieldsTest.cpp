@@ -268,10 +268,10 @@ TEST_F(BadInputTest, BookAndOrganisationCardsStoreQuotedTexts) {
         SCOPED_TRACE(t.toStdString());
         whenModal(&book, [&] {
             // Both are stored trimmed.
-            typeInto(book.fNAME, " " + t + " ");
-            typeInto(book.fPATENT, t + " ");
-            book.fDEFAULT->setChecked(false);
-            click(book.btnSave);
+            typeInto(child<QLineEdit>(&book, "fNAME"), " " + t + " ");
+            typeInto(child<QLineEdit>(&book, "fPATENT"), t + " ");
+            child<QCheckBox>(&book, "fDEFAULT")->setChecked(false);
+            click(child<QPushButton>(&book, "btnSave"));
         });
         book.openRow(0);
         EXPECT_EQ(scalar("SELECT NAME || '|' || PATENT || '|' || DEFLT FROM S_YEAR WHERE ID=(SELECT max(ID) "

@@ -17,8 +17,9 @@ namespace {
 
 QStringList lossYearsShown(const TfBook& b) {
     QStringList out;
-    for (QSpinBox* g : b.fG)
-        out << QString::number(g->value());
+    for (int i = 0; i < 10; ++i)
+        out << QString::number(
+            child<QSpinBox>(&b, QStringLiteral("fG%1").arg(bookLine(i), 3, 10, QLatin1Char('0')))->value());
     return out;
 }
 
@@ -44,35 +45,35 @@ protected:
         withModal(
             &book(), [&] { program->fBook->openRow(id); }, [&] { inside(book()); });
     }
-    void save() { QTest::mouseClick(book().btnSave, Qt::LeftButton); }
+    void save() { QTest::mouseClick(child<QPushButton>(&book(), "btnSave"), Qt::LeftButton); }
 };
 
 TEST_F(BookCardTest, NewBookGetsItsDefaultsAndFollowsTheYearAndPatentRules) {
     const int old = addBook(2023, true, "Старая");
     withBook(0, [&](TfBook& b) {
         const int year = newBookYear(QDate::currentDate());
-        EXPECT_EQ(b.fYEAR->value(), year);
-        EXPECT_EQ(dateFieldText(b.fDATE), firstDayOf(year));
+        EXPECT_EQ(child<QSpinBox>(&b, "fYEAR")->value(), year);
+        EXPECT_EQ(dateFieldText(child<QDateEdit>(&b, "fDATE")), firstDayOf(year));
         EXPECT_EQ(lossYearsShown(b), expectedLossYears(year));
-        EXPECT_TRUE(b.fDATE_S->isEmpty());
-        EXPECT_TRUE(b.fDATE_E->isEmpty());
-        EXPECT_EQ(b.fNAME->text(), "КУДИР УСН");
-        EXPECT_TRUE(b.fDEFAULT->isChecked());
+        EXPECT_TRUE(child<OptionalDateEdit>(&b, "fDATE_S")->isEmpty());
+        EXPECT_TRUE(child<OptionalDateEdit>(&b, "fDATE_E")->isEmpty());
+        EXPECT_EQ(child<QLineEdit>(&b, "fNAME")->text(), "КУДИР УСН");
+        EXPECT_TRUE(child<QCheckBox>(&b, "fDEFAULT")->isChecked());
 
         // The user enters another date, then changes the year: the date follows the year.
-        b.fDATE->setDate(QDate(2031, 5, 5));
-        typeInto(b.fYEAR, "2031");
+        child<QDateEdit>(&b, "fDATE")->setDate(QDate(2031, 5, 5));
+        typeInto(child<QSpinBox>(&b, "fYEAR"), "2031");
         EXPECT_EQ(lossYearsShown(b), expectedLossYears(2031));
-        EXPECT_EQ(dateFieldText(b.fDATE), "01.01.2031");
+        EXPECT_EQ(dateFieldText(child<QDateEdit>(&b, "fDATE")), "01.01.2031");
 
         // Choosing a patent start date moves the book date to it.
-        QTest::mouseClick(b.fDATE_S->check(), Qt::LeftButton);
-        b.fDATE_S->edit()->setDate(QDate(2031, 3, 15));
-        EXPECT_EQ(dateFieldText(b.fDATE), "15.03.2031");
+        QTest::mouseClick(child<OptionalDateEdit>(&b, "fDATE_S")->check(), Qt::LeftButton);
+        child<OptionalDateEdit>(&b, "fDATE_S")->edit()->setDate(QDate(2031, 3, 15));
+        EXPECT_EQ(dateFieldText(child<QDateEdit>(&b, "fDATE")), "15.03.2031");
 
-        typeInto(b.fNAME, "  Основная  ");
-        typeInto(b.fPATENT, " 7701-24 ");
-        typeInto(b.fS[0], "1234,56");
+        typeInto(child<QLineEdit>(&b, "fNAME"), "  Основная  ");
+        typeInto(child<QLineEdit>(&b, "fPATENT"), " 7701-24 ");
+        typeInto(child<AmountBox>(&b, "fS020"), "1234,56");
         save();
         EXPECT_FALSE(b.isVisible());
     });
@@ -97,12 +98,13 @@ TEST_F(BookCardTest, LoadedBookIsWrittenBackUnchangedAndUncheckedLeavesNoActiveB
         scalar("SELECT quote(" + QString(columns).replace(", ", ") || '|' || quote(") + ") FROM S_YEAR");
     withBook(id, [&](TfBook& b) {
         // Loaded values are shown as stored, not recomputed by the year rule.
-        EXPECT_EQ(b.fG[0]->value(), 2019);
-        EXPECT_EQ(dateFieldText(b.fDATE), "15.02.2024");
-        EXPECT_EQ(dateFieldText(b.fDATE_S), "01.03.2024");
-        EXPECT_EQ(b.fSUBRF->text(), "Москва");
-        EXPECT_FALSE(b.fSUBRF->isVisible());
-        QTest::mouseClick(b.fDEFAULT, Qt::LeftButton, {}, QPoint(6, b.fDEFAULT->height() / 2));
+        EXPECT_EQ(child<QSpinBox>(&b, "fG020")->value(), 2019);
+        EXPECT_EQ(dateFieldText(child<QDateEdit>(&b, "fDATE")), "15.02.2024");
+        EXPECT_EQ(dateFieldText(child<OptionalDateEdit>(&b, "fDATE_S")), "01.03.2024");
+        EXPECT_EQ(child<QLineEdit>(&b, "fSUBRF")->text(), "Москва");
+        EXPECT_FALSE(child<QLineEdit>(&b, "fSUBRF")->isVisible());
+        QTest::mouseClick(child<QCheckBox>(&b, "fDEFAULT"), Qt::LeftButton, {},
+                          QPoint(6, child<QCheckBox>(&b, "fDEFAULT")->height() / 2));
         save();
     });
     EXPECT_EQ(
@@ -113,9 +115,9 @@ TEST_F(BookCardTest, LoadedBookIsWrittenBackUnchangedAndUncheckedLeavesNoActiveB
 
     // Changing the year of a loaded book recomputes its loss years and its date.
     withBook(id, [&](TfBook& b) {
-        typeInto(b.fYEAR, "2025");
+        typeInto(child<QSpinBox>(&b, "fYEAR"), "2025");
         EXPECT_EQ(lossYearsShown(b), expectedLossYears(2025));
-        EXPECT_EQ(dateFieldText(b.fDATE), "01.01.2025");
+        EXPECT_EQ(dateFieldText(child<QDateEdit>(&b, "fDATE")), "01.01.2025");
     });
 }
 
@@ -125,7 +127,7 @@ TEST_F(BookCardTest, RefusedWriteKeepsTheCardOpenAndTheActiveBook) {
          "BEGIN SELECT RAISE(ABORT, 'книга этого года уже есть'); END;");
     bool open = false;
     withBook(0, [&](TfBook& b) {
-        typeInto(b.fYEAR, "2030");
+        typeInto(child<QSpinBox>(&b, "fYEAR"), "2030");
         save();
         open = b.isVisible();
     });
@@ -139,8 +141,8 @@ TEST_F(BookCardTest, RefusedWriteKeepsTheCardOpenAndTheActiveBook) {
 TEST_F(BookCardTest, EscClosesWithoutWritingAndRefreshesTheLabel) {
     const int id = addBook(2024, true, "Книга");
     withBook(id, [&](TfBook& b) {
-        typeInto(b.fNAME, "Другая");
-        QTest::keyClick(b.fNAME, Qt::Key_Escape);
+        typeInto(child<QLineEdit>(&b, "fNAME"), "Другая");
+        QTest::keyClick(child<QLineEdit>(&b, "fNAME"), Qt::Key_Escape);
         EXPECT_FALSE(b.isVisible());
     });
     EXPECT_EQ(scalar("SELECT NAME FROM S_YEAR"), "Книга");
@@ -152,11 +154,11 @@ TEST_F(BookCardTest, TheOpeningDateCannotBeLeftEmpty) {
     const int id = addBook(2024, true, "Книга");
     exec(QString("UPDATE S_YEAR SET DATE='' WHERE ID=%1").arg(id));
     withBook(id, [&](TfBook& b) {
-        EXPECT_EQ(dateFieldText(b.fDATE), "01.01.2024");
+        EXPECT_EQ(dateFieldText(child<QDateEdit>(&b, "fDATE")), "01.01.2024");
         // Wiping the field leaves a date all the same.
-        b.fDATE->setFocus();
-        QTest::keyClick(b.fDATE, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(b.fDATE, Qt::Key_Delete);
+        child<QDateEdit>(&b, "fDATE")->setFocus();
+        QTest::keyClick(child<QDateEdit>(&b, "fDATE"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(child<QDateEdit>(&b, "fDATE"), Qt::Key_Delete);
         save();
     });
     EXPECT_EQ(scalar(QString("SELECT DATE FROM S_YEAR WHERE ID=%1").arg(id)), "01.01.2024");

@@ -103,7 +103,7 @@ TEST_F(OrgCardTest, CardsKeepTheirSizeAndShowTheirTextsWhole) {
     withModal(
         &b, [&] { b.openRow(id); },
         [&] {
-            const QLineEdit* name = b.fNAME;
+            const QLineEdit* name = child<QLineEdit>(&b, "fNAME");
             EXPECT_EQ(name->text(), "КУДИР УСН 2024");
             EXPECT_GE(name->width() - 10, name->fontMetrics().horizontalAdvance(name->text()))
                 << "name field " << name->width();

@@ -67,19 +67,19 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
     withModal(
         card, [&] { program->fBook->openRow(book); },
         [&] {
-            card->pages->setCurrentIndex(1);
-            EXPECT_EQ(card->fOBJ->currentText(), "Доходы");
-            EXPECT_EQ(card->fSTAVKA->text(), "6");
-            EXPECT_FALSE(card->fFIKS_KV1->isChecked());
+            child<QTabWidget>(card, "pages")->setCurrentIndex(1);
+            EXPECT_EQ(child<QComboBox>(card, "fOBJ")->currentText(), "Доходы");
+            EXPECT_EQ(child<QLineEdit>(card, "fSTAVKA")->text(), "6");
+            EXPECT_FALSE(child<QCheckBox>(card, "fFIKS_KV1")->isChecked());
             // A wrong OKTMO keeps the card open and saves nothing.
-            card->fOKTMO->setText("4537800");
-            click(card->btnSave);
+            child<QLineEdit>(card, "fOKTMO")->setText("4537800");
+            click(child<QPushButton>(card, "btnSave"));
             EXPECT_EQ(dialogs.messages.last(), "ОКТМО — 8 или 11 цифр");
             EXPECT_TRUE(card->isVisible());
-            card->fOKTMO->clear();
-            keyText(card->fOKTMO, "45378000");
-            card->fRABOT->setChecked(true);
-            click(card->btnSave);
+            child<QLineEdit>(card, "fOKTMO")->clear();
+            keyText(child<QLineEdit>(card, "fOKTMO"), "45378000");
+            child<QCheckBox>(card, "fRABOT")->setChecked(true);
+            click(child<QPushButton>(card, "btnSave"));
         });
     EXPECT_EQ(
         scalar("SELECT OBJ || ' ' || STAVKA || ' ' || RABOT || ' ' || OKTMO || ' ' || FIKS_KV1 FROM NALOG"),

@@ -149,8 +149,8 @@ TEST_F(SpravCardTest, ABookSavedFromTheBookChoiceIsItsCurrentRow) {
     withList(TSpravType::stBook, nullptr, [&](TfSprav& s) {
         TfBook& book = *program->fBook;
         whenModal(&book, [&] {
-            typeInto(book.fNAME, QStringLiteral("Новая книга"));
-            QTest::mouseClick(book.btnSave, Qt::LeftButton);
+            typeInto(child<QLineEdit>(&book, "fNAME"), QStringLiteral("Новая книга"));
+            QTest::mouseClick(child<QPushButton>(&book, "btnSave"), Qt::LeftButton);
         });
         gridKey(Qt::Key_Insert);
         const int row = s.selectedRow();

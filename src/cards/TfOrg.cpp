@@ -105,6 +105,12 @@ void TfOrg::FormCreate() {
     fields->setRowStretch(4, 3);
 
     btnSave = layOutCard(this, fields);
+    // Each field is named as the card's member that holds it.
+    const std::pair<QWidget*, const char*> named[] = {
+        {OrgTypeBox, "OrgTypeBox"}, {fName, "fName"},   {fINN, "fINN"},   {fKPP, "fKPP"},
+        {fOKPO, "fOKPO"},           {fAdres, "fAdres"}, {fBank, "fBank"}, {btnSave, "btnSave"}};
+    for (const auto& [w, name] : named)
+        w->setObjectName(QString::fromLatin1(name));
     connect(btnSave, &QPushButton::clicked, this, &TfOrg::btnSaveClick);
     OrgTypeBoxChange();
     resize(499, 292);

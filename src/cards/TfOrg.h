@@ -32,6 +32,14 @@ public:
     OrgRecord record() const;
     void setRecord(const OrgRecord& r);
 
+signals:
+    // The organisation was written; the card closes next.
+    void saved();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     QComboBox* OrgTypeBox = nullptr;
     QPlainTextEdit* fName = nullptr;
     QLineEdit* fINN = nullptr;
@@ -41,15 +49,6 @@ public:
     QPlainTextEdit* fAdres = nullptr;
     QPlainTextEdit* fBank = nullptr;
     QPushButton* btnSave = nullptr;
-
-signals:
-    // The organisation was written; the card closes next.
-    void saved();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     void FormCreate();
     AppContext& ctx_;
     TDM* dm_ = nullptr;

@@ -9,6 +9,7 @@
 #include "DataM.h"
 #include "DbSafety.h"
 #include "Program.h"
+#include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "TfMain.h"
 #include "TfOrg.h"
@@ -78,7 +79,7 @@ TEST(ReadOnlyDatabase, IsToldOnceAtStartAndASaveFailsInRussian) {
 
         dialogs.reset();
         program.fOrg->FormShow();
-        program.fOrg->fName->setPlainText(QStringLiteral("Петров"));
+        child<QPlainTextEdit>(program.fOrg.get(), "fName")->setPlainText(QStringLiteral("Петров"));
         program.fOrg->btnSaveClick();
         EXPECT_EQ(dialogs.messages, QStringList{StartupChecks::readOnlyMessage(tp.dbPath())});
         program.fMain->close();

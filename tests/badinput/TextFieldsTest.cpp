@@ -279,14 +279,14 @@ TEST_F(BadInputTest, BookAndOrganisationCardsStoreQuotedTexts) {
                   t + "|" + t + "|");
 
         whenModal(&org, [&] {
-            typeInto(org.fName, t);
-            typeInto(org.fAdres, t + " ул.");
-            typeInto(org.fBank, t);
-            org.fBank->setFocus();
-            QTest::keyClick(org.fBank, Qt::Key_End);
-            QTest::keyClick(org.fBank, Qt::Key_Return);
-            keyText(org.fBank, t);
-            click(org.btnSave);
+            typeInto(child<QPlainTextEdit>(&org, "fName"), t);
+            typeInto(child<QPlainTextEdit>(&org, "fAdres"), t + " ул.");
+            typeInto(child<QPlainTextEdit>(&org, "fBank"), t);
+            child<QPlainTextEdit>(&org, "fBank")->setFocus();
+            QTest::keyClick(child<QPlainTextEdit>(&org, "fBank"), Qt::Key_End);
+            QTest::keyClick(child<QPlainTextEdit>(&org, "fBank"), Qt::Key_Return);
+            keyText(child<QPlainTextEdit>(&org, "fBank"), t);
+            click(child<QPushButton>(&org, "btnSave"));
         });
         org.showModal();
         EXPECT_EQ(scalar("SELECT count(*) || '|' || NAME || '|' || ADRES || '|' || BANK FROM S_ORG"),

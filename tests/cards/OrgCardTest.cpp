@@ -16,7 +16,7 @@ protected:
         withModal(
             &org(), [&] { program->fOrg->showModal(); }, [&] { inside(org()); });
     }
-    void save() { QTest::mouseClick(org().btnSave, Qt::LeftButton); }
+    void save() { QTest::mouseClick(child<QPushButton>(&org(), "btnSave"), Qt::LeftButton); }
 };
 
 TEST_F(OrgCardTest, TheTypeChoiceShowsKppForLegalEntitiesAndKeepsItForSoleTraders) {
@@ -29,10 +29,10 @@ TEST_F(OrgCardTest, TheTypeChoiceShowsKppForLegalEntitiesAndKeepsItForSoleTrader
     for (const Case& c : cases) {
         exec("DELETE FROM S_ORG");
         withOrg([&](TfOrg& o) {
-            o.OrgTypeBox->setCurrentIndex(c.index);
-            EXPECT_EQ(o.KPPLayout->isVisible(), c.kppShown) << c.index;
-            typeInto(o.fName, "Ромашка");
-            typeInto(o.fKPP, "770101001");
+            child<QComboBox>(&o, "OrgTypeBox")->setCurrentIndex(c.index);
+            EXPECT_EQ(child<QWidget>(&o, "KPPLayout")->isVisible(), c.kppShown) << c.index;
+            typeInto(child<QPlainTextEdit>(&o, "fName"), "Ромашка");
+            typeInto(child<QLineEdit>(&o, "fKPP"), "770101001");
             save();
             EXPECT_FALSE(o.isVisible());
         });
@@ -42,16 +42,16 @@ TEST_F(OrgCardTest, TheTypeChoiceShowsKppForLegalEntitiesAndKeepsItForSoleTrader
 
 TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
     withOrg([&](TfOrg& o) {
-        EXPECT_TRUE(o.fName->toPlainText().isEmpty());
-        o.OrgTypeBox->setCurrentIndex(0);
-        typeInto(o.fName, "Иванов Иван Иванович");
-        typeInto(o.fINN, "77ab0123-4512-79");
-        EXPECT_EQ(o.fINN->text(), "770123451279");
-        typeInto(o.fOKPO, "x12");
-        EXPECT_EQ(o.fOKPO->text(), "12");
-        typeInto(o.fBank, "р/с 40802 в ПАО Банк");
-        QTest::keyClick(o.fBank, Qt::Key_Return);
-        keyText(o.fBank, "р/с 40817 в АО Банк");
+        EXPECT_TRUE(child<QPlainTextEdit>(&o, "fName")->toPlainText().isEmpty());
+        child<QComboBox>(&o, "OrgTypeBox")->setCurrentIndex(0);
+        typeInto(child<QPlainTextEdit>(&o, "fName"), "Иванов Иван Иванович");
+        typeInto(child<QLineEdit>(&o, "fINN"), "77ab0123-4512-79");
+        EXPECT_EQ(child<QLineEdit>(&o, "fINN")->text(), "770123451279");
+        typeInto(child<QLineEdit>(&o, "fOKPO"), "x12");
+        EXPECT_EQ(child<QLineEdit>(&o, "fOKPO")->text(), "12");
+        typeInto(child<QPlainTextEdit>(&o, "fBank"), "р/с 40802 в ПАО Банк");
+        QTest::keyClick(child<QPlainTextEdit>(&o, "fBank"), Qt::Key_Return);
+        keyText(child<QPlainTextEdit>(&o, "fBank"), "р/с 40817 в АО Банк");
         save();
     });
     EXPECT_EQ(scalar("SELECT count(*) FROM S_ORG"), "1");
@@ -59,11 +59,12 @@ TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
     EXPECT_EQ(program->DM->orgName().value_or(QString()), "ИП Иванов Иван Иванович");
 
     withOrg([&](TfOrg& o) {
-        EXPECT_EQ(o.OrgTypeBox->currentIndex(), 0);
-        EXPECT_FALSE(o.KPPLayout->isVisible());
-        EXPECT_EQ(o.fINN->text(), "770123451279");
-        EXPECT_EQ(o.fBank->toPlainText(), "р/с 40802 в ПАО Банк\nр/с 40817 в АО Банк");
-        typeInto(o.fINN, "500100732259");
+        EXPECT_EQ(child<QComboBox>(&o, "OrgTypeBox")->currentIndex(), 0);
+        EXPECT_FALSE(child<QWidget>(&o, "KPPLayout")->isVisible());
+        EXPECT_EQ(child<QLineEdit>(&o, "fINN")->text(), "770123451279");
+        EXPECT_EQ(child<QPlainTextEdit>(&o, "fBank")->toPlainText(),
+                  "р/с 40802 в ПАО Банк\nр/с 40817 в АО Банк");
+        typeInto(child<QLineEdit>(&o, "fINN"), "500100732259");
         save();
     });
     EXPECT_EQ(scalar("SELECT count(*) || '|' || INN || '|' || NAME FROM S_ORG"),
@@ -71,8 +72,8 @@ TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
 
     // Esc writes nothing; the card shows the stored record again next time.
     withOrg([&](TfOrg& o) {
-        typeInto(o.fINN, "1");
-        QTest::keyClick(o.fINN, Qt::Key_Escape);
+        typeInto(child<QLineEdit>(&o, "fINN"), "1");
+        QTest::keyClick(child<QLineEdit>(&o, "fINN"), Qt::Key_Escape);
     });
     EXPECT_EQ(scalar("SELECT INN FROM S_ORG"), "500100732259");
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
@@ -82,7 +83,7 @@ TEST_F(OrgCardTest, RefusedWriteIsShownAndTheCardStays) {
     exec("CREATE TRIGGER no_org BEFORE INSERT ON S_ORG BEGIN SELECT RAISE(ABORT, 'запись запрещена'); END;");
     bool open = false;
     withOrg([&](TfOrg& o) {
-        typeInto(o.fName, "Ромашка");
+        typeInto(child<QPlainTextEdit>(&o, "fName"), "Ромашка");
         save();
         open = o.isVisible();
     });
@@ -95,8 +96,9 @@ TEST_F(OrgCardTest, RefusedWriteIsShownAndTheCardStays) {
 TEST_F(OrgCardTest, CardsKeepTheirSizeAndShowTheirTextsWhole) {
     withOrg([&](TfOrg& o) {
         EXPECT_EQ(o.size(), QSize(499, 292));
-        EXPECT_GE(o.fINN->contentsRect().width(),
-                  o.fINN->fontMetrics().horizontalAdvance(QStringLiteral("500100732259")));
+        EXPECT_GE(
+            child<QLineEdit>(&o, "fINN")->contentsRect().width(),
+            child<QLineEdit>(&o, "fINN")->fontMetrics().horizontalAdvance(QStringLiteral("500100732259")));
     });
     const int id = addBook(2024, true, "КУДИР УСН 2024");
     TfBook& b = *program->fBook;
@@ -134,10 +136,10 @@ TEST_F(OrgCardTest, InnAndKppAreCheckedByTheTaxServiceRules) {
         dialogs.reset();
         bool open = false;
         withOrg([&](TfOrg& o) {
-            o.OrgTypeBox->setCurrentIndex(c.type);
-            typeInto(o.fName, "Ромашка");
-            typeInto(o.fINN, c.inn);
-            typeInto(o.fKPP, c.kpp);
+            child<QComboBox>(&o, "OrgTypeBox")->setCurrentIndex(c.type);
+            typeInto(child<QPlainTextEdit>(&o, "fName"), "Ромашка");
+            typeInto(child<QLineEdit>(&o, "fINN"), c.inn);
+            typeInto(child<QLineEdit>(&o, "fKPP"), c.kpp);
             save();
             open = o.isVisible();
         });
@@ -150,10 +152,10 @@ TEST_F(OrgCardTest, InnAndKppAreCheckedByTheTaxServiceRules) {
          {std::tuple{1, "7707083893", "770701001"}, std::tuple{0, "500100732259", "770701002"}}) {
         dialogs.reset();
         withOrg([&](TfOrg& o) {
-            o.OrgTypeBox->setCurrentIndex(type);
-            typeInto(o.fName, "Ромашка");
-            typeInto(o.fINN, inn);
-            typeInto(o.fKPP, kpp);
+            child<QComboBox>(&o, "OrgTypeBox")->setCurrentIndex(type);
+            typeInto(child<QPlainTextEdit>(&o, "fName"), "Ромашка");
+            typeInto(child<QLineEdit>(&o, "fINN"), inn);
+            typeInto(child<QLineEdit>(&o, "fKPP"), kpp);
             save();
         });
         EXPECT_EQ(dialogs.messages, QStringList());

@@ -81,9 +81,9 @@ TEST_F(MainWindowTest, FirstStartAsksOverTheShownWindowAndTakesTheNewOrganisatio
     ProgramTest::whenModal(
         org,
         [&] {
-            org->OrgTypeBox->setCurrentIndex(0);
-            org->fName->setPlainText(QStringLiteral("Лютиков Пётр"));
-            click(org->btnSave);
+            child<QComboBox>(org, "OrgTypeBox")->setCurrentIndex(0);
+            child<QPlainTextEdit>(org, "fName")->setPlainText(QStringLiteral("Лютиков Пётр"));
+            click(child<QPushButton>(org, "btnSave"));
         },
         true);
     start();
@@ -95,8 +95,8 @@ TEST_F(MainWindowTest, FirstStartAsksOverTheShownWindowAndTakesTheNewOrganisatio
     ProgramTest::whenModal(
         org,
         [&] {
-            org->fName->setPlainText(QStringLiteral("Лютиков Павел"));
-            click(org->btnSave);
+            child<QPlainTextEdit>(org, "fName")->setPlainText(QStringLiteral("Лютиков Павел"));
+            click(child<QPushButton>(org, "btnSave"));
         },
         true);
     command("acOrgOpen");

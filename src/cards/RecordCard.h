@@ -18,7 +18,6 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class Query;
-class Statement;
 class TDM;
 
 // The frame the income, asset and trade-fee cards share: the entry with its three modes, the

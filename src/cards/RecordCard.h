@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 
 #include "AppContext.h"
+#include "DataM.h"
 #include "Interfaces.h"
 
 class AmountBox;
@@ -18,7 +20,6 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class Query;
-class TDM;
 
 // The frame the income, asset and trade-fee cards share: the entry with its three modes, the
 // quarter choice that the date proposes and that is painted red where it disagrees with the date,
@@ -110,6 +111,24 @@ private:
     QRadioButton* rbKV3 = nullptr;
     QRadioButton* rbKV4 = nullptr;
     QButtonGroup* kvGroup_ = nullptr;
+};
+
+// A record card whose values are a `Values`, written by the data module's typed save `save`: a
+// record opened for editing writes only what differs from its values as loaded.
+template <class Values> class ValuesCard : public RecordCard {
+protected:
+    using Save = int (TDM::*)(int, const Values&, const std::optional<Values>&);
+    ValuesCard(AppContext& ctx, QWidget* parent, const QString& caption, Save save)
+        : RecordCard(ctx, parent, caption), save_(save) {}
+
+    // The values as the controls hold them.
+    virtual Values values() const = 0;
+    void keepLoadedValues() override { loaded_ = values(); }
+    int saveValues(int id) override { return (dm_->*save_)(id, values(), loaded_); }
+
+private:
+    Save save_;
+    std::optional<Values> loaded_;
 };
 
 // Clears every choice of an exclusive group (Qt refuses to uncheck the last one otherwise).

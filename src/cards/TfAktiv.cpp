@@ -63,7 +63,8 @@ AmountBox* box(QWidget* parent, const QString& name) {
 } // namespace
 
 TfAktiv::TfAktiv(AppContext& ctx, QWidget* parent)
-    : RecordCard(ctx, parent, QStringLiteral("Расход на основные средства или нематериальные активы ")) {
+    : ValuesCard(ctx, parent, QStringLiteral("Расход на основные средства или нематериальные активы "),
+                 &TDM::saveAktiv) {
     FormCreate();
 }
 
@@ -234,12 +235,4 @@ void TfAktiv::loadRecord(const Query& q) {
     fSUM_PRED->setExact(number("SUM_PRED"));
     fSUM_POSL->setExact(number("SUM_POSL"));
     loadUchet(q);
-}
-
-void TfAktiv::keepLoadedValues() {
-    loaded_ = values();
-}
-
-int TfAktiv::saveValues(int id) {
-    return dm_->saveAktiv(id, values(), loaded_);
 }

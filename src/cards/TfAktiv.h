@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "RecordCard.h"
 #include "RecordStatements.h"
 
@@ -14,7 +12,7 @@ class QSpinBox;
 struct AktivValues;
 
 // The asset expense card: one row of OSNMA with the spreading of its cost over the quarters.
-class TfAktiv : public RecordCard {
+class TfAktiv : public ValuesCard<AktivValues> {
     Q_OBJECT
 public:
     TfAktiv(AppContext& ctx, QWidget* parent = nullptr);
@@ -27,8 +25,7 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/AktivForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void keepLoadedValues() override;
-    int saveValues(int id) override;
+    AktivValues values() const override;
     QWidget* firstField() const override;
 
 private:
@@ -48,7 +45,5 @@ private:
     AmountBox* fSUM_POSL = nullptr;        // [15]
     OptionalDateEdit* fDATE_REA = nullptr; // [16]
     QPushButton* btnCalc = nullptr;
-    std::optional<AktivValues> loaded_;
     void FormCreate();
-    AktivValues values() const;
 };

@@ -45,7 +45,7 @@ ClickPanel* typePanel(QWidget* parent, const QString& name, QRadioButton* rb) {
 } // namespace
 
 TfDohod::TfDohod(AppContext& ctx, QWidget* parent)
-    : RecordCard(ctx, parent, QStringLiteral("Доход / расход")) {
+    : ValuesCard(ctx, parent, QStringLiteral("Доход / расход"), &TDM::saveDohod) {
     FormCreate();
 }
 
@@ -238,14 +238,6 @@ DohodValues TfDohod::values() const {
     v.osnov = fOSNOV->toPlainText();
     v.uchet = rbNBy->isChecked();
     return v;
-}
-
-void TfDohod::keepLoadedValues() {
-    loaded_ = values();
-}
-
-int TfDohod::saveValues(int id) {
-    return dm_->saveDohod(id, values(), loaded_);
 }
 
 void TfDohod::FormClose() {

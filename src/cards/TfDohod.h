@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "RecordCard.h"
 #include "RecordStatements.h"
 
@@ -15,7 +13,7 @@ class QToolButton;
 
 // The income and expense card: creates, edits or copies one row of KNIGA. For a new record the
 // first choice of income or expense opens the client and then the operation picker.
-class TfDohod : public RecordCard, public IPickTarget {
+class TfDohod : public ValuesCard<DohodValues>, public IPickTarget {
     Q_OBJECT
 public:
     TfDohod(AppContext& ctx, QWidget* parent = nullptr);
@@ -39,8 +37,7 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/DohodForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void keepLoadedValues() override;
-    int saveValues(int id) override;
+    DohodValues values() const override;
     QWidget* firstField() const override;
     void FormClose() override;
 
@@ -59,8 +56,6 @@ private:
     AmountBox* fSUMM = nullptr;
     QPlainTextEdit* fOSNOV = nullptr;
     QToolButton* btGetOsn = nullptr;
-    DohodValues values() const;
-    std::optional<DohodValues> loaded_;
     void FormCreate();
     void setMainEnabled(bool on);
     QButtonGroup* typeGroup_ = nullptr;

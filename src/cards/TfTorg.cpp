@@ -16,7 +16,8 @@
 #include "RecordStatements.h"
 
 TfTorg::TfTorg(AppContext& ctx, QWidget* parent)
-    : RecordCard(ctx, parent, QStringLiteral("Сумма уплаченного торгового сбора, уменьшающая сумму налога")) {
+    : ValuesCard(ctx, parent, QStringLiteral("Сумма уплаченного торгового сбора, уменьшающая сумму налога"),
+                 &TDM::saveTorg) {
     FormCreate();
 }
 
@@ -77,12 +78,4 @@ TorgValues TfTorg::values() const {
     v.summ = fSUMM->money();
     v.uchet = rbNBy->isChecked();
     return v;
-}
-
-void TfTorg::keepLoadedValues() {
-    loaded_ = values();
-}
-
-int TfTorg::saveValues(int id) {
-    return dm_->saveTorg(id, values(), loaded_);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "RecordCard.h"
 #include "RecordStatements.h"
 
@@ -10,7 +8,7 @@ class QDateEdit;
 class QLineEdit;
 
 // The trade fee card: one row of TORG. The date and the period stay from one payment to the next.
-class TfTorg : public RecordCard {
+class TfTorg : public ValuesCard<TorgValues> {
     Q_OBJECT
 public:
     TfTorg(AppContext& ctx, QWidget* parent = nullptr);
@@ -21,8 +19,7 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/TorgForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void keepLoadedValues() override;
-    int saveValues(int id) override;
+    TorgValues values() const override;
     QWidget* firstField() const override;
 
 private:
@@ -30,7 +27,5 @@ private:
     QDateEdit* fDATE = nullptr;
     QLineEdit* fPERIOD = nullptr; // [3]
     AmountBox* fSUMM = nullptr;   // [4]
-    TorgValues values() const;
-    std::optional<TorgValues> loaded_;
     void FormCreate();
 };

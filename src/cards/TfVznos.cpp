@@ -20,7 +20,7 @@
 #include "TaxFigures.h"
 
 TfVznos::TfVznos(AppContext& ctx, QWidget* parent)
-    : RecordCard(ctx, parent, QStringLiteral("Уплаченные страховые взносы")) {
+    : ValuesCard(ctx, parent, QStringLiteral("Уплаченные страховые взносы"), &TDM::saveVznos) {
     FormCreate();
 }
 
@@ -100,12 +100,4 @@ VznosValues TfVznos::values() const {
     v.amount = fOPS->money();
     v.uchet = rbNBy->isChecked();
     return v;
-}
-
-void TfVznos::keepLoadedValues() {
-    loaded_ = values();
-}
-
-int TfVznos::saveValues(int id) {
-    return dm_->saveVznos(id, values(), loaded_);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "RecordCard.h"
 #include "RecordStatements.h"
 
@@ -12,7 +10,7 @@ class QLineEdit;
 class QSpinBox;
 
 // The contributions card: one payment of insurance contributions (a row of OPS).
-class TfVznos : public RecordCard {
+class TfVznos : public ValuesCard<VznosValues> {
     Q_OBJECT
 public:
     TfVznos(AppContext& ctx, QWidget* parent = nullptr);
@@ -23,8 +21,7 @@ protected:
     QString saveTag() const override { return QStringLiteral("Save/VznosForm"); }
     void prepareNew() override;
     void loadRecord(const Query& q) override;
-    void keepLoadedValues() override;
-    int saveValues(int id) override;
+    VznosValues values() const override;
     QWidget* firstField() const override;
 
 private:
@@ -33,7 +30,5 @@ private:
     QSpinBox* fPERIOD = nullptr; // the year the payment is for
     QComboBox* fTYPE = nullptr;  // the kind
     AmountBox* fOPS = nullptr;   // the amount
-    VznosValues values() const;
-    std::optional<VznosValues> loaded_;
     void FormCreate();
 };

@@ -21,11 +21,10 @@ void runReport(ReportEnv& env, const QString& tag, const std::function<QString(J
                const QString& jobText) {
     try {
         QString saved, problem;
-        if (env.dm.connected()) env.dm.FDQ.close();
         (env.jobs ? *env.jobs : inlineJobRunner()).run(jobText, [&](JobProgress& p) {
             // Figures read from a damaged file would go into the tax book unseen. The check reads the
             // whole file, seconds for a large one, so it runs here and not on the window's thread.
-            if (env.dm.connected()) problem = problemBeforeWork(env.dm.FDConn);
+            problem = problemBeforeWork(env.dm);
             if (problem.isEmpty()) saved = work(p);
         });
         if (!problem.isEmpty()) {

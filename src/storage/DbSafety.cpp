@@ -269,6 +269,12 @@ QString problemBeforeWork(Database& db) {
     return problem;
 }
 
+QString problemBeforeWork(TDM& dm) {
+    if (!dm.connected()) return QString();
+    dm.FDQ.close();
+    return problemBeforeWork(dm.FDConn);
+}
+
 bool refuseDamaged(TDM& dm, const QString& dbDir, const QString& problem) {
     // Even a restored file is not worked on unasked: the user sees the restored data first.
     if (offerRestore(dm.FDConn, dbDir, dm.dialogs(), problem) && dm.dataReplaced) dm.dataReplaced();
@@ -277,8 +283,7 @@ bool refuseDamaged(TDM& dm, const QString& dbDir, const QString& problem) {
 
 bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst) {
     if (!dm.connected()) return true; // the work itself says that the database is not available
-    dm.FDQ.close();
-    const QString problem = problemBeforeWork(dm.FDConn);
+    const QString problem = problemBeforeWork(dm);
     if (!problem.isEmpty()) return refuseDamaged(dm, dbDir, problem);
     if (!backupFirst || databaseReadOnly(dm.FDConn.path())) return true;
     try {

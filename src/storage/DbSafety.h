@@ -55,6 +55,8 @@ bool knownSound(Database& db);
 // The check of checkBeforeWork alone, telling nobody, for a worker thread: the first complaint,
 // empty for a sound file.
 QString problemBeforeWork(Database& db);
+// The same on the data module's connection, its shared query closed first; empty when not connected.
+QString problemBeforeWork(TDM& dm);
 // What checkBeforeWork does about a complaint: says it and offers the newest copy. Returns false.
 bool refuseDamaged(TDM& dm, const QString& dbDir, const QString& problem);
 

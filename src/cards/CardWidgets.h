@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QDate>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QWidget>
 
 #include "Money.h"
 
+class Dialogs;
 class QCheckBox;
-class QDateEdit;
 
 // A number box with two decimals shown. A value the program puts in (loaded or computed) is kept
 // exactly and given back unrounded until the user types over it; a click selects the whole text
@@ -67,5 +68,39 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-// A date edit as all the cards show it: dd.mm.yyyy with a calendar to drop down.
+// A date box that takes a date as people type it ("5.6.2026", "05.06.26", "05062026", pasted
+// "05.06.2026"): typing from its first section (where Tab puts the caret) replaces the whole date
+// with the text typed, read when the typing ends (Enter, Tab, leaving the box). A text that is no
+// date stays in red and the date as it was; commitTyped() tells a card so before it saves.
+// Typing into the month or the year alone edits that section as usual.
+class CardDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit CardDateEdit(QWidget* parent = nullptr);
+    // Reads the text being typed, if any; false when it is no date (the box then keeps it, in red).
+    bool commitTyped();
+    // The text typed and not yet read as a date; empty when nothing is being typed.
+    QString typedText() const { return typing_ ? typed_ : QString(); }
+
+    QValidator::State validate(QString& input, int& pos) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    bool startsWholeDate() const;
+    void showTyped();
+    void stopTyping();
+    bool typing_ = false;
+    QString typed_;
+};
+
+// Reads the dates typed in the card's date boxes; at one that is no date, says so, puts the caret
+// there and gives false.
+bool datesReadable(QWidget* card, Dialogs& dialogs);
+
+// A date edit as all the cards show it: dd.mm.yyyy with a calendar to drop down, years 1900–2099.
 QDateEdit* makeCardDateEdit(QWidget* parent);

@@ -17,6 +17,7 @@
 #include "Dialogs.h"
 #include "Lookups.h"
 #include "RecordCardLogic.h"
+#include "TypedDate.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ void RecordCard::loadUchet(const Query& q) {
 void RecordCard::Initialize(QObject*, int row, const QString& act) {
     TDM& dm = *dm_;
     idDBrow = row;
+    recordBook_ = 0;
     idYEAR = askActiveYearID(dm, dm.dialogs(), [this] {
         if (chooseBook_) chooseBook_();
     });
@@ -174,8 +176,10 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
         prepareNew();
     } else {
         try {
-            loadRecord(*dm.record(tableName(), idDBrow));
+            const auto stored = dm.record(tableName(), idDBrow);
+            loadRecord(*stored);
             keepLoadedValues();
+            recordBook_ = int(stored->field(QStringLiteral("YEAR_ID")).asInteger());
         } catch (const std::exception& e) {
             // The row is gone or unreadable: there is nothing to show, so the card stays closed.
             dm.dialogs().showMessage(errorText(e));
@@ -183,12 +187,29 @@ void RecordCard::Initialize(QObject*, int row, const QString& act) {
             return;
         }
     }
-    if (act == QStringLiteral("Copy")) idDBrow = 0;
+    // A copy goes into the active book.
+    if (act == QStringLiteral("Copy")) {
+        idDBrow = 0;
+        recordBook_ = 0;
+    }
     if (QWidget* f = firstField()) f->setFocus();
     exec();
 }
 
+bool RecordCard::dateFitsBook() {
+    try {
+        // A record opened for editing stays in its own book, which may not be the active one.
+        const int book = recordBook_ > 0 ? recordBook_ : idYEAR;
+        const QString question = otherYearQuestion(quarterDate(), dm_->bookYear(book));
+        return question.isEmpty() || dm_->dialogs().confirm(question);
+    } catch (const std::exception&) {
+        // Without the book's year the save itself reports what is wrong with the database.
+        return true;
+    }
+}
+
 void RecordCard::btnSaveClick() {
+    if (!datesReadable(this, dm_->dialogs()) || !dateFitsBook()) return;
     // The register shows the saved record as its current row.
     int id = idDBrow;
     const CardSaveResult r = saveCardRecord(*dm_, saveTag(), [this, &id] { id = saveValues(idDBrow); });

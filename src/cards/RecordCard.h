@@ -106,11 +106,15 @@ protected:
 
 private:
     QRadioButton* quarterButton(int q) const;
+    // True when the record's date is of the book's year, or the user confirms another year.
+    bool dateFitsBook();
     QRadioButton* rbKV1 = nullptr;
     QRadioButton* rbKV2 = nullptr;
     QRadioButton* rbKV3 = nullptr;
     QRadioButton* rbKV4 = nullptr;
     QButtonGroup* kvGroup_ = nullptr;
+    // The book of the record opened for editing; 0 for a new record or a copy.
+    int recordBook_ = 0;
 };
 
 // A record card whose values are a `Values`, written by the data module's typed save `save`: a

@@ -21,6 +21,7 @@
 #include "DbError.h"
 #include "Dialogs.h"
 #include "TaxRules.h"
+#include "TypedDate.h"
 
 namespace {
 
@@ -284,6 +285,7 @@ void TfBook::openRow(int id) {
 void TfBook::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     FormShow();
+    centreOnMainWindow(this);
 }
 
 void TfBook::FormShow() {
@@ -369,6 +371,11 @@ void TfBook::setRecord(const BookRecord& b) {
 }
 
 void TfBook::btnSaveClick() {
+    if (!datesReadable(this, *ctx_.dialogs)) return;
+    for (const QDate& d : {fDATE->date(), fDATE_S->date(), fDATE_E->date()}) {
+        const QString question = otherYearQuestion(d, fYEAR->value());
+        if (!question.isEmpty() && !ctx_.dialogs->confirm(question)) return;
+    }
     if (const QStringList problems = validateTaxSettings(fSTAVKA->text(), fOKTMO->text());
         !problems.isEmpty()) {
         pages->setCurrentIndex(1);

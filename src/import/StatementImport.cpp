@@ -38,9 +38,7 @@ QString isoDate(const QDate& date) {
 } // namespace
 
 int bookYear(TDM& dm, int idYEAR) {
-    const auto q = dm.prepare(QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
-    q->bind(QStringLiteral("fID"), idYEAR);
-    return q->firstText().value_or(QString()).toInt();
+    return dm.bookYear(idYEAR);
 }
 
 KnigaImport::KnigaImport(TDM& dm, int idYEAR, JobProgress* progress)

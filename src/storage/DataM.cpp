@@ -581,6 +581,12 @@ std::optional<int> TDM::activeYearId() {
     return std::nullopt;
 }
 
+int TDM::bookYear(int idYEAR) {
+    const auto q = prepare(QStringLiteral("SELECT YEAR FROM S_YEAR WHERE ID = :fID"));
+    q->bind(QStringLiteral("fID"), idYEAR);
+    return q->firstText().value_or(QString()).toInt();
+}
+
 QString TDM::getActiveYearName() {
     if (!connected()) return QString();
     try {
@@ -602,7 +608,9 @@ std::optional<QString> TDM::orgName() {
         FDQ.open();
         const Field name = FDQ.field(QStringLiteral("NAME"));
         if (!name.isNull()) {
-            if (FDQ.field(QStringLiteral("TYPE")).asString() == QLatin1String("ip"))
+            // A name stored with its "ИП" before the card dropped it gets no second one.
+            if (FDQ.field(QStringLiteral("TYPE")).asString() == QLatin1String("ip") &&
+                !name.asString().trimmed().startsWith(QStringLiteral("ИП ")))
                 return QStringLiteral("ИП ") + name.asString();
             return name.asString();
         }

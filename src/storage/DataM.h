@@ -126,6 +126,8 @@ public:
 
     // The ID of the active book; nothing when there is none or the database is closed.
     std::optional<int> activeYearId();
+    // The year of the book `idYEAR` (2026); 0 when there is no such book. Throws DbError.
+    int bookYear(int idYEAR);
     QString getActiveYearName();
     // The organisation's name as the caption and printouts show it ("ИП " before a sole trader's);
     // nothing when there is no record or the database is closed.

@@ -159,7 +159,10 @@ TEST_F(DohodCardTest, CopyInsertsIntoTheActiveBookAndEditUpdatesInPlace) {
         typeInto(child<QLineEdit>(c, "fDOC_NUM"), QStringLiteral("8"));
         click(child<QPushButton>(c, "btnSave"));
     });
+    // The copy's date of 2023 goes into the 2024 book only when the user says so.
+    dialogs.answers = {true};
     card()->Initialize(nullptr, src, QStringLiteral("Copy"));
+    EXPECT_EQ(dialogs.questions.size(), 1);
 
     ASSERT_EQ(count("KNIGA"), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT YEAR_ID || DOC_NUM FROM KNIGA WHERE ID=%1").arg(src)),

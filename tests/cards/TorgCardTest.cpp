@@ -70,7 +70,10 @@ TEST_F(TorgCardTest, CopyGoesIntoTheActiveBookAndAnUnchangedEditWritesTheSameVal
         EXPECT_TRUE(child<QRadioButton>(card(), "rbNBn")->isChecked());
         click(child<QPushButton>(card(), "btnSave"));
     });
+    // The copy's date of 2023 goes into the 2024 book only when the user says so.
+    dialogs.answers = {true};
     card()->Initialize(nullptr, src, QStringLiteral("Copy"));
+    EXPECT_EQ(dialogs.questions.size(), 1);
     ASSERT_EQ(count("TORG"), 2);
     EXPECT_EQ(row(QStringLiteral("ID=%1").arg(src)), source);
     EXPECT_EQ(row(QStringLiteral("ID<>%1").arg(src)),

@@ -119,6 +119,7 @@ void TfOrg::FormCreate() {
 void TfOrg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     FormShow();
+    centreOnMainWindow(this);
 }
 
 void TfOrg::FormShow() {
@@ -149,7 +150,7 @@ void TfOrg::OrgTypeBoxChange() {
 OrgRecord TfOrg::record() const {
     OrgRecord r;
     r.type = orgTypeOf(OrgTypeBox->currentIndex());
-    r.name = memoText(fName);
+    r.name = r.type == QLatin1String("ip") ? soleTraderName(memoText(fName)) : memoText(fName);
     r.inn = fINN->text();
     r.kpp = fKPP->text();
     r.okpo = fOKPO->text();

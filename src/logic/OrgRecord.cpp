@@ -1,13 +1,25 @@
 #include "OrgRecord.h"
 
+#include <QRegularExpression>
+
 #include "DataM.h"
 #include "TaxIds.h"
 
 QString orgTypeOf(int comboIndex) {
-    return comboIndex == 0 ? QStringLiteral("ip") : QStringLiteral("ul");
+    switch (comboIndex) {
+    case 0:
+        return QStringLiteral("ip");
+    case 1:
+        return QStringLiteral("ul");
+    default:
+        return {};
+    }
 }
 
 QString orgRecordProblem(const OrgRecord& r) {
+    // A type nobody chose would decide the contributions and deadlines of the books.
+    if (r.type.isEmpty())
+        return QStringLiteral("Выберите тип: индивидуальный предприниматель или юридическое лицо.");
     const QString inn =
         innProblem(r.inn, r.type == QLatin1String("ip") ? InnOwner::SoleTrader : InnOwner::Company);
     return inn.isEmpty() ? kppProblem(r.kpp) : inn;
@@ -29,4 +41,9 @@ OrgRead readOrg(TDM& dm) {
     r.record.adres = text("ADRES");
     r.record.bank = text("BANK");
     return r;
+}
+
+QString soleTraderName(const QString& name) {
+    static const QRegularExpression prefix(QStringLiteral("^\\s*ИП(\\s+|\\.\\s*|$)"));
+    return QString(name).remove(prefix);
 }

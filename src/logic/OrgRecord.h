@@ -15,12 +15,16 @@ struct OrgRead {
     OrgRecord record;
 };
 
-// The stored type of a combo selection: the first item is a sole trader, anything else (also no
-// selection) a legal entity.
+// The stored type of a combo selection: the first item is a sole trader, the second a legal
+// entity; no selection is no type (a save refuses it).
 QString orgTypeOf(int comboIndex);
 
-// What is wrong with the numbers of `r` (the INN for its type, the KPP); empty when nothing is.
+// What is wrong with `r` (no type chosen, the INN for its type, the KPP); empty when nothing is.
 QString orgRecordProblem(const OrgRecord& r);
+
+// A sole trader's name as stored: without a leading "ИП", which the caption and the books put
+// before the name themselves.
+QString soleTraderName(const QString& name);
 
 // Reads the first row; throws DbError.
 OrgRead readOrg(TDM& dm);

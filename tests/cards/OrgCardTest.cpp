@@ -19,25 +19,57 @@ protected:
     void save() { QTest::mouseClick(child<QPushButton>(&org(), "btnSave"), Qt::LeftButton); }
 };
 
-TEST_F(OrgCardTest, TheTypeChoiceShowsKppForLegalEntitiesAndKeepsItForSoleTraders) {
+// No choice is no type: the card refuses to guess one, which would decide the books' deadlines.
+TEST_F(OrgCardTest, TheTypeChoiceShowsKppForLegalEntitiesAndMustBeMade) {
     struct Case {
         int index;
         bool kppShown;
-        QString stored;
+        QString stored; // empty: refused
     };
-    const Case cases[] = {{-1, true, "ul"}, {0, false, "ip"}, {1, true, "ul"}};
+    const Case cases[] = {{-1, true, ""}, {0, false, "ip"}, {1, true, "ul"}};
     for (const Case& c : cases) {
         exec("DELETE FROM S_ORG");
+        dialogs.reset();
         withOrg([&](TfOrg& o) {
             child<QComboBox>(&o, "OrgTypeBox")->setCurrentIndex(c.index);
             EXPECT_EQ(child<QWidget>(&o, "KPPLayout")->isVisible(), c.kppShown) << c.index;
             typeInto(child<QPlainTextEdit>(&o, "fName"), "Ромашка");
             typeInto(child<QLineEdit>(&o, "fKPP"), "770101001");
             save();
-            EXPECT_FALSE(o.isVisible());
+            EXPECT_EQ(o.isVisible(), c.stored.isEmpty()) << c.index;
         });
-        EXPECT_EQ(scalar("SELECT TYPE || '|' || KPP FROM S_ORG"), c.stored + "|770101001") << c.index;
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(dialogs.messages,
+                      QStringList{"Выберите тип: индивидуальный предприниматель или юридическое лицо."});
+            EXPECT_EQ(scalar("SELECT count(*) FROM S_ORG"), "0");
+        } else {
+            EXPECT_EQ(scalar("SELECT TYPE || '|' || KPP FROM S_ORG"), c.stored + "|770101001") << c.index;
+        }
     }
+}
+
+// The caption and the books put "ИП" before a sole trader's name: one typed with it is stored
+// without, and a name stored with it earlier gets no second one.
+TEST_F(OrgCardTest, ASoleTradersNameTypedWithIpGetsItOnce) {
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"ИП Петров Пётр", "Петров Пётр"},
+                 {"  ИП. Петров Пётр", "Петров Пётр"},
+                 {"ИПАТОВ Иван", "ИПАТОВ Иван"},
+                 {"Петров Пётр", "Петров Пётр"}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM S_ORG");
+        withOrg([&](TfOrg& o) {
+            child<QComboBox>(&o, "OrgTypeBox")->setCurrentIndex(0);
+            typeInto(child<QPlainTextEdit>(&o, "fName"), QString::fromUtf8(c.typed));
+            save();
+        });
+        EXPECT_EQ(scalar("SELECT NAME FROM S_ORG"), QString::fromUtf8(c.stored)) << c.typed;
+        EXPECT_EQ(program->DM->orgName().value_or(QString()), "ИП " + QString::fromUtf8(c.stored)) << c.typed;
+    }
+    exec("UPDATE S_ORG SET NAME = 'ИП Сидоров С. С.'");
+    EXPECT_EQ(program->DM->orgName().value_or(QString()), "ИП Сидоров С. С.");
 }
 
 TEST_F(OrgCardTest, FirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
@@ -83,6 +115,7 @@ TEST_F(OrgCardTest, RefusedWriteIsShownAndTheCardStays) {
     exec("CREATE TRIGGER no_org BEFORE INSERT ON S_ORG BEGIN SELECT RAISE(ABORT, 'запись запрещена'); END;");
     bool open = false;
     withOrg([&](TfOrg& o) {
+        child<QComboBox>(&o, "OrgTypeBox")->setCurrentIndex(1);
         typeInto(child<QPlainTextEdit>(&o, "fName"), "Ромашка");
         save();
         open = o.isVisible();

@@ -107,8 +107,9 @@ void fillAktiv(const RowFields& row, StringGridModel& grid, int r, std::vector<M
     grid.setCell(5, r, blank(use) ? QString() : isoToDisplayDate(use));
     grid.setCell(6, r, row.amount(aSTOIM, &totals[0]));
     grid.setCell(7, r, row.amount(aOSTAT, &totals[1]));
-    // A share, not an amount: shown with every decimal it was computed with.
-    grid.setCell(8, r, row.f(aDOL_KVA).asDisplayText(row.locale()));
+    // A share, shown like the amounts beside it with two decimals; the computed one stays stored.
+    const Field share = row.f(aDOL_KVA);
+    grid.setCell(8, r, share.isNull() ? QString() : row.locale().toString(share.asFloat(), 'f', 2));
     grid.setCell(9, r, row.amount(aSUM_KVA, &totals[2]));
 }
 
@@ -133,7 +134,7 @@ const QString kJoin = QStringLiteral("left join S_YEAR AS y ON y.ID=k.YEAR_ID ")
 } // namespace
 
 RowFields::RowFields(const Query& q, const QStringList& names)
-    : q_(q), decimalPoint_(locale_.decimalPoint()) {
+    : q_(q), decimalPoint_(locale_.decimalPoint()), groupSeparator_(locale_.groupSeparator()) {
     const QStringList& cols = q.columnNames();
     idx_.reserve(names.size());
     for (const QString& n : names) {
@@ -194,35 +195,32 @@ QString RowFields::amount(int i, Money* sum) const {
     if (v.isNull()) return QString();
     const Money m = v.asMoney();
     *sum += m;
-    return plainAmount(m);
+    return amountText(m);
 }
 
-// Money::toPlainString written straight into one string: the register formats an amount per row.
-QString RowFields::plainAmount(Money m) const {
-    char16_t buf[40];
+// The register formats an amount per row, so the digits are written straight into one string; the
+// shown kopecks are rounded half away from zero, the stored amount is not touched.
+QString RowFields::amountText(Money m) const {
+    if (decimalPoint_.size() != 1 || groupSeparator_.size() != 1)
+        return locale_.toString(m.toDouble(), 'f', 2);
+    char16_t buf[48];
     int n = sizeof(buf) / sizeof(buf[0]);
     const bool negative = m.units() < 0;
-    quint64 a = negative ? quint64(0) - quint64(m.units()) : quint64(m.units());
-    quint64 frac = a % 10000;
-    quint64 whole = a / 10000;
-    char16_t fracDigits[4];
-    int fracLen = 0;
-    if (frac) {
-        for (int k = 3; k >= 0; --k, frac /= 10)
-            fracDigits[k] = char16_t(u'0' + frac % 10);
-        fracLen = 4;
-        while (fracDigits[fracLen - 1] == u'0')
-            --fracLen;
-    }
-    if (fracLen > 0 && decimalPoint_.size() != 1) return m.toPlainString(locale_);
-    for (int k = fracLen - 1; k >= 0; --k)
-        buf[--n] = fracDigits[k];
-    if (fracLen > 0) buf[--n] = decimalPoint_.at(0).unicode();
+    const quint64 a = negative ? quint64(0) - quint64(m.units()) : quint64(m.units());
+    quint64 kopecks = a / 100 + (a % 100 >= 50 ? 1 : 0);
+    const bool minus = negative && kopecks > 0;
+    buf[--n] = char16_t(u'0' + kopecks % 10);
+    buf[--n] = char16_t(u'0' + kopecks / 10 % 10);
+    buf[--n] = decimalPoint_.at(0).unicode();
+    quint64 whole = kopecks / 100;
+    int digits = 0;
     do {
+        if (digits > 0 && digits % 3 == 0) buf[--n] = groupSeparator_.at(0).unicode();
         buf[--n] = char16_t(u'0' + whole % 10);
         whole /= 10;
+        ++digits;
     } while (whole);
-    if (negative) buf[--n] = u'-';
+    if (minus) buf[--n] = u'-';
     return QString(reinterpret_cast<const QChar*>(buf + n), qsizetype(sizeof(buf) / sizeof(buf[0])) - n);
 }
 
@@ -250,7 +248,7 @@ const RegisterDesc& dohodRegister() {
         r.fillRow = fillDohod;
         r.columns = {{QString(), 10, kLeft},
                      {QString(), 10, kLeft},
-                     {QStringLiteral("Дата, документ"), 135, kLeft},
+                     {QStringLiteral("Дата, документ"), 165, kLeft},
                      {QStringLiteral("Клиент"), 120, kLeft},
                      {QStringLiteral("Операция"), 100, kLeft},
                      {QStringLiteral("НБ"), 30, kCenter, kMark},
@@ -297,7 +295,7 @@ const RegisterDesc& aktivRegister() {
                      {QStringLiteral("Ввод"), 85, kLeft},
                      {QStringLiteral("Перв. стоимость"), 110, kRight, kMoney},
                      {QStringLiteral("Ост. стоимость"), 110, kRight, kMoney},
-                     {QStringLiteral("% за кв."), 70, kLeft},
+                     {QStringLiteral("% за кв."), 70, kRight},
                      {QStringLiteral("Расход"), 110, kRight, kMoney}};
         r.flexColumn = 2;
         r.totalsCopied = 10;
@@ -331,7 +329,7 @@ const RegisterDesc& torgRegister() {
         r.fillRow = fillTorg;
         r.columns = {{QString(), 10, kLeft},
                      {QString(), 10, kLeft},
-                     {QStringLiteral("Дата, документ"), 135, kLeft},
+                     {QStringLiteral("Дата, документ"), 165, kLeft},
                      {QStringLiteral("Период"), 200, kLeft},
                      {QStringLiteral("НБ"), 30, kCenter, kMark},
                      {QStringLiteral("Уплачено"), 120, kRight, kMoney}};
@@ -453,7 +451,7 @@ const RegisterDesc& vznosRegister() {
         r.fillRow = fillVznos;
         r.columns = {{QString(), 10, kLeft},
                      {QString(), 10, kLeft},
-                     {QStringLiteral("Дата, документ"), 135, kLeft},
+                     {QStringLiteral("Дата, документ"), 165, kLeft},
                      {QStringLiteral("За год"), 60, kCenter},
                      {QStringLiteral("Вид взносов"), 200, kLeft},
                      {QStringLiteral("НБ"), 30, kCenter, kMark},

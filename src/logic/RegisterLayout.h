@@ -26,19 +26,20 @@ public:
     QString displayDate(const QString& iso) const;
     // The date and, when there is one, ",   " and the document number.
     QString dateDoc(int dateField, int docField) const;
-    // Plain decimal text of an amount (empty for NULL), and its value added to `sum`.
+    // The text of an amount as the totals show it, without the currency sign: digits grouped, two
+    // decimals ("150 000,50"); empty for NULL. Its exact value is added to `sum`.
     QString amount(int i, Money* sum) const;
     // "*" for a row that does not count towards the tax base.
     QString uchetMark(int i) const { return f(i).asInteger() > 0 ? QString() : QStringLiteral("*"); }
     const QLocale& locale() const { return locale_; }
-    QString plainAmount(Money m) const;
+    QString amountText(Money m) const;
     static QString fastDisplayDate(const QString& iso);
 
 private:
     const Query& q_;
     std::vector<int> idx_;
     QLocale locale_;
-    QString decimalPoint_;
+    QString decimalPoint_, groupSeparator_;
     mutable QString lastIso_, lastDisplay_;
 };
 

@@ -20,6 +20,11 @@ QString money(double v) {
     return Money::fromDouble(v).toCurrencyString();
 }
 
+// `text` with the locale's digit grouping where it shows "_".
+QString grouped(QString text) {
+    return text.replace(QLatin1Char('_'), QLocale().groupSeparator());
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, IncomeRecordsStandUnderTheirQuarterHeadings) {
@@ -30,16 +35,23 @@ TEST_F(MainWindowTest, IncomeRecordsStandUnderTheirQuarterHeadings) {
     start();
     command("acDohod");
 
-    EXPECT_EQ(rows(*registerView("Dohod")->gridModel),
+    const RegisterModel& m = *registerView("Dohod")->gridModel;
+    EXPECT_EQ(rows(m),
               (QStringList{"1 квартал||||||", "09.01.2024,   П-3|Гамма|Услуги||10,25||",
                            // a document number of blanks only leaves the date alone
-                           "11.02.2024|Альфа|Услуги||1500||Договор 1", "3 квартал||||||",
+                           grouped("11.02.2024|Альфа|Услуги||1_500,00||Договор 1"), "3 квартал||||||",
                            // a record outside the tax base is marked, and still summed
-                           "01.08.2024,     12 |Бета|Аренда|*||200,5|Счёт 7"}));
+                           "01.08.2024,     12 |Бета|Аренда|*||200,50|Счёт 7"}));
+    // Amounts stand at the right of their cells, as the totals under them.
+    for (int col : {6, 7})
+        EXPECT_EQ(m.data(m.index(2, col), Qt::TextAlignmentRole).value<int>() & Qt::AlignHorizontal_Mask,
+                  int(Qt::AlignRight));
+    EXPECT_EQ(scalar("SELECT group_concat(SUMM, '|') FROM (SELECT SUMM FROM KNIGA ORDER BY ID)"),
+              "200.5|1500|10.25")
+        << "the stored amounts stay as they were";
     EXPECT_EQ(totals(*registerView("Dohod")->itogModel),
               (QStringList{"", "", "Итоги:", "", money(1510.25), money(200.5), ""}));
     // Heading rows carry no IDs; record rows carry the record's and the book's.
-    const RegisterModel& m = *registerView("Dohod")->gridModel;
     EXPECT_EQ(m.cell(0, 0), "");
     EXPECT_EQ(m.data(m.index(0, 2), StringGridModel::RowKindRole).toInt(), StringGridModel::HeadingRow);
     EXPECT_EQ(m.cell(1, 1), QString::number(book));
@@ -306,7 +318,7 @@ TEST_F(MainWindowTest, ALargeRegisterKeepsEveryRecordInItsRow) {
         ASSERT_EQ(m.cell(2, r), date + ",   " + QString::number(i)) << "row " << r;
         ASSERT_EQ(m.cell(3, r), "Клиент " + QString::number(i % 7));
         ASSERT_EQ(m.cell(8, r), "Основание " + QString::number(i));
-        const QString amount = Money::fromUnits(qint64(i) * 100).toPlainString();
+        const QString amount = QLocale().toString(i / 100.0, 'f', 2);
         if (i % 3 == 0) {
             ASSERT_EQ(m.cell(7, r), amount);
             expense += i;

@@ -8,6 +8,10 @@ namespace {
 QString money(double v) {
     return Money::fromDouble(v).toCurrencyString();
 }
+// `text` with the locale's digit grouping where it shows "_".
+QString grouped(QString text) {
+    return text.replace(QLatin1Char('_'), QLocale().groupSeparator());
+}
 } // namespace
 
 TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
@@ -19,9 +23,18 @@ TEST_F(MainWindowTest, AssetsStandUnderTheirQuarterHeadings) {
     command("acAktiv");
     EXPECT_TRUE(registerView("Aktiv")->isVisible());
     EXPECT_EQ(rows(*registerView("Aktiv")->gridModel),
-              (QStringList{"2 квартал|||||||", "Лицензия||03.04.2024||5000|5000|0|0",
-                           "Станок|*|30.05.2024|15.02.2024|90000,5|0|100|90000,5", "4 квартал|||||||",
-                           "Сервер||20.11.2024||120000|100000|33,3333333333333|40000"}));
+              (QStringList{"2 квартал|||||||", grouped("Лицензия||03.04.2024||5_000,00|5_000,00|0,00|0,00"),
+                           grouped("Станок|*|30.05.2024|15.02.2024|90_000,50|0,00|100,00|90_000,50"),
+                           "4 квартал|||||||",
+                           grouped("Сервер||20.11.2024||120_000,00|100_000,00|33,33|40_000,00")}));
+    // Amounts and the share stand at the right of their cells; the stored values are untouched.
+    const RegisterModel& m = *registerView("Aktiv")->gridModel;
+    for (int col : {6, 7, 8, 9})
+        EXPECT_EQ(m.data(m.index(1, col), Qt::TextAlignmentRole).value<int>() & Qt::AlignHorizontal_Mask,
+                  int(Qt::AlignRight))
+            << col;
+    EXPECT_EQ(scalar("SELECT STOIM || '|' || DOL_KVA FROM OSNMA WHERE NAME = 'Сервер'"),
+              "120000|33.3333333333333");
     // The totals sum every shown row, also the one outside the tax base.
     const StringGridModel& t = *registerView("Aktiv")->itogModel;
     EXPECT_EQ(totals(t),
@@ -46,7 +59,7 @@ TEST_F(MainWindowTest, TradeFeesShowHeadingsOnlyForQuartersWithShownRows) {
     start();
     command("acTorgSbor");
     EXPECT_EQ(rows(*registerView("Torg")->gridModel),
-              (QStringList{"1 квартал|||", "01.03.2024|1 квартал||500", "2 квартал|||",
+              (QStringList{"1 квартал|||", "01.03.2024|1 квартал||500,00", "2 квартал|||",
                            "01.06.2024,   12|2 квартал|*|700,75"}));
     EXPECT_EQ(totals(*registerView("Torg")->itogModel), (QStringList{"", "Итоги:", "", money(1200.75)}));
     EXPECT_EQ(registerView("Torg")
@@ -85,14 +98,14 @@ TEST_F(MainWindowTest, ContributionsRegisterShowsTheBooksPaymentsUnderQuarterHea
              .arg(other));
     command("acVznos");
     EXPECT_EQ(rows(*registerView("Vznos")->gridModel),
-              (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300",
-                           "25.02.2024,   7|2024|?||20", "3 квартал||||",
-                           "25.07.2024,   5|2024|фиксированные||1000,5"}));
+              (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300,00",
+                           "25.02.2024,   7|2024|?||20,00", "3 квартал||||",
+                           grouped("25.07.2024,   5|2024|фиксированные||1_000,50")}));
     EXPECT_EQ(totals(*registerView("Vznos")->itogModel), (QStringList{"", "", "Итоги:", "", money(1320.5)}));
 
     keyFilter(part<QLineEdit>(registerView("Vznos"), "filter"), "2023");
     EXPECT_EQ(rows(*registerView("Vznos")->gridModel),
-              (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300"}));
+              (QStringList{"1 квартал||||", "25.01.2024|2023|1 % свыше 300 000 ₽|*|300,00"}));
 
     exec("DROP TABLE OPS");
     registerView("Vznos")->update(QString());

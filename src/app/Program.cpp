@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "DataM.h"
+#include "KeyOrigin.h"
 #include "RegisterLayout.h"
 #include "TfAbout.h"
 #include "TfAktiv.h"
@@ -20,6 +21,7 @@
 #include "TfVznos.h"
 
 Program::Program(AppContext context) : ctx(std::move(context)) {
+    KeyOrigin::watch();
     fMain = std::make_unique<TfMain>(ctx);
     fSprav = std::make_unique<TfSprav>(ctx, fMain.get());
     DM = std::make_unique<TDM>(*ctx.dialogs);

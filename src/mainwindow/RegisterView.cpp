@@ -165,6 +165,7 @@ void RegisterView::buildGrids() {
         this);
     setUpRegisterGrid(grid, gridModel, desc_.columns);
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this);
     connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         fitColumns();
         emit columnsResized();
@@ -222,6 +223,19 @@ void RegisterView::focusFilter() {
     filter->setFocus();
 }
 
+void RegisterView::focusGrid() {
+    grid->setFocus();
+}
+
+void RegisterView::showSaved(int id) {
+    keepRecord(id);
+    update(filter->text().trimmed());
+    if (gridModel->rowOf(id) >= 0 || filter->text().isEmpty()) return;
+    filter->clear();
+    keepRecord(id);
+    update(QString());
+}
+
 void RegisterView::setClearFilterEnabled(bool on) {
     btClearFilter->setEnabled(on);
 }
@@ -244,6 +258,27 @@ bool RegisterView::eventFilter(QObject* watched, QEvent* event) {
             if (KeyOrigin::pressedIn(k, filter)) filterKeyUp(k->key());
         } else if (event->type() == QEvent::Resize)
             placeClearButton();
+    } else if (watched == grid && event->type() == QEvent::KeyPress) {
+        // The keys of the reference lists: Ins a new record, F2 or Enter the current one, Del deletes;
+        // each presses its toolbar button, so a command that is off stays off for its key too.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            switch (k->key()) {
+            case Qt::Key_Insert:
+                btNew->click();
+                return true;
+            case Qt::Key_F2:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                btEdit->click();
+                return true;
+            case Qt::Key_Delete:
+                btDel->click();
+                return true;
+            default:
+                break;
+            }
+        }
     } else if (watched == grid->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
         emit columnsResized();
@@ -409,7 +444,11 @@ void RegisterView::copyColumnWidths() {
 }
 
 void RegisterView::fitTotals() {
-    for (const auto& [col, colour] : desc_.totalsColumns) {
+    std::vector<int> shown{desc_.totalsLabelColumn};
+    for (const auto& [col, colour] : desc_.totalsColumns)
+        shown.push_back(col);
+    // The caption "Итоги:" too: it may stand over a column narrowed to short dates.
+    for (int col : shown) {
         const int needed = boldCellWidth(itog->font(), itogModel->cell(col, 0));
         if (grid->columnWidth(col) < needed) grid->setColumnWidth(col, needed);
     }
@@ -446,20 +485,24 @@ void RegisterView::deleteRecord() {
     if (id <= 0) return;
     const int r = grid->currentIndex().row();
     const QString nl = QStringLiteral("\r\n");
-    const QString question = QStringLiteral("Удалить выделенные данные?") + nl + gridModel->cell(2, r) + nl +
-                             gridModel->cell(3, r) + nl + gridModel->cell(4, r) + nl + gridModel->cell(8, r);
-    if (ctx_.dialogs->confirm(question)) {
-        TDM& dm = *dm_;
-        if (dm.connected()) {
-            try {
-                dm.deleteById(desc_.table, id);
-                // The highlight goes to the next record, or to the previous one at the end.
-                keepRecord(int(gridModel->neighbourRecord(r)));
-            } catch (const std::exception& e) {
-                dm.reportDbError(desc_.deleteTag, e);
-            }
+    QString question = QStringLiteral("Удалить выделенные данные?") + nl + gridModel->cell(2, r) + nl +
+                       gridModel->cell(3, r) + nl + gridModel->cell(4, r) + nl + gridModel->cell(8, r);
+    // The amount tells apart records that read alike.
+    for (const auto& [col, colour] : desc_.totalsColumns)
+        if (const QString amount = gridModel->cell(col, r); !amount.isEmpty())
+            question += nl + desc_.columns[size_t(col)].header + QStringLiteral(": ") + amount +
+                        QStringLiteral(" ₽");
+    // "Нет" leaves the register as it is shown, filter and all.
+    if (!ctx_.dialogs->confirm(question)) return;
+    TDM& dm = *dm_;
+    if (dm.connected()) {
+        try {
+            dm.deleteById(desc_.table, id);
+            // The highlight goes to the next record, or to the previous one at the end.
+            keepRecord(int(gridModel->neighbourRecord(r)));
+        } catch (const std::exception& e) {
+            dm.reportDbError(desc_.deleteTag, e);
         }
     }
-    // Reloaded whatever the answer; the filter box keeps its text but the reload ignores it.
-    update(QString());
+    update(filter->text().trimmed());
 }

@@ -44,6 +44,10 @@ public:
     // Shows the calculation button with its text and hint.
     void offerCalc(const QString& text, const QString& hint);
     void focusFilter();
+    void focusGrid();
+    // Reloads with the record `id` just saved as the current row: under the filter the box shows,
+    // or, when the record does not pass it, with the filter emptied.
+    void showSaved(int id);
     // The income page's clear button comes alive when the page is first shown.
     void setClearFilterEnabled(bool on);
     // Chooses "Все" in the type filter without reloading the register.

@@ -363,8 +363,11 @@ void TfMain::showRegister(const QString& name) {
 
 void TfMain::showRecord(const QString& name, int id) {
     if (const RegisterPage* p = page(name)) {
-        p->view->keepRecord(id);
-        showPage(p->view);
+        RegisterView* view = p->view;
+        showView(view, [view, id] { view->showSaved(id); });
+        // The next key acts on the saved record, not in the filter.
+        view->focusGrid();
+        view->setClearFilterEnabled(true);
     }
 }
 

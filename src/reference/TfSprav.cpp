@@ -78,6 +78,7 @@ void TfSprav::FormCreate() {
     btEdit = toolButton(acEditRow, QStringLiteral("btEdit"), this);
     btDel = toolButton(acDelRow, QStringLiteral("btDel"), this);
     btRestoreCopy = toolButton(acRestoreCopy, QStringLiteral("btRestoreCopy"), this);
+    btRestoreCopy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     filterSprav = new QLineEdit(this);
     filterSprav->setObjectName(QStringLiteral("filterSprav"));
@@ -311,9 +312,16 @@ void TfSprav::FormKeyUp(int key) {
     case Qt::Key_Delete:
         acDelRowExecute();
         break;
-    case Qt::Key_Backspace:
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A list opened to choose from chooses, as a double click does.
+        if (pickMode_) {
+            if (focusWidget() == grSprav && selectedRow() >= 0) grSpravCellDblClick(selectedRow());
+            break;
+        }
+        acEditRowExecute();
+        break;
+    case Qt::Key_Backspace:
         acEditRowExecute();
         break;
     default:

@@ -129,5 +129,34 @@ TEST_F(HighlightTest, EachCardShowsItsOwnRegisterAfterASave) {
             [&] { click(child<QPushButton>(c.card, "btnSave")); });
         EXPECT_TRUE(main->registerShown(c.name));
         EXPECT_EQ(currentId(registerView(c.name)), QString::number(c.id));
+        // The next key acts on the saved record, not in the filter box.
+        EXPECT_EQ(main->focusWidget(), part<QTableView>(registerView(c.name), "gr"));
     }
+}
+
+// A save under a filter keeps the filter when the saved record passes it, and empties it otherwise,
+// so that the saved record is always shown and the box says what the rows are.
+TEST_F(HighlightTest, ASaveUnderAFilterShowsTheSavedRecord) {
+    const int alpha = addKniga(1, "+", "2024-01-10", "100", "Альфа");
+    addKniga(1, "+", "2024-01-20", "200", "Бета");
+    start();
+    command("acDohod");
+    RegisterView* d = registerView("Dohod");
+    auto* filter = part<QLineEdit>(d, "filter");
+    keyFilter(filter, "альф");
+    TfDohod* dohod = program->fDohod.get();
+    withModal(
+        dohod, [&] { dohod->Initialize(main, alpha, QString()); },
+        [&] { click(child<QPushButton>(dohod, "btnSave")); });
+    EXPECT_EQ(filter->text(), "альф");
+    EXPECT_EQ(rows(*d->gridModel).size(), 2) << "the heading and the saved record";
+    EXPECT_EQ(currentId(d), QString::number(alpha));
+
+    keyFilter(filter, "бет");
+    withModal(
+        dohod, [&] { dohod->Initialize(main, alpha, QString()); },
+        [&] { click(child<QPushButton>(dohod, "btnSave")); });
+    EXPECT_EQ(filter->text(), "");
+    EXPECT_EQ(rows(*d->gridModel).size(), 3);
+    EXPECT_EQ(currentId(d), QString::number(alpha));
 }

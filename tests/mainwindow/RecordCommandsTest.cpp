@@ -8,6 +8,11 @@
 
 namespace {
 
+// `text` with the locale's digit grouping where it shows "_".
+QString grouped(QString text) {
+    return text.replace(QLatin1Char('_'), QLocale().groupSeparator());
+}
+
 int recordRows(const RegisterModel& m) {
     int n = 0;
     for (int r = 0; r < m.rowCount(); ++r)
@@ -136,7 +141,8 @@ TEST_F(RecordCommandsTest, CopyAsksFirstAndOpensTheCardOnTheRecord) {
     EXPECT_EQ(aktivCard.calls[1].act, "Copy");
 }
 
-TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordButReloadsWithoutTheFilter) {
+// The question names the amount; "Нет" leaves the register as shown, its filter with it.
+TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordAndTheFilteredView) {
     command("acDohod");
     keyFilter(part<QLineEdit>(registerView("Dohod"), "filter"), "альф");
     ASSERT_EQ(recordRows(*registerView("Dohod")->gridModel), 1);
@@ -144,10 +150,33 @@ TEST_F(RecordCommandsTest, DeleteAnsweredNoKeepsTheRecordButReloadsWithoutTheFil
     dialogs.answers = {false};
     part<QToolButton>(registerView("Dohod"), "btDel")->click();
     EXPECT_EQ(dialogs.questions,
-              QStringList{"Удалить выделенные данные?\r\n10.01.2024,   17\r\nАльфа\r\nУслуги\r\nДоговор 5"});
+              QStringList{"Удалить выделенные данные?\r\n10.01.2024,   17\r\nАльфа\r\nУслуги\r\n"
+                          "Договор 5\r\nДоход: 100,00 ₽"});
     EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA"), "2");
-    EXPECT_EQ(recordRows(*registerView("Dohod")->gridModel), 2);
+    EXPECT_EQ(recordRows(*registerView("Dohod")->gridModel), 1);
     EXPECT_EQ(part<QLineEdit>(registerView("Dohod"), "filter")->text(), "альф");
+}
+
+// The keys of the reference lists work in the registers too: Ins, F2 or Enter, Del.
+TEST_F(RecordCommandsTest, RegistersAnswerInsF2EnterAndDel) {
+    command("acDohod");
+    RegisterView* v = registerView("Dohod");
+    auto* grid = part<QTableView>(v, "gr");
+    selectRow(v, 1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(dohodCard.calls.size(), 3);
+    EXPECT_EQ(dohodCard.calls[0].row, 0);
+    EXPECT_EQ(dohodCard.calls[0].act, "Copy");
+    EXPECT_EQ(dohodCard.calls[1].row, alpha);
+    EXPECT_EQ(dohodCard.calls[1].act, "");
+    EXPECT_EQ(dohodCard.calls[2].row, alpha);
+    dialogs.answers = {true};
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM KNIGA WHERE ID=%1").arg(alpha)), "0");
 }
 
 TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
@@ -163,8 +192,8 @@ TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
     selectRow(registerView("Torg"), 1);
     dialogs.answers = {true};
     part<QToolButton>(registerView("Torg"), "btDel")->click();
-    EXPECT_EQ(dialogs.questions.last(),
-              "Удалить выделенные данные?\r\n05.07.2024,   88\r\n3 квартал 2024\r\n\r\n");
+    EXPECT_EQ(dialogs.questions.last(), grouped("Удалить выделенные данные?\r\n05.07.2024,   88\r\n3 квартал "
+                                                "2024\r\n\r\n\r\nУплачено: 1_200,00 ₽"));
     EXPECT_EQ(scalar("SELECT count(*) FROM TORG"), "0");
     // Its quarter heading went with it.
     EXPECT_EQ(registerView("Torg")->gridModel->rowCount(), 0);
@@ -173,7 +202,9 @@ TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
     selectRow(registerView("Aktiv"), 1);
     dialogs.answers = {true};
     part<QToolButton>(registerView("Aktiv"), "btDel")->click();
-    EXPECT_EQ(dialogs.questions.last(), "Удалить выделенные данные?\r\nСтанок\r\n\r\n03.04.2024\r\n100");
+    EXPECT_EQ(dialogs.questions.last(),
+              grouped("Удалить выделенные данные?\r\nСтанок\r\n\r\n03.04.2024\r\n100,00\r\nПерв. стоимость: "
+                      "90_000,00 ₽\r\nОст. стоимость: 0,00 ₽\r\nРасход: 90_000,00 ₽"));
     EXPECT_EQ(scalar("SELECT count(*) FROM OSNMA"), "0");
 }
 

@@ -107,16 +107,17 @@ TEST_F(SpravPickTest, DoubleClickHandsTheEntryToTheCardAndCloses) {
     EXPECT_EQ(sprav().parentWidget(), mainWindow());
 }
 
-TEST_F(SpravPickTest, EnterInThePickerEditsInsteadOfPicking) {
-    const int id = addEntry("S_CLIENT", "Ромашка", "ООО Ромашка", "+");
-    int editedId = -1;
-    withList(TSpravType::stClient, &card, [&](TfSprav&) {
+TEST_F(SpravPickTest, EnterInThePickerPicksAsADoubleClickDoes) {
+    addEntry("S_CLIENT", "Ромашка", "ООО Ромашка", "+");
+    bool closed = false;
+    withList(TSpravType::stClient, &card, [&](TfSprav& s) {
         clickRow(0);
-        whenModal(program->fSpravCard.get(), [&] { editedId = program->fSpravCard->idDBrow; });
         gridKey(Qt::Key_Return);
+        closed = !s.isVisible();
     });
-    EXPECT_EQ(editedId, id);
-    EXPECT_TRUE(card.calls.isEmpty());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(card.calls, QStringList{"client:Ромашка"});
+    EXPECT_FALSE(program->fSpravCard->isVisible());
 }
 
 TEST_F(SpravPickTest, BookModeCannotPick) {

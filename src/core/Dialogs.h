@@ -11,4 +11,6 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // A Yes/No question with No as the default; true for Yes.
     virtual bool confirm(const QString& text) = 0;
+    // A report with OK and one more button named `action`; true when the user chose the action.
+    virtual bool offer(const QString& text, const QString& action) = 0;
 };

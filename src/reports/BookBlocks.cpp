@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "DbError.h"
@@ -16,6 +18,15 @@
 using namespace Qt::StringLiterals;
 
 namespace reports {
+
+void tellSaved(ReportEnv& env, const QString& saved) {
+    QString failed;
+    const bool opened = env.shell.open(saved, &failed);
+    // Where no program opens a workbook the user learns at least where it is.
+    QString text = u"Файл сохранён:\r\n"_s + QDir::toNativeSeparators(saved);
+    if (!opened) text += u"\r\n\r\nОткрыть его не удалось. "_s + failed;
+    if (env.dialogs.offer(text, u"Открыть папку"_s)) env.shell.open(QFileInfo(saved).absolutePath());
+}
 
 void runReport(ReportEnv& env, const QString& tag, const std::function<QString(JobProgress&)>& work,
                const QString& jobText) {
@@ -31,7 +42,7 @@ void runReport(ReportEnv& env, const QString& tag, const std::function<QString(J
             refuseDamaged(env.dm, env.folder.db(), problem);
             return;
         }
-        env.shell.open(saved);
+        if (!saved.isEmpty()) tellSaved(env, saved);
     } catch (const JobCancelled&) {
         // The previous file is as it was: the new one is renamed over it only once it is whole.
     } catch (const std::exception& e) {

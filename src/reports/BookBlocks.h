@@ -22,9 +22,13 @@ class Query;
 // the title-page fields, record rows with their totals and the asset rows of section II.
 namespace reports {
 
+// Opens the workbook `saved` and says where it is, offering to open its folder.
+void tellSaved(ReportEnv& env, const QString& saved);
+
 // Runs one report as a long job ("Формирование книги…") under its single error handler: any failure
 // shows "<tag>\r\n" + its text, a cancelled run nothing. `work` returns the file it saved, which is
-// then opened. The work runs on the runner's thread: whatever needs a window is done before.
+// then opened (tellSaved). The work runs on the runner's thread: whatever needs a window is done before.
+
 void runReport(ReportEnv& env, const QString& tag, const std::function<QString(JobProgress&)>& work,
                const QString& jobText = QStringLiteral("Формирование книги"));
 

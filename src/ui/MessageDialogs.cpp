@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QWidget* parentWindow() {
@@ -30,6 +31,16 @@ void MessageDialogs::showMessage(const QString& text) {
     QMessageBox box(messageIcon(text), QStringLiteral("Бухтон"), text, QMessageBox::Ok, parentWindow());
     plainButtons(box);
     box.exec();
+}
+
+bool MessageDialogs::offer(const QString& text, const QString& action) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Бухтон"), text, QMessageBox::Ok,
+                    parentWindow());
+    QAbstractButton* chosen = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    plainButtons(box);
+    box.exec();
+    return box.clickedButton() == chosen;
 }
 
 bool MessageDialogs::confirm(const QString& text) {

@@ -11,6 +11,7 @@ class MessageDialogs : public Dialogs {
 public:
     void showMessage(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool offer(const QString& text, const QString& action) override;
 };
 
 // The icon of a message: the start-up's requests to create the book or the organisation inform;

@@ -6,8 +6,8 @@
 
 #include "MainWindowFixture.h"
 
-// The print menu and the views' print buttons produce their workbooks from the real templates and
-// hand them to the shell, with nothing to say on the way.
+// The print menu and the views' print buttons produce their workbooks from the real templates,
+// hand them to the shell and say where they are, offering to open the folder.
 TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
     startWithBook();
     QDir().mkpath(dir.filePath("templates"));
@@ -23,12 +23,14 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
     for (const char* name : {"acPrintBookDohod", "acPrintBookRashod", "acPrintBookESN", "acPrintBookPSN"}) {
         QFile::remove(kudir);
         shell.opened.clear();
+        dialogs.offers.clear();
         auto* action = main->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name;
         action->trigger();
         EXPECT_EQ(dialogs.messages, QStringList()) << name;
         EXPECT_GT(QFileInfo(kudir).size(), 0) << name;
         EXPECT_EQ(shell.opened, QStringList{kudir}) << name;
+        EXPECT_EQ(dialogs.offers, QStringList{"Файл сохранён:\r\n" + kudir + "|Открыть папку"}) << name;
     }
     command("acDohod");
     command("acAktiv");
@@ -44,10 +46,12 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
     for (RegisterView* view : {registerView("Dohod"), registerView("Aktiv"), registerView("Torg")}) {
         QFile::remove(docs);
         shell.opened.clear();
+        dialogs.offers.clear();
         part<QToolButton>(view, "btPrint")->click();
         EXPECT_EQ(dialogs.messages, QStringList());
         EXPECT_GT(QFileInfo(docs).size(), 0);
         EXPECT_EQ(shell.opened, QStringList{docs});
+        EXPECT_EQ(dialogs.offers, QStringList{"Файл сохранён:\r\n" + docs + "|Открыть папку"});
         QStringList cells;
         for (const QString& c : workbookCells(docs))
             cells << c.section('!', 1);
@@ -56,4 +60,22 @@ TEST_F(MainWindowTest, PrintMenuAndPrintButtonsProduceTheirWorkbooks) {
                 << expected.toStdString() << " in " << cells.join(' ').toStdString();
         ++i;
     }
+}
+
+// Where no program opens a workbook the print still says where it is, and the folder opens on
+// request through the same shell.
+TEST_F(MainWindowTest, APrintNoProgramOpensSaysWhereTheFileIsAndOpensItsFolder) {
+    startWithBook();
+    addKniga(1, "+", "2024-01-10", "1500", "Альфа");
+    start();
+    command("acDohod");
+    dialogs.reset();
+    shell.succeed = false;
+    dialogs.takeOffer = true;
+    part<QToolButton>(registerView("Dohod"), "btPrint")->click();
+    const QString docs = dir.filePath("files/docs.xlsx");
+    ASSERT_EQ(dialogs.offers.size(), 1);
+    EXPECT_TRUE(dialogs.offers[0].startsWith("Файл сохранён:\r\n" + docs + "\r\n\r\nОткрыть его не удалось."))
+        << dialogs.offers[0].toStdString();
+    EXPECT_EQ(shell.opened, (QStringList{docs, QFileInfo(docs).absolutePath()}));
 }

@@ -20,6 +20,12 @@ bool RecordingDialogs::confirm(const QString& text) {
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
+bool RecordingDialogs::offer(const QString& text, const QString& action) {
+    offers << text + QLatin1Char('|') + action;
+    if (onShow) onShow(text);
+    return takeOffer;
+}
+
 bool RecordingShell::open(const QString& target, QString* error) {
     opened << target;
     if (!succeed && error) *error = QStringLiteral("refused");

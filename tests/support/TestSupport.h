@@ -18,15 +18,20 @@ public:
     QStringList messages;
     QStringList questions;
     QList<bool> answers;
+    // The reports offering an action ("text|action"), and whether the action is chosen.
+    QStringList offers;
+    bool takeOffer = false;
     bool defaultAnswer = false;
     // Runs inside showMessage/confirm, e.g. to check the state while the box would be open.
     std::function<void(const QString&)> onShow;
 
     void showMessage(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool offer(const QString& text, const QString& action) override;
     void reset() {
         messages.clear();
         questions.clear();
+        offers.clear();
         answers.clear();
     }
 };

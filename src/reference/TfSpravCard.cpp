@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "CardFrame.h"
 #include "DataM.h"
 #include "DbError.h"
 #include "Dialogs.h"
@@ -126,6 +127,7 @@ void TfSpravCard::link(TDM* dm, std::function<TSpravType()> listMode) {
 void TfSpravCard::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     FormShow();
+    centreOnMainWindow(this);
 }
 
 void TfSpravCard::FormShow() {
@@ -181,7 +183,10 @@ bool TfSpravCard::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TfSpravCard::fNIKExit() {
-    if (fNAME->toPlainText().isEmpty()) fNAME->setPlainText(fNIK->text());
+    if (!fNAME->toPlainText().isEmpty()) return;
+    fNAME->setPlainText(fNIK->text());
+    // Typing replaces the proposed name rather than going in front of it.
+    fNAME->selectAll();
 }
 
 void TfSpravCard::btnSaveClick() {

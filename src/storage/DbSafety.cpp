@@ -174,9 +174,10 @@ bool restoreChosen(TDM& dm, const QString& dbDir, const QString& file, const QDa
                             errorText(e));
         return false;
     }
+    // The windows show the restored data before the message about it.
+    if (dm.dataReplaced) dm.dataReplaced();
     dialogs.showMessage(QStringLiteral("База данных восстановлена из копии от ") + label(file) +
                         QStringLiteral("."));
-    if (dm.dataReplaced) dm.dataReplaced();
     return true;
 }
 

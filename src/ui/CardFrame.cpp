@@ -6,6 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+void centreOnMainWindow(QDialog* card) {
+    QWidget* main = nullptr;
+    for (QWidget* w = card->parentWidget(); w; w = w->parentWidget())
+        if (w->isWindow() && w->isVisible()) main = w;
+    if (!main) return;
+    QRect frame = card->frameGeometry();
+    frame.moveCenter(main->frameGeometry().center());
+    card->move(frame.topLeft());
+}
+
 QPushButton* layOutCard(QDialog* card, QLayout* fields) {
     auto* toolBar = new QFrame(card);
     toolBar->setFrameShape(QFrame::StyledPanel);

@@ -62,6 +62,9 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
 
     withList(TSpravType::stBook, nullptr, [&](TfSprav& s) {
         ASSERT_TRUE(child<QToolButton>(&s, "btRestoreCopy")->isVisible());
+        // Its words beside the picture, not a bare 16-pixel icon.
+        EXPECT_EQ(child<QToolButton>(&s, "btRestoreCopy")->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(child<QToolButton>(&s, "btRestoreCopy")->text(), "Восстановить из копии");
         // Cancelled in the list, or No to the question: nothing changes and no copy is made.
         chooseIn(s, 1, false);
         dialogs.answers = {false};
@@ -75,7 +78,16 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
 
         dialogs.reset();
         dialogs.answers = {true};
+        // The register behind the message shows the restored rows already.
+        QStringList shownAtMessage;
+        dialogs.onShow = [&](const QString& text) {
+            if (text.startsWith(QStringLiteral("База данных восстановлена")))
+                shownAtMessage = column(part<QTableView>(registerView("Dohod"), "gr"), osnov);
+        };
         chooseIn(s, 1, true);
+        dialogs.onShow = {};
+        EXPECT_EQ(shownAtMessage.count(QStringLiteral("первая")), 1);
+        EXPECT_EQ(shownAtMessage.count(QStringLiteral("лишняя")), 0);
         EXPECT_EQ(
             dialogs.messages,
             QStringList({QStringLiteral("База данных восстановлена из копии от 01.05.2024 09:30:00.")}));

@@ -49,6 +49,10 @@ TEST_F(SpravCardTest, NewClientIsSavedTrimmedWithItsTaxNumber) {
         // Leaving the short name fills the empty full name with it, untrimmed.
         QTest::keyClick(child<QLineEdit>(&c, "fNIK"), Qt::Key_Tab);
         EXPECT_EQ(child<QPlainTextEdit>(&c, "fNAME")->toPlainText(), "  О'Нил ");
+        // The proposal is selected: what is typed into the full name replaces it.
+        child<QPlainTextEdit>(&c, "fNAME")->setFocus(Qt::TabFocusReason);
+        keyText(child<QPlainTextEdit>(&c, "fNAME"), "ООО О'Нил");
+        EXPECT_EQ(child<QPlainTextEdit>(&c, "fNAME")->toPlainText(), "ООО О'Нил");
         typeInto(child<QLineEdit>(&c, "fINN"), "77ab0708-38-93");
         EXPECT_EQ(child<QLineEdit>(&c, "fINN")->text(), "7707083893");
         QTest::mouseClick(child<QRadioButton>(&c, "rbTypeD"), Qt::LeftButton);
@@ -56,7 +60,7 @@ TEST_F(SpravCardTest, NewClientIsSavedTrimmedWithItsTaxNumber) {
         EXPECT_FALSE(c.isVisible());
     });
     EXPECT_EQ(scalar("SELECT NIK || '|' || NAME || '|' || TYPE || '|' || INN FROM S_CLIENT"),
-              "О'Нил|О'Нил|+|7707083893");
+              "О'Нил|ООО О'Нил|+|7707083893");
     EXPECT_EQ(listAfter, QStringList({"О'Нил"}));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
 }

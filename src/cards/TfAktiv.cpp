@@ -105,14 +105,16 @@ void TfAktiv::FormCreate() {
 
     fKVA = new QComboBox(this);
     fKVA->setObjectName(QStringLiteral("fKVA"));
-    fKVA->addItems({QStringLiteral("1   (1е полугодие ЕСХН)"), QStringLiteral("2   (2е полугодие ЕСХН)"),
+    fKVA->addItems({QStringLiteral("1   (1-е полугодие ЕСХН)"), QStringLiteral("2   (2-е полугодие ЕСХН)"),
                     QStringLiteral("3"), QStringLiteral("4")});
     fKVA->setCurrentIndex(-1);
+    // Wide enough for the half-year choices of the agricultural tax.
+    fKVA->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     form.add(QStringLiteral("Количество кварталов [9]"), fKVA);
     fDOL_PER = box(this, QStringLiteral("fDOL_PER"));
     form.add(QStringLiteral("Доля за налоговый период [10]"), fDOL_PER, QStringLiteral("%"));
 
-    btnCalc = new QPushButton(QStringLiteral("↓ Расчитать ↓"), this);
+    btnCalc = new QPushButton(QStringLiteral("↓ Рассчитать ↓"), this);
     btnCalc->setObjectName(QStringLiteral("btnCalc"));
     btnCalc->setFocusPolicy(Qt::NoFocus);
     btnCalc->setAutoDefault(false);

@@ -33,7 +33,7 @@ UpdateInfo UpdateInfo::parse(const QString& text, const QString& nowVersion) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     const QString normalised = text.split(lineBreak).join(QLatin1Char('\n')).trimmed();
     UpdateInfo info;
-    info.memo = QStringLiteral("Актуальная версия - ") + normalised;
+    info.memo = QStringLiteral("Актуальная версия: ") + normalised;
     if (normalised.isEmpty()) return info;
     const QString first = normalised.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (first == unavailableText()) return info;

@@ -5,7 +5,7 @@
 // What the version file says, read against this program's own version. Plain text in, plain values
 // out, so the comparison rules can be checked without a server.
 struct UpdateInfo {
-    // "Актуальная версия - " followed by the whole normalised text (or "недоступно").
+    // "Актуальная версия: " followed by the whole normalised text (or "недоступно").
     QString memo;
     // The first line of the text; "0" when the file could not be read.
     QString lastVersion = QStringLiteral("0");

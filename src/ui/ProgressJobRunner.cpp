@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -58,6 +59,10 @@ void ProgressJobRunner::run(const QString& text, const std::function<void(JobPro
 
     QProgressDialog dialog(progressText(text, 0), QStringLiteral("Отмена"), 0, 100, parent_);
     dialog.setWindowTitle(QStringLiteral("Бухтон"));
+    // The label says the percentage already; the bar shows it once more otherwise.
+    auto* bar = new QProgressBar(&dialog);
+    bar->setTextVisible(false);
+    dialog.setBar(bar);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);

@@ -132,7 +132,7 @@ TfAbout::TfAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) 
 
 void TfAbout::FormCreate() {
     Label2->setText(AboutInfo::rightsLine(getDatePart(1, QDate::currentDate())));
-    lblVersion->setText(QStringLiteral("версия - ") + getAppVersion());
+    lblVersion->setText(QStringLiteral("версия: ") + getAppVersion());
 }
 
 void TfAbout::btnCheckVersionClick() {

@@ -130,7 +130,7 @@ void TfUpdate::FormCreate() {
     btnDownload->hide();
 
     NowVersion = getAppVersion();
-    lblVersion->setText(QStringLiteral("Текущая версия - ") + NowVersion);
+    lblVersion->setText(QStringLiteral("Текущая версия: ") + NowVersion);
 
     // The answer comes later, from the event loop: nothing waits for the network.
     checkScope_ = new QObject(this);
@@ -169,7 +169,7 @@ void TfUpdate::showEvent(QShowEvent* e) {
 }
 
 void TfUpdate::FormShow() {
-    lblLastVer->setText(QStringLiteral("Актуальная версия - ") + LastVersion);
+    lblLastVer->setText(QStringLiteral("Актуальная версия: ") + LastVersion);
 }
 
 bool TfUpdate::downloadRunning() const {

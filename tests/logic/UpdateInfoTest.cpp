@@ -35,8 +35,8 @@ TEST(UpdateInfo, ComparesVersionsByNumericParts) {
 TEST(UpdateInfo, MemoKeepsTheNotesUnderTheVersion) {
     const UpdateInfo info =
         UpdateInfo::parse(QString::fromUtf8("\r\n1.4\r\nИсправлены ошибки.\rНовая форма книги.\n\n"), "1.3");
-    EXPECT_EQ(info.memo, "Актуальная версия - 1.4\nИсправлены ошибки.\nНовая форма книги.");
-    EXPECT_EQ(UpdateInfo::parse("недоступно", "1.3").memo, "Актуальная версия - недоступно");
+    EXPECT_EQ(info.memo, "Актуальная версия: 1.4\nИсправлены ошибки.\nНовая форма книги.");
+    EXPECT_EQ(UpdateInfo::parse("недоступно", "1.3").memo, "Актуальная версия: недоступно");
 }
 
 TEST(UpdateInfo, ProgressShowsAmountsOrSpeed) {

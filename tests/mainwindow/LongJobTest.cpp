@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -134,6 +135,9 @@ TEST_F(MainWindowTest, LongJobsLeaveTheWindowAnsweringAndCancelLeavesEverythingA
             }));
             if (progress) {
                 shownText = progress->labelText();
+                // The text says the percentage; the bar must not say it a second time.
+                auto* bar = progress->findChild<QProgressBar*>();
+                EXPECT_TRUE(bar && !bar->isTextVisible());
                 if (c.cancel) {
                     auto* button = progress->findChild<QPushButton*>();
                     EXPECT_EQ(button ? button->text() : QString(), "Отмена");

@@ -38,9 +38,9 @@ TEST(About, ShowsNameVersionAndRights) {
     EXPECT_EQ(f.text("Label1"), "Бухтон");
     EXPECT_EQ(f.about->findChild<QLabel*>("Label1")->font().pointSize(), 36);
     EXPECT_FALSE(f.about->findChild<QLabel*>("Image1")->pixmap().isNull());
-    EXPECT_EQ(f.text("lblVersion"), "версия - " + getAppVersion());
+    EXPECT_EQ(f.text("lblVersion"), "версия: " + getAppVersion());
     // The same version as the update window's line.
-    EXPECT_EQ(f.update->findChild<QLabel*>("lblVersion")->text(), "Текущая версия - " + getAppVersion());
+    EXPECT_EQ(f.update->findChild<QLabel*>("lblVersion")->text(), "Текущая версия: " + getAppVersion());
     EXPECT_EQ(f.text("Label2"),
               QString("© 2020-%1 Бухтон. Все права защищены.").arg(QDate::currentDate().year()));
     EXPECT_EQ(f.text("Label4"), "Адрес для вопросов и предложений:");

@@ -102,11 +102,11 @@ TEST_F(UpdateWindow, ShowsTheResultOfTheCheck) {
         QString memo;
         QString lastVer;
     } cases[] = {
-        {"same version", 200, getAppVersion().toUtf8(), false, "Актуальная версия - " + getAppVersion(),
-         "Актуальная версия - " + getAppVersion()},
+        {"same version", 200, getAppVersion().toUtf8(), false, "Актуальная версия: " + getAppVersion(),
+         "Актуальная версия: " + getAppVersion()},
         {"newer version with notes", 200, QString("99.0\r\nИсправлены ошибки.\r\n").toUtf8(), true,
-         "Актуальная версия - 99.0\nИсправлены ошибки.", "Актуальная версия - 99.0"},
-        {"file missing", 404, "99.0", false, "Актуальная версия - недоступно", "Актуальная версия - 0"},
+         "Актуальная версия: 99.0\nИсправлены ошибки.", "Актуальная версия: 99.0"},
+        {"file missing", 404, "99.0", false, "Актуальная версия: недоступно", "Актуальная версия: 0"},
     };
     for (const auto& c : cases) {
         HttpTestServer s;
@@ -118,7 +118,7 @@ TEST_F(UpdateWindow, ShowsTheResultOfTheCheck) {
         ASSERT_TRUE(waitFor([&] { return window.checkEnded(); })) << c.name;
         EXPECT_EQ(window.needUpdate(), c.need) << c.name;
         EXPECT_EQ(child<QPlainTextEdit>(window, "Memo1")->toPlainText(), c.memo) << c.name;
-        EXPECT_EQ(labelText(window, "lblVersion"), "Текущая версия - " + getAppVersion()) << c.name;
+        EXPECT_EQ(labelText(window, "lblVersion"), "Текущая версия: " + getAppVersion()) << c.name;
         EXPECT_EQ(shown(window, "lblNewYes"), c.need) << c.name;
         EXPECT_EQ(shown(window, "lblNewNo"), !c.need) << c.name;
         EXPECT_EQ(shown(window, "btnDownload"), c.need) << c.name;
@@ -137,11 +137,11 @@ TEST_F(UpdateWindow, ServerTextIsPlainTextInsideTheWindow) {
         create(file);
         win->show();
         QLabel* last = child<QLabel>(*win, "lblLastVer");
-        EXPECT_EQ(last->text(), "Актуальная версия - " + QString::fromUtf8(file.left(file.indexOf('\n'))));
+        EXPECT_EQ(last->text(), "Актуальная версия: " + QString::fromUtf8(file.left(file.indexOf('\n'))));
         EXPECT_LE(last->sizeHint().height(), last->fontMetrics().height() + 2 * last->margin() + 2);
         EXPECT_TRUE(win->rect().contains(last->geometry())) << last->geometry().width();
         EXPECT_EQ(child<QPlainTextEdit>(*win, "Memo1")->toPlainText(),
-                  "Актуальная версия - " + QString::fromUtf8(file));
+                  "Актуальная версия: " + QString::fromUtf8(file));
         win->close();
     }
 }

@@ -1,6 +1,8 @@
 #include "TfTorg.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,7 +44,9 @@ void TfTorg::FormCreate() {
     addSaveRow(root);
 
     connect(fDATE, &QDateEdit::dateChanged, this, [this] { fDATEChange(); });
-    resize(540, 250);
+    // Wide enough for the whole title beside the window's buttons.
+    const QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    resize(qMax(540, QFontMetrics(title).horizontalAdvance(windowTitle()) + 160), 250);
 }
 
 QWidget* TfTorg::firstField() const {

@@ -83,6 +83,7 @@ TEST_F(TorgCardTest, CopyGoesIntoTheActiveBookAndAnUnchangedEditWritesTheSameVal
     const int copy = scalar("SELECT max(ID) FROM TORG").toInt();
     const QString copied = row(QStringLiteral("ID=%1").arg(copy));
     whenModal(card(), [this] { click(child<QPushButton>(card(), "btnSave")); });
+    dialogs.answers = {true}; // its date is still of 2023
     card()->Initialize(nullptr, copy, QString());
     EXPECT_EQ(count("TORG"), 2);
     EXPECT_EQ(row(QStringLiteral("ID=%1").arg(copy)), copied);

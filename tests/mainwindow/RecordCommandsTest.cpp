@@ -202,9 +202,10 @@ TEST_F(RecordCommandsTest, DeleteAnsweredYesRemovesTheRecord) {
     selectRow(registerView("Aktiv"), 1);
     dialogs.answers = {true};
     part<QToolButton>(registerView("Aktiv"), "btDel")->click();
-    EXPECT_EQ(dialogs.questions.last(),
-              grouped("Удалить выделенные данные?\r\nСтанок\r\n\r\n03.04.2024\r\n100,00\r\nПерв. стоимость: "
-                      "90_000,00 ₽\r\nОст. стоимость: 0,00 ₽\r\nРасход: 90_000,00 ₽"));
+    EXPECT_EQ(
+        dialogs.questions.last(),
+        grouped("Удалить выделенные данные?\r\nСтанок\r\n\r\n03.04.2024\r\n100,00\r\nПерв. стоимость: "
+                "90_000,00 ₽\r\nОст. стоимость: 0,00 ₽\r\nРасход: 90_000,00 ₽"));
     EXPECT_EQ(scalar("SELECT count(*) FROM OSNMA"), "0");
 }
 

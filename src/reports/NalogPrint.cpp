@@ -57,6 +57,18 @@ void writeLine(xlsx::Sheet& sheet, int row, int last, double widthMm, const QStr
     fitRowHeight(sheet, row, {{text, widthMm, TextFont{kPt, false}}});
 }
 
+// A row of column headers, as high as the longest of them wraps.
+void writeHeaders(xlsx::Sheet& sheet, int row, const QStringList& headers, const std::vector<double>& widths,
+                  const Styles& st) {
+    std::vector<RowText> texts;
+    for (int c = 0; c < int(headers.size()); ++c) {
+        sheet.setText(c, row, headers[c]);
+        sheet.setStyle(c, row, st.header);
+        texts.push_back({headers[c], widths[size_t(c)], TextFont{kPt, true}});
+    }
+    fitRowHeight(sheet, row, texts);
+}
+
 void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, const QString& org) {
     const TaxTable table = taxTable(tax.input, tax.result);
     const int cols = int(table.headers.size());
@@ -98,13 +110,7 @@ void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, 
     for (const QString& line : answer)
         writeLine(sheet, row++, last, totalMm, line, st.plain);
     const int head = row + 1;
-    std::vector<RowText> headerTexts;
-    for (int c = 0; c < cols; ++c) {
-        sheet.setText(c, head, table.headers[c]);
-        sheet.setStyle(c, head, st.header);
-        headerTexts.push_back({table.headers[c], widths[size_t(c)], TextFont{kPt, true}});
-    }
-    fitRowHeight(sheet, head, headerTexts);
+    writeHeaders(sheet, head, table.headers, widths, st);
     row = head + 1;
     for (const std::vector<TaxCell>& cells : table.rows) {
         for (int c = 0; c < cols; ++c)
@@ -129,23 +135,16 @@ void writeDeclaration(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) 
     xlsx::Sheet sheet = wb.appendSheet(u"Показатели декларации"_s);
     sheet.setColCount(4);
     sheet.setRowCount(int(lines.size()) + 6);
-    const double widths[] = {18, 18, 120, 32};
+    const std::vector<double> widths{18, 18, 120, 32};
     for (int c = 0; c < 4; ++c)
-        sheet.setColWidthMm(c, widths[c]);
+        sheet.setColWidthMm(c, widths[size_t(c)]);
     sheet.setText(
         0, 1, u"Показатели декларации по УСН за "_s + QString::number(tax.figures.year) + u" год из книги"_s);
     sheet.setStyle(0, 1, st.caption);
     sheet.merge(0, 1, 3, 1);
     sheet.setRowHeightMm(1, 10);
     writeLine(sheet, 2, 3, 188, u"Форма: "_s + declarationFormName(tax.figures.year), st.plain);
-    const QString headers[] = {u"Раздел"_s, u"Код строки"_s, u"Показатель"_s, u"Значение"_s};
-    std::vector<RowText> headerTexts;
-    for (int c = 0; c < 4; ++c) {
-        sheet.setText(c, 3, headers[c]);
-        sheet.setStyle(c, 3, st.header);
-        headerTexts.push_back({headers[c], widths[c], TextFont{kPt, true}});
-    }
-    fitRowHeight(sheet, 3, headerTexts);
+    writeHeaders(sheet, 3, {u"Раздел"_s, u"Код строки"_s, u"Показатель"_s, u"Значение"_s}, widths, st);
     int row = 4;
     for (const DeclarationLine& l : lines) {
         writeCell(sheet, 0, row, {l.section, std::nullopt}, st);
@@ -163,27 +162,22 @@ void writeDeclaration(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) 
 void writeNotices(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) {
     const std::vector<TaxNotice> notices = taxNotices(tax.input, tax.result);
     xlsx::Sheet sheet = wb.appendSheet(u"Уведомления"_s);
-    const QString headers[] = {u"КБК"_s,          u"Код по ОКТМО"_s, u"Отчетный период"_s,
-                               u"Отчетный год"_s, u"Сумма, руб."_s,  u"Представить не позднее"_s};
-    const double widths[] = {52, 40, 24, 20, 28, 30};
+    const std::vector<double> widths{52, 40, 24, 20, 28, 30};
     const int cols = 6;
     sheet.setColCount(cols);
     sheet.setRowCount(int(notices.size()) + 8);
     for (int c = 0; c < cols; ++c)
-        sheet.setColWidthMm(c, widths[c]);
+        sheet.setColWidthMm(c, widths[size_t(c)]);
     sheet.setText(0, 1,
                   u"Уведомления об исчисленных авансовых платежах по УСН за "_s +
                       QString::number(tax.figures.year) + u" год (КНД 1110355)"_s);
     sheet.setStyle(0, 1, st.caption);
     sheet.merge(0, 1, cols - 1, 1);
     sheet.setRowHeightMm(1, 14);
-    std::vector<RowText> headerTexts;
-    for (int c = 0; c < cols; ++c) {
-        sheet.setText(c, 3, headers[c]);
-        sheet.setStyle(c, 3, st.header);
-        headerTexts.push_back({headers[c], widths[c], TextFont{kPt, true}});
-    }
-    fitRowHeight(sheet, 3, headerTexts);
+    writeHeaders(sheet, 3,
+                 {u"КБК"_s, u"Код по ОКТМО"_s, u"Отчетный период"_s, u"Отчетный год"_s, u"Сумма, руб."_s,
+                  u"Представить не позднее"_s},
+                 widths, st);
     int row = 4;
     for (const TaxNotice& n : notices) {
         writeCell(sheet, 0, row, textCell(n.kbk), st);

@@ -101,9 +101,10 @@ QString contributionProposalText(const TaxBookFigures& book, const ContributionP
         if (paid > Money())
             line += QStringLiteral(", уже уплачено %1, осталось %2")
                         .arg(paid.toCurrencyString(l), left.toCurrencyString(l));
+        if (left > Money()) return line + QStringLiteral(", уплатить до ") + dateText(due.due) + nl;
         return line +
-               (left > Money() ? QStringLiteral(", уплатить до ") + dateText(due.due)
-                               : QStringLiteral(" — уплачено полностью")) +
+               (due.amount > Money() ? QStringLiteral(" — уплачено полностью")
+                                     : QStringLiteral(" — платить нечего")) +
                nl;
     };
     return QStringLiteral("Взносы индивидуального предпринимателя за %1 год").arg(book.year) + nl + nl +

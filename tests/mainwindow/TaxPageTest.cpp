@@ -59,7 +59,7 @@ QList<QStringList> sheetRows(const QJsonArray& sheets, int sheet, int first, int
 // The declaration sheet as "section:code" → value; numbers as "#123", texts as they are.
 QMap<QString, QString> declarationSheet(const QJsonArray& book) {
     QMap<QString, QString> lines;
-    for (const QStringList& r : sheetRows(book, 1, 5, 4))
+    for (const QStringList& r : sheetRows(book, 1, 4, 4))
         lines[r[0] + u':' + r[1]] = r[3];
     return lines;
 }
@@ -138,11 +138,16 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
         "полугодие)");
     EXPECT_TRUE(child<QLabel>(page, "lblNotice")->isHidden()); // the calendars of 2024 and 2025 are known
     const QStringList answer{
-        "Аванс за I квартал: к уплате 9 000 ₽ до 02.05.2024, уведомление до "
+        "Аванс за I квартал: к уплате 9 000 ₽ до 02.05.2024, уведомление "
+        "до "
         "25.04.2024.",
-        "Аванс за полугодие: к уплате 12 000 ₽ до 29.07.2024, уведомление до "
+        "Аванс за полугодие: к уплате 12 000 ₽ до 29.07.2024, "
+        "уведомление "
+        "до "
         "25.07.2024.",
-        "Аванс за 9 месяцев: к уплате 12 000 ₽ до 28.10.2024, уведомление до "
+        "Аванс за 9 месяцев: к уплате 12 000 ₽ до 28.10.2024, "
+        "уведомление "
+        "до "
         "25.10.2024.",
         "За год: к уплате 12 000 ₽ до 28.04.2025; декларация до 25.04.2025."};
     EXPECT_EQ(child<QLabel>(page, "lblAnswer")->text().replace(QChar(0xA0), u' '), answer.join(u'\n'));
@@ -228,7 +233,7 @@ TEST_F(MainWindowTest, DeclarationLinesAndNoticesOfAnIncomeYear) {
 
     QStringList codes;
     const QMap<QString, QString> got = declarationSheet(wb);
-    for (const QStringList& r : sheetRows(wb, 1, 5, 2))
+    for (const QStringList& r : sheetRows(wb, 1, 4, 2))
         codes << r[0] + u':' + r[1];
     QStringList order{"1.1:010", "1.1:020", "1.1:030", "1.1:040", "1.1:050", "1.1:060",  "1.1:070",
                       "1.1:080", "1.1:090", "1.1:100", "1.1:101", "1.1:110", "2.1.1:102"};
@@ -262,7 +267,7 @@ TEST_F(MainWindowTest, DeclarationLinesAndNoticesOfAnIncomeYear) {
     // No notice for the first quarter (nothing to pay) nor for the year; the amount of each period
     // alone; 25 October 2025 is a Saturday.
     EXPECT_EQ(wb.at(2).toObject().value("title").toString(), "Уведомления");
-    const QList<QStringList> notices = sheetRows(wb, 2, 5, 6);
+    const QList<QStringList> notices = sheetRows(wb, 2, 4, 6);
     EXPECT_EQ(notices, (QList<QStringList>{
                            {"18210501011011000110", "45378000", "34/02", "2025", "#29342", "25.07.2025"},
                            {"18210501011011000110", "45378000", "34/03", "2025", "#45000", "27.10.2025"},
@@ -330,7 +335,7 @@ TEST_F(MainWindowTest, DeclarationLinesAndNoticesOfAMinimumTaxYear) {
 
     // 28 April 2024 is a Sunday, 29 and 30 April days off by the government's transfer, 1 May a
     // holiday: the first advance is due on 2 May; its notice on 25 April. The missing OKTMO is named.
-    const QList<QStringList> notices = sheetRows(wb, 2, 5, 6);
+    const QList<QStringList> notices = sheetRows(wb, 2, 4, 6);
     const QString kbk = QStringLiteral("18210501021011000110"), none = got.value("1.2:010");
     EXPECT_EQ(notices, (QList<QStringList>{{kbk, none, "34/01", "2024", "#10000", "25.04.2024"},
                                            {kbk, none, "34/02", "2024", "#10000", "25.07.2024"},
@@ -412,4 +417,61 @@ TEST_F(MainWindowTest, TaxAnswerVisibleWithoutScrolling) {
     auto* notices = child<QLabel>(page, "lblNotices");
     EXPECT_LT(notices->mapTo(page, QPoint(0, notices->height())).y(),
               child<QWidget>(page, "grNalog")->geometry().top());
+}
+
+// The status bar's payment is counted again after a deletion and after a card's save, without the
+// page "Налог" being opened; "Рассчитать" proposes what remains of the contributions after the
+// payments the register holds for the year.
+TEST_F(MainWindowTest, StatusBarFollowsTheRecordsAndTheProposalWhatRemains) {
+    startWithBook();
+    program->ctx.today = QDate(2024, 5, 1);
+    addKniga(2, "+", "2024-05-10", "100000");
+    const int large = addKniga(2, "+", "2024-05-11", "1200000");
+    exec(QStringLiteral("INSERT INTO NALOG(YEAR_ID, OBJ, STAVKA, RABOT, OKTMO, FIKS_KV1) VALUES(%1, 1, 6, 0, "
+                        "'45378000', 0)")
+             .arg(book));
+    start();
+    const auto deadline = [&] {
+        return child<QLabel>(main, "lblDeadline")->text().replace(QChar(0xA0), u' ');
+    };
+    // 1 300 000 × 6 % = 78 000 for the half-year, by 29 July (28 July 2024 is a Sunday).
+    EXPECT_EQ(
+        deadline(),
+        "Ближайший срок уплаты налога: 29.07.2024, 78 000 ₽ (аванс за "
+        "полугодие)");
+
+    main->findChild<QAction*>("acDohod")->trigger();
+    RegisterView* dohod = registerView("Dohod");
+    ASSERT_GE(dohod->gridModel->rowOf(large), 0);
+    selectRow(dohod, dohod->gridModel->rowOf(large));
+    dialogs.answers = {true};
+    part<QToolButton>(dohod, "btDel")->click();
+    EXPECT_EQ(deadline(),
+              "Ближайший срок уплаты налога: 29.07.2024, 6 000 ₽ (аванс за "
+              "полугодие)");
+
+    // A contribution of 6 000 saved through its card: the advance is wiped out; the fixed 49 500 less
+    // the 6 000 paid is what remains, due on 28 December 2024, a working Saturday by the decree.
+    exec(QStringLiteral("INSERT INTO OPS(YEAR_ID, KV, DATE, PERIOD, TYPE, OPS, UCHET) VALUES "
+                        "(%1, 2, '2024-04-20', '2024', 'Ф', 6000, 1)")
+             .arg(book));
+    emit program->fVznos->saved(scalar("SELECT max(ID) FROM OPS").toInt());
+    EXPECT_EQ(deadline(), "Ближайший срок уплаты взносов: 28.12.2024, 43 500,00 ₽ (фиксированные "
+                          "за "
+                          "2024 "
+                          "год)");
+
+    dialogs.reset();
+    main->findChild<QAction*>("acCalcVznos")->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString proposal = dialogs.messages[0].replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(proposal.contains(
+        "Фиксированные: 49 500,00 ₽, уже уплачено 6 000,00 ₽, осталось "
+        "43 "
+        "500,00 ₽, "
+        "уплатить до 28.12.2024"))
+        << proposal.toStdString();
+    EXPECT_TRUE(proposal.contains(
+        "1 % с доходов свыше 300 000 ₽: 0,00 ₽ — платить нечего"))
+        << proposal.toStdString();
 }

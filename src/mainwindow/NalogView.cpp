@@ -177,12 +177,13 @@ void NalogView::show(const BookTax& tax) {
     const std::vector<TaxNotice> list = taxNotices(tax.input, r);
     QStringList shown, copied;
     for (const TaxNotice& n : list) {
-        shown << QStringLiteral("Уведомление %1 за %2 год: КБК %3, ОКТМО %4, сумма %5 ₽ — подать до "
+        const QString oktmo = n.oktmo.isEmpty() ? missingOktmoText() : n.oktmo;
+        const QString deadline = n.deadline.toString(QStringLiteral("dd.MM.yyyy"));
+        shown << QStringLiteral("Уведомление %1 за %2 год: КБК %3, ОКТМО %4, сумма %5 ₽ — подать "
+                                "до "
                                 "%6")
-                     .arg(n.periodCode)
-                     .arg(n.year)
-                     .arg(n.kbk, n.oktmo.isEmpty() ? missingOktmoText() : n.oktmo, wholeRoublesText(n.amount),
-                          n.deadline.toString(QStringLiteral("dd.MM.yyyy")));
+                     .arg(n.periodCode, QString::number(n.year), n.kbk, oktmo, wholeRoublesText(n.amount),
+                          deadline);
         copied << noticeText(n);
     }
     noticesText_ = copied.join(QStringLiteral("\n\n"));

@@ -392,8 +392,8 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool st
     for (q.first(); !q.eof(); q.next()) {
         const qint64 kva = q.field(fKva).asInteger();
         const qint64 kv = q.field(fKv).asInteger();
-        const int quarters = halfYears ? halfYearsOfUse(kv, kva, period.first, period.last)
-                                       : quartersOfUse(kv, kva, period);
+        const int quarters =
+            halfYears ? halfYearsOfUse(kv, kva, period.first, period.last) : quartersOfUse(kv, kva, period);
         if (quarters == 0) continue;
         if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);
         const Money mStoim = q.field(fStoim).asMoney();

@@ -179,9 +179,12 @@ void NalogView::show(const BookTax& tax) {
     for (const TaxNotice& n : list) {
         const QString oktmo = n.oktmo.isEmpty() ? missingOktmoText() : n.oktmo;
         const QString deadline = n.deadline.toString(QStringLiteral("dd.MM.yyyy"));
-        shown << QStringLiteral("Уведомление %1 за %2 год: КБК %3, ОКТМО %4, сумма %5 ₽ — подать "
-                                "до "
-                                "%6")
+        shown << QStringLiteral(
+                     "Уведомление %1 за %2 год: КБК %3, ОКТМО %4, сумма %5 ₽ "
+                     "— "
+                     "подать "
+                     "до "
+                     "%6")
                      .arg(n.periodCode, QString::number(n.year), n.kbk, oktmo, wholeRoublesText(n.amount),
                           deadline);
         copied << noticeText(n);

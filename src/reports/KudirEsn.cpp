@@ -70,7 +70,8 @@ void writeSection2(BookRun& run) {
     const QString year = run.bookValue(u"YEAR"_s);
     for (int h = 1; h <= 2; ++h) {
         xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, h);
-        writeSectionCaption(sheet, h == 1 ? u"за I полугодие "_s + year + u" года"_s : u"за "_s + year + u" год"_s);
+        writeSectionCaption(sheet,
+                            h == 1 ? u"за I полугодие "_s + year + u" года"_s : u"за "_s + year + u" год"_s);
         writeAssetSection(sheet, *run.env.dm.getDbAktivToQuery(0), QuarterRange{1, 2 * h}, false, true);
     }
 }

@@ -216,9 +216,9 @@ std::vector<DeclarationLine> declarationLines(const TaxInput& in, const TaxResul
         if (!(d.forms & form)) continue;
         QString section = QString::fromUtf16(d.section);
         if (section == QLatin1String("1")) section = income ? QStringLiteral("1.1") : QStringLiteral("1.2");
-        const bool ours = section == QLatin1String("1.1") || section == QLatin1String("2.1.1")
-                              ? income
-                              : section == QLatin1String("2.1.2") ? tradeFee : !income;
+        const bool ours = section == QLatin1String("1.1") || section == QLatin1String("2.1.1") ? income
+                          : section == QLatin1String("2.1.2")                                  ? tradeFee
+                                                                                               : !income;
         if (!ours) continue;
         const QString caption = QString::fromUtf16(d.caption);
         for (int p = 0; p < d.periods; ++p) {
@@ -243,9 +243,8 @@ std::vector<TaxNotice> taxNotices(const TaxInput& in, const TaxResult& r) {
     for (int p = kFirstQuarter; p < kYear; ++p) {
         const TaxPeriodRow& row = r.periods[size_t(p)];
         if (!(row.payable > Money())) continue;
-        notices.push_back({taxKbk(in.settings.object), in.settings.oktmo,
-                           QStringLiteral("34/0%1").arg(p + 1), in.year, roundedTo(row.payable, kRouble),
-                           row.noticeDeadline});
+        notices.push_back({taxKbk(in.settings.object), in.settings.oktmo, QStringLiteral("34/0%1").arg(p + 1),
+                           in.year, roundedTo(row.payable, kRouble), row.noticeDeadline});
     }
     return notices;
 }

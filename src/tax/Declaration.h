@@ -46,8 +46,8 @@ struct TaxNotice {
     QString oktmo;      // empty: not given in the book's tax settings
     QString periodCode; // "34/01", "34/02", "34/03"
     int year = 0;
-    Money amount;       // for the period alone, whole roubles
-    QDate deadline;     // moved to a working day
+    Money amount;   // for the period alone, whole roubles
+    QDate deadline; // moved to a working day
 };
 // One per advance period with an amount to pay; none for the year, which the declaration covers.
 std::vector<TaxNotice> taxNotices(const TaxInput& input, const TaxResult& result);

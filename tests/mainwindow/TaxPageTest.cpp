@@ -456,10 +456,12 @@ TEST_F(MainWindowTest, StatusBarFollowsTheRecordsAndTheProposalWhatRemains) {
                         "(%1, 2, '2024-04-20', '2024', 'Ф', 6000, 1)")
              .arg(book));
     emit program->fVznos->saved(scalar("SELECT max(ID) FROM OPS").toInt());
-    EXPECT_EQ(deadline(), "Ближайший срок уплаты взносов: 28.12.2024, 43 500,00 ₽ (фиксированные "
-                          "за "
-                          "2024 "
-                          "год)");
+    EXPECT_EQ(deadline(),
+              "Ближайший срок уплаты взносов: 28.12.2024, 43 500,00 ₽ "
+              "(фиксированные "
+              "за "
+              "2024 "
+              "год)");
 
     dialogs.reset();
     main->findChild<QAction*>("acCalcVznos")->trigger();

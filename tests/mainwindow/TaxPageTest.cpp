@@ -477,3 +477,27 @@ TEST_F(MainWindowTest, StatusBarFollowsTheRecordsAndTheProposalWhatRemains) {
         "1 % с доходов свыше 300 000 ₽: 0,00 ₽ — платить нечего"))
         << proposal.toStdString();
 }
+
+// A book printed from the menu for the other object than the book's tax settings is printed only
+// once the user agrees; the book of the settings' own object is printed without a question.
+TEST_F(MainWindowTest, BookOfTheOtherObjectAsksBeforePrinting) {
+    startWithBook();
+    addKniga(1, "+", "2024-02-10", "300000");
+    exec(
+        QStringLiteral("INSERT INTO NALOG(YEAR_ID, OBJ, STAVKA, RABOT, OKTMO, FIKS_KV1) VALUES(%1, 2, 15, 0, "
+                       "NULL, 0)")
+            .arg(book));
+    start();
+    dialogs.reset();
+    dialogs.answers = {false};
+    main->findChild<QAction*>("acPrintBookDohod")->trigger();
+    EXPECT_EQ(dialogs.questions,
+              QStringList{"В настройках налога книги объект налогообложения «Доходы минус "
+                          "расходы», а печатается книга для объекта «Доходы». Печатать ее?"});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("files/kudir.xlsx")));
+    dialogs.reset();
+    main->findChild<QAction*>("acPrintBookRashod")->trigger();
+    EXPECT_EQ(dialogs.questions, QStringList());
+    EXPECT_EQ(dialogs.messages, QStringList());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("files/kudir.xlsx")));
+}

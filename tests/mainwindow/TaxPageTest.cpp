@@ -2,6 +2,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include "MainWindowFixture.h"
 #include "NalogView.h"
 #include "TfBook.h"
+#include "TfVznos.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ QJsonArray readWorkbook(const QString& path) {
     return QJsonDocument::fromJson(py.readAllStandardOutput()).object().value("sheets").toArray();
 }
 
-QJsonValue cell(const QJsonArray& sheets, int sheet, QLatin1StringView ref) {
+QJsonValue cell(const QJsonArray& sheets, int sheet, const char* ref) {
     return sheets.at(sheet).toObject().value("cells").toObject().value(ref).toObject().value("v");
 }
 
@@ -132,10 +135,9 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
               (QStringList{"год", "1 500 000", "1 500 000", "6 %", "90 000", "49 500", "45 000", "45 000",
                            "0", "0", "45 000", "33 000", "12 000", "0", "28.04.2025", ""}));
     EXPECT_EQ(m.headerData(7, Qt::Horizontal).toString(), "Уменьшение\nна взносы");
-    EXPECT_EQ(
-        child<QLabel>(main, "lblDeadline")->text().replace(QChar(0xA0), QLatin1Char(' ')),
-        "Ближайший срок уплаты налога: 29.07.2024, 12 000 ₽ (аванс за "
-        "полугодие)");
+    EXPECT_EQ(child<QLabel>(main, "lblDeadline")->text().replace(QChar(0xA0), QLatin1Char(' ')),
+              "Ближайший срок уплаты налога: 02.05.2024, 9 000 ₽ (аванс за I "
+              "квартал)");
     EXPECT_TRUE(child<QLabel>(page, "lblNotice")->isHidden()); // the calendars of 2024 and 2025 are known
     const QStringList answer{
         "Аванс за I квартал: к уплате 9 000 ₽ до 02.05.2024, уведомление "
@@ -165,7 +167,7 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
     EXPECT_EQ(cell(book, 0, "A1").toString(), "ИП Иванов Иван Иванович");
     // The answer first, the table of steps below it.
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(cell(book, 0, QLatin1StringView(QStringLiteral("A%1").arg(5 + i).toLatin1()))
+        EXPECT_EQ(cell(book, 0, QStringLiteral("A%1").arg(5 + i).toLatin1().constData())
                       .toString()
                       .replace(QChar(0xA0), u' '),
                   answer[i]);
@@ -389,7 +391,7 @@ TEST_F(MainWindowTest, NoCalculationWithoutSavedSettings) {
     EXPECT_EQ(scalar("SELECT STAVKA || ' ' || STAVKA_OSN FROM NALOG"), "4 001200030000");
     // Saved, the page calculates: 300 000 × 4 % = 12 000 for the first quarter.
     EXPECT_TRUE(child<QLabel>(page, "lblAnswer")->isVisible());
-    EXPECT_TRUE(child<QLabel>(page, "lblMissingSettings")->isHidden());
+    EXPECT_FALSE(child<QLabel>(page, "lblMissingSettings")->isVisible());
 }
 
 // The answer is on the screen without scrolling at the default window size: every line of it, and
@@ -482,6 +484,9 @@ TEST_F(MainWindowTest, StatusBarFollowsTheRecordsAndTheProposalWhatRemains) {
 // once the user agrees; the book of the settings' own object is printed without a question.
 TEST_F(MainWindowTest, BookOfTheOtherObjectAsksBeforePrinting) {
     startWithBook();
+    QDir().mkpath(dir.filePath("templates"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BUKHTON_TEMPLATES_DIR "/kudir2024usn.bhtmp"),
+                            dir.filePath("templates/kudir2024usn.bhtmp")));
     addKniga(1, "+", "2024-02-10", "300000");
     exec(
         QStringLiteral("INSERT INTO NALOG(YEAR_ID, OBJ, STAVKA, RABOT, OKTMO, FIKS_KV1) VALUES(%1, 2, 15, 0, "

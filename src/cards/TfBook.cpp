@@ -218,13 +218,16 @@ QWidget* TfBook::makeTaxPage() {
     rateBasisRow = new QWidget(page);
     auto* basis = new QHBoxLayout(rateBasisRow);
     basis->setContentsMargins(0, 0, 0, 0);
+    basis->setSpacing(4);
+    // Shown for a reduced rate only (showRateBasis): hidden, it takes no room in the card.
+    rateBasisRow->hide();
     const char* const parts[] = {"статья", "пункт", "подпункт"};
     for (int i = 0; i < 3; ++i) {
         auto* edit = new QLineEdit(rateBasisRow);
         edit->setObjectName(QStringLiteral("fSTAVKA_OSN%1").arg(i + 1));
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
-        edit->setFixedWidth(50);
+        edit->setFixedWidth(44);
         basis->addWidget(label(QString::fromUtf8(parts[i]), rateBasisRow));
         basis->addWidget(edit);
         fSTAVKA_OSN[size_t(i)] = edit;
@@ -247,6 +250,7 @@ QWidget* TfBook::makeTaxPage() {
     grid->addLayout(rate, 1, 1);
     auto* basisLabel = label(QStringLiteral("Основание ставки"), page);
     basisLabel->setObjectName(QStringLiteral("lblRateBasis"));
+    basisLabel->hide();
     grid->addWidget(basisLabel, 2, 0);
     grid->addWidget(rateBasisRow, 2, 1);
     grid->addWidget(label(QStringLiteral("ОКТМО"), page), 3, 0);

@@ -23,7 +23,9 @@ int halfYearsOfUse(qint64 kv, qint64 kva, int firstQuarter, int lastQuarter) {
 
 Money halfYearShare(qint64 kv, qint64 kva, Money sumKva, int half) {
     const Money year = sumKva * quartersOfUse(kv, kva, {1, 4});
-    if (halfYearsOfUse(kv, kva, 1, 4) < 2) return half == 2 ? year : Money();
+    // In use in one half-year only: all of it there.
+    if (halfYearsOfUse(kv, kva, 1, 4) < 2)
+        return halfYearsOfUse(kv, kva, 2 * half - 1, 2 * half) ? year : Money();
     const Money first = Money::fromUnits(year.units() / 200 * 100);
     return half == 1 ? first : year - first;
 }

@@ -135,9 +135,12 @@ TEST_F(MainWindowTest, TaxPageShowsThePeriodsAndPrintsThem) {
               (QStringList{"год", "1 500 000", "1 500 000", "6 %", "90 000", "49 500", "45 000", "45 000",
                            "0", "0", "45 000", "33 000", "12 000", "0", "28.04.2025", ""}));
     EXPECT_EQ(m.headerData(7, Qt::Horizontal).toString(), "Уменьшение\nна взносы");
-    EXPECT_EQ(child<QLabel>(main, "lblDeadline")->text().replace(QChar(0xA0), QLatin1Char(' ')),
-              "Ближайший срок уплаты налога: 02.05.2024, 9 000 ₽ (аванс за I "
-              "квартал)");
+    // On 1 May the first advance is the nearest: due on 2 May.
+    const QString nearest = child<QLabel>(main, "lblDeadline")->text().replace(QChar(0xA0), u' ');
+    EXPECT_EQ(
+        nearest,
+        "Ближайший срок уплаты налога: 02.05.2024, 9 000 ₽ (аванс за I "
+        "квартал)");
     EXPECT_TRUE(child<QLabel>(page, "lblNotice")->isHidden()); // the calendars of 2024 and 2025 are known
     const QStringList answer{
         "Аванс за I квартал: к уплате 9 000 ₽ до 02.05.2024, уведомление "

@@ -50,7 +50,7 @@ void TfMain::link(const Links& links) {
 // Runs before the data module exists: builds the window and touches no data.
 void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
-    QDir().mkpath(ctx_.folder.files());
+    ProgramFolder::makePrivateFolder(ctx_.folder.files());
 
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);
     label1->setObjectName(QStringLiteral("Label1"));

@@ -36,7 +36,10 @@ class RecordingShell : public Shell {
 public:
     QStringList opened;
     bool succeed = true;
+    // Whether the desktop has an application for a file to open.
+    bool hasHandler = true;
     bool open(const QString& target, QString* error) override;
+    bool canOpen(const QString&) override { return hasHandler; }
 };
 
 // A program folder in a temporary directory with a created, connected database.

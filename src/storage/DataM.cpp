@@ -11,6 +11,7 @@
 #include "DbSafety.h"
 #include "Dialogs.h"
 #include "PreparedStatement.h"
+#include "PrivateFiles.h"
 #include "TaxSettings.h"
 
 namespace {
@@ -279,7 +280,7 @@ QString TDM::creationScript() {
 
 bool TDM::createDB(const QString& dbPath, const QString& dbName) {
     disconnect();
-    if (!QDir().mkpath(dbPath)) throw AppError(QStringLiteral("Не удалось создать папку ") + dbPath);
+    if (!makePrivatePath(dbPath)) throw AppError(QStringLiteral("Не удалось создать папку ") + dbPath);
     Database db;
     db.open(dbPath + dbName);
     db.exec(creationScript());
@@ -397,7 +398,9 @@ bool TDM::inTransaction() const {
 }
 
 QString TDM::makeBackup(const QString& dbDir, const QDateTime& now) {
-    return backups::make(FDConn, dbDir, now);
+    // A copy counts as good only when the file passes the full check as it is copied.
+    const bool sound = problemBeforeWork(*this).isEmpty();
+    return backups::make(FDConn, dbDir, now, sound);
 }
 
 std::unique_ptr<PreparedStatement> TDM::prepare(const QString& sql) {

@@ -1,12 +1,14 @@
 #include "CardWidgets.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 
-AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent) {
+AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent), maximum_(maximum) {
     setDecimals(2);
     setRange(0, maximum);
     setGroupSeparatorShown(true);
@@ -18,6 +20,9 @@ AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent) {
 }
 
 void AmountBox::setExact(double value) {
+    // A stored amount outside what can be typed (written by hand or by an older version) is shown as
+    // it is rather than cut to the range; typing stays within the range and the stored value.
+    setRange(std::min(0.0, value), std::max(maximum_, value));
     setValue(value);
     exact_ = value;
     shown_ = this->value();

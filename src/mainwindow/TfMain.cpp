@@ -28,6 +28,7 @@
 #include "FileDialogs.h"
 #include "Lookups.h"
 #include "NalogView.h"
+#include "PrivateFiles.h"
 #include "RegisterModel.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
@@ -50,7 +51,7 @@ void TfMain::link(const Links& links) {
 // Runs before the data module exists: builds the window and touches no data.
 void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
-    ProgramFolder::makePrivateFolder(ctx_.folder.files());
+    makePrivatePath(ctx_.folder.files());
 
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -248,10 +249,9 @@ void TfMain::FormShow() {
         // A file of an older version gets the indexes it lacks here, over the shown window: on a
         // large register that takes seconds.
         if (dm.indexesMissing()) buildIndexes();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         dm.disconnect();
-        ctx_.dialogs->showMessage(
-            QStringLiteral("База данных не доступна.\r\nУкажите путь к ней в настройках."));
+        ctx_.dialogs->showMessage(unavailableMessage(file, e));
         chooseBook();
     }
     idYEAR_ = askActiveYearID(dm, *ctx_.dialogs, [this] { chooseBook(); });

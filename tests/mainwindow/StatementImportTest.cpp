@@ -105,6 +105,10 @@ TEST_F(StatementImportTest, AReimportRecognisesEditedAndEarlierRecords) {
                      "AND DATE = '2024-03-03' "
                      "ORDER BY ID)"),
               "Альфа,Бета");
+    // What the import keeps beside a record goes with it.
+    EXPECT_NE(scalar("SELECT count(*) FROM KNIGA_BANK"), "0");
+    exec("DELETE FROM KNIGA");
+    EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA_BANK"), "0");
 }
 
 // The wallet's operations keep their numbers: two of one day and amount are two operations, while

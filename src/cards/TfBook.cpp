@@ -215,6 +215,27 @@ QWidget* TfBook::makeTaxPage() {
         QStringLiteral("Налог при объекте «Доходы» уменьшается на фиксированные взносы "
                        "индивидуального предпринимателя за год с I квартала, до их уплаты"));
     connect(fOBJ, &QComboBox::currentIndexChanged, this, &TfBook::fOBJChange);
+    rateBasisRow = new QWidget(page);
+    auto* basis = new QHBoxLayout(rateBasisRow);
+    basis->setContentsMargins(0, 0, 0, 0);
+    basis->setSpacing(4);
+    // Shown for a reduced rate only (showRateBasis): hidden, it takes no room in the card.
+    rateBasisRow->hide();
+    const char* const parts[] = {"статья", "пункт", "подпункт"};
+    for (int i = 0; i < 3; ++i) {
+        auto* edit = new QLineEdit(rateBasisRow);
+        edit->setObjectName(QStringLiteral("fSTAVKA_OSN%1").arg(i + 1));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
+        edit->setFixedWidth(44);
+        basis->addWidget(label(QString::fromUtf8(parts[i]), rateBasisRow));
+        basis->addWidget(edit);
+        fSTAVKA_OSN[size_t(i)] = edit;
+    }
+    basis->addStretch(1);
+    rateBasisRow->setToolTip(
+        QStringLiteral("Закон региона, установивший пониженную ставку: для строк 124 и 264 декларации"));
+    connect(fSTAVKA, &QLineEdit::textChanged, this, &TfBook::showRateBasis);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -227,8 +248,13 @@ QWidget* TfBook::makeTaxPage() {
     rate->addStretch(1);
     grid->addWidget(label(QStringLiteral("Ставка налога"), page), 1, 0);
     grid->addLayout(rate, 1, 1);
-    grid->addWidget(label(QStringLiteral("ОКТМО"), page), 2, 0);
-    grid->addWidget(fOKTMO, 2, 1, Qt::AlignLeft);
+    auto* basisLabel = label(QStringLiteral("Основание ставки"), page);
+    basisLabel->setObjectName(QStringLiteral("lblRateBasis"));
+    basisLabel->hide();
+    grid->addWidget(basisLabel, 2, 0);
+    grid->addWidget(rateBasisRow, 2, 1);
+    grid->addWidget(label(QStringLiteral("ОКТМО"), page), 3, 0);
+    grid->addWidget(fOKTMO, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(2, 1);
     auto* box = new QVBoxLayout(page);
     box->setContentsMargins(12, 12, 12, 10);
@@ -251,6 +277,9 @@ TaxSettings TfBook::taxSettings() const {
     s.employees = fRABOT->isChecked();
     s.oktmo = fOKTMO->text().trimmed();
     s.fixedContributionsFromQ1 = fFIKS_KV1->isChecked();
+    // A basis is kept only for a rate below the standard one, where the declaration asks for it.
+    if (s.rate < standardRate(fYEAR->value(), s.object))
+        s.rateBasis = rateBasisOf(fSTAVKA_OSN[0]->text(), fSTAVKA_OSN[1]->text(), fSTAVKA_OSN[2]->text());
     return s;
 }
 
@@ -262,12 +291,26 @@ void TfBook::setTaxSettings(const TaxSettings& s) {
     fOKTMO->setText(s.oktmo);
     fFIKS_KV1->setChecked(s.fixedContributionsFromQ1);
     fFIKS_KV1->setEnabled(s.object == TaxObject::Income);
+    const QStringList parts = rateBasisParts(s.rateBasis);
+    for (int i = 0; i < 3; ++i)
+        fSTAVKA_OSN[size_t(i)]->setText(parts.value(i));
     loading_ = false;
+    showRateBasis();
+}
+
+void TfBook::showRateBasis() {
+    int rate = 0;
+    const bool reduced = parseTaxRate(fSTAVKA->text(), &rate) &&
+                         rate < standardRate(fYEAR->value(), TaxObject(fOBJ->currentData().toInt()));
+    rateBasisRow->setVisible(reduced);
+    if (auto* l = rateBasisRow->parentWidget()->findChild<QLabel*>(QStringLiteral("lblRateBasis")))
+        l->setVisible(reduced);
 }
 
 void TfBook::fOBJChange() {
     const TaxObject object = TaxObject(fOBJ->currentData().toInt());
     fFIKS_KV1->setEnabled(object == TaxObject::Income);
+    showRateBasis();
     if (loading_) return;
     // The other object's standard rate gives way to this one's; a regional rate typed stays.
     const TaxObject other = object == TaxObject::Income ? TaxObject::IncomeLessExpenses : TaxObject::Income;
@@ -277,7 +320,13 @@ void TfBook::fOBJChange() {
 }
 
 void TfBook::openRow(int id) {
+    openRowOnPage(id, QStringLiteral("Книга"));
+}
+
+void TfBook::openRowOnPage(int id, const QString& page) {
     idYEAR = id;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabText(i) == page) pages->setCurrentIndex(i);
     exec();
 }
 

@@ -30,6 +30,7 @@ public:
     void setDataModule(TDM* dm) { dm_ = dm; }
     QWidget* widget() override { return this; }
     void openRow(int id) override;
+    void openRowOnPage(int id, const QString& page) override;
     int idYEAR = 0;
 
     void FormShow();
@@ -78,6 +79,11 @@ private:
     QCheckBox* fRABOT = nullptr;
     QLineEdit* fOKTMO = nullptr;
     QCheckBox* fFIKS_KV1 = nullptr;
+    // The basis of a reduced rate: article, point and subpoint of the regional law; shown only for a
+    // rate below the object's standard one.
+    QWidget* rateBasisRow = nullptr;
+    std::array<QLineEdit*, 3> fSTAVKA_OSN{};
+    void showRateBasis();
     void FormCreate();
     QWidget* makeTaxPage();
     AppContext& ctx_;

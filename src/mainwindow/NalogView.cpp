@@ -1,6 +1,8 @@
 #include "NalogView.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,7 +17,6 @@
 #include "TaxReport.h"
 #include "TaxRules.h"
 #include "ToolIcons.h"
-#include "WorkingDays.h"
 
 namespace {
 
@@ -65,6 +66,39 @@ NalogView::NalogView(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     row->addStretch(1);
 
     lblSettings = wrappedLabel(QStringLiteral("lblSettings"), this);
+
+    missingSettings = new QWidget(this);
+    lblMissingSettings = wrappedLabel(QStringLiteral("lblMissingSettings"), missingSettings);
+    lblMissingSettings->setStyleSheet(QStringLiteral("color: #B00000;"));
+    btOpenSettings = new QToolButton(missingSettings);
+    btOpenSettings->setObjectName(QStringLiteral("btOpenSettings"));
+    btOpenSettings->setText(QStringLiteral("Задать настройки налога…"));
+    connect(btOpenSettings, &QToolButton::clicked, this, &NalogView::settingsRequested);
+    auto* missingRow = new QHBoxLayout(missingSettings);
+    missingRow->setContentsMargins(0, 0, 8, 0);
+    missingRow->addWidget(lblMissingSettings, 1);
+    missingRow->addWidget(btOpenSettings, 0, Qt::AlignTop);
+
+    lblAnswer = wrappedLabel(QStringLiteral("lblAnswer"), this);
+    lblAnswer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = lblAnswer->font();
+    bold.setBold(true);
+    lblAnswer->setFont(bold);
+
+    notices = new QWidget(this);
+    lblNotices = wrappedLabel(QStringLiteral("lblNotices"), notices);
+    lblNotices->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btCopyNotices = new QToolButton(notices);
+    btCopyNotices->setObjectName(QStringLiteral("btCopyNotices"));
+    btCopyNotices->setText(QStringLiteral("Копировать уведомления"));
+    btCopyNotices->setToolTip(QStringLiteral("Поля уведомлений — КБК, ОКТМО, период, год, сумма — текстом"));
+    connect(btCopyNotices, &QToolButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(noticesText_); });
+    auto* noticeRow = new QHBoxLayout(notices);
+    noticeRow->setContentsMargins(0, 0, 8, 0);
+    noticeRow->addWidget(lblNotices, 1);
+    noticeRow->addWidget(btCopyNotices, 0, Qt::AlignTop);
+
     grNalog = new QTableView(this);
     grNalog->setObjectName(QStringLiteral("grNalog"));
     model = new QStandardItemModel(this);
@@ -76,22 +110,23 @@ NalogView::NalogView(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     grNalog->verticalHeader()->hide();
     grNalog->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grNalog->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    lblDeclaration = wrappedLabel(QStringLiteral("lblDeclaration"), this);
     lblWarnings = wrappedLabel(QStringLiteral("lblWarnings"), this);
     lblWarnings->setStyleSheet(QStringLiteral("color: #B00000;"));
     lblNotice = wrappedLabel(QStringLiteral("lblNotice"), this);
-    lblNotice->setText(dayOffTransfersNotice());
     lblNotice->setStyleSheet(QStringLiteral("color: #505050;"));
 
+    // The answer first; the table of steps below, for those who check.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(4);
     layout->addWidget(toolBar);
     layout->addWidget(lblSettings);
-    layout->addWidget(grNalog, 1);
-    layout->addWidget(lblDeclaration);
+    layout->addWidget(missingSettings);
+    layout->addWidget(lblAnswer);
+    layout->addWidget(notices);
     layout->addWidget(lblWarnings);
     layout->addWidget(lblNotice);
+    layout->addWidget(grNalog, 1);
 }
 
 void NalogView::bindPrint(QAction* action) {
@@ -118,21 +153,49 @@ bool NalogView::update() {
 
 void NalogView::show(const BookTax& tax) {
     const TaxSettings& s = tax.settings;
+    const bool saved = tax.settingsSaved;
+    missingSettings->setVisible(!saved);
+    lblMissingSettings->setText(missingSettingsText(tax.figures.year));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblSettings, lblAnswer, notices, grNalog, lblWarnings, lblNotice})
+        w->setVisible(saved);
+    noticesText_.clear();
+    if (!saved) return;
+
     QString settings = QStringLiteral("%1 год. Объект: %2, ставка %3 %, работников %4")
                            .arg(tax.figures.year)
                            .arg(taxObjectText(s.object), taxRateText(s.rate),
                                 s.employees ? QStringLiteral("есть") : QStringLiteral("нет"));
     if (s.object == TaxObject::Income && s.fixedContributionsFromQ1)
         settings += QStringLiteral("; фиксированные взносы за год учтены с I квартала");
-    if (!s.oktmo.isEmpty()) settings += QStringLiteral("; ОКТМО ") + s.oktmo;
-    settings += QLatin1Char('.');
-    if (!tax.settingsSaved)
-        settings +=
-            QStringLiteral(" Настройки налога книги не заданы: взяты обычные (страница «Налог» карточки "
-                           "книги).");
-    lblSettings->setText(settings);
+    settings += QStringLiteral("; ОКТМО ") + (s.oktmo.isEmpty() ? missingOktmoText() : s.oktmo);
+    lblSettings->setText(settings + QLatin1Char('.'));
 
-    const TaxTable table = taxTable(tax.input, tax.result);
+    const TaxResult& r = tax.result;
+    lblAnswer->setText(taxAnswerLines(tax).join(QLatin1Char('\n')));
+
+    const std::vector<TaxNotice> list = taxNotices(tax.input, r);
+    QStringList shown, copied;
+    for (const TaxNotice& n : list) {
+        const QString oktmo = n.oktmo.isEmpty() ? missingOktmoText() : n.oktmo;
+        const QString deadline = n.deadline.toString(QStringLiteral("dd.MM.yyyy"));
+        shown << QStringLiteral(
+                     "Уведомление %1 за %2 год: КБК %3, ОКТМО %4, сумма %5 ₽ "
+                     "— "
+                     "подать "
+                     "до "
+                     "%6")
+                     .arg(n.periodCode, QString::number(n.year), n.kbk, oktmo, wholeRoublesText(n.amount),
+                          deadline);
+        copied << noticeText(n);
+    }
+    noticesText_ = copied.join(QStringLiteral("\n\n"));
+    lblNotices->setText(list.empty() ? QStringLiteral("Уведомлений об авансовых платежах подавать не нужно: "
+                                                      "сумм к уплате за отчетные периоды нет.")
+                                     : shown.join(QLatin1Char('\n')));
+    btCopyNotices->setVisible(!list.empty());
+
+    const TaxTable table = taxTable(tax.input, r);
     model->setColumnCount(int(table.headers.size()));
     for (int c = 0; c < table.headers.size(); ++c) {
         model->setHeaderData(c, Qt::Horizontal, twoLines(table.headers[c]));
@@ -150,17 +213,9 @@ void NalogView::show(const BookTax& tax) {
     }
     grNalog->resizeColumnsToContents();
 
-    const TaxResult& r = tax.result;
-    QString declaration;
-    if (r.declarationDeadline.isValid())
-        declaration = QStringLiteral("Декларация за %1 год — не позднее %2.")
-                          .arg(tax.figures.year)
-                          .arg(r.declarationDeadline.toString(QStringLiteral("dd.MM.yyyy")));
-    if (r.minimumTaxApplies)
-        declaration += QStringLiteral(" За год уплачивается минимальный налог: он больше исчисленного.");
-    lblDeclaration->setText(declaration.trimmed());
-    lblDeclaration->setVisible(!declaration.isEmpty());
     lblWarnings->setText(r.warnings.join(QLatin1Char('\n')));
     lblWarnings->setVisible(!r.warnings.isEmpty());
+    lblNotice->setText(r.calendarNotice);
+    lblNotice->setVisible(!r.calendarNotice.isEmpty());
     nearest_ = nearestDeadlineText(tax, ctx_.currentDate());
 }

@@ -134,11 +134,19 @@ void TfMain::buildMenu() {
     };
     QMenu* print = bar->addMenu(QStringLiteral("Печать"));
     print->setObjectName(QStringLiteral("miPrint"));
+    // A book of the other object than the book's tax settings is printed only once the user agrees.
+    auto usnBook = [this](TaxObject object) {
+        return [this, object](QObject*) {
+            if (!confirmBookObject(object)) return;
+            ReportEnv env = reportEnv();
+            CreateKudirUsn(env, object == TaxObject::IncomeLessExpenses);
+        };
+    };
     print->addAction(command(QStringLiteral("acPrintBookDohod"), QStringLiteral("Книга УСН Доходы"),
-                             report([](ReportEnv& env) { CreateKudirUsn(env, false); })));
+                             usnBook(TaxObject::Income)));
     print->addAction(command(QStringLiteral("acPrintBookRashod"),
                              QStringLiteral("Книга УСН Доходы - расходы"),
-                             report([](ReportEnv& env) { CreateKudirUsn(env, true); })));
+                             usnBook(TaxObject::IncomeLessExpenses)));
     print->addAction(command(QStringLiteral("acPrintBookESN"), QStringLiteral("Книга УСН ЕСХН"),
                              report([](ReportEnv& env) { CreateKudirEsn(env); })));
     print->addAction(command(QStringLiteral("acPrintBookPSN"), QStringLiteral("Книга УСН Патент"),
@@ -189,7 +197,10 @@ void TfMain::wireToolBars() {
         using Tool = RegisterView::Tool;
         bind(Tool::New, "New", [v](QObject* s) { v->newRecord(s); });
         bind(Tool::Edit, "Edit", [v](QObject* s) { v->editRecord(s); });
-        bind(Tool::Del, "Del", [v](QObject*) { v->deleteRecord(); });
+        bind(Tool::Del, "Del", [this, v](QObject*) {
+            v->deleteRecord();
+            updateDeadlineLabel();
+        });
         bind(Tool::Copy, "Copy", [v](QObject* s) { v->copyRecord(s); });
         bind(Tool::Print, "Print", [this, v](QObject*) { printRegister(*v); });
         if (v->desc().typeFilter) bind(Tool::Import, "Import", [this](QObject*) { importStatement(); });
@@ -211,7 +222,7 @@ void TfMain::wireToolBars() {
     });
     NalogLayout->bindPrint(printNalog);
     connect(NalogLayout, &NalogView::settingsRequested, this, [this] {
-        if (idYEAR_ > 0) links_.bookCard->openRow(idYEAR_);
+        if (idYEAR_ > 0) links_.bookCard->openRowOnPage(idYEAR_, QStringLiteral("Налог"));
         showNalog();
     });
 }
@@ -366,6 +377,8 @@ void TfMain::showRecord(const QString& name, int id) {
         p->view->keepRecord(id);
         showPage(p->view);
     }
+    // A saved record may change what is due: the status bar's payment is counted again.
+    updateDeadlineLabel();
 }
 
 void TfMain::showNalog() {
@@ -406,13 +419,18 @@ void TfMain::calcContributions() {
                 "в организации рассчитывать нечего."));
             return;
         }
+        // The 1 % is counted from the income or the income less the expenses: the object decides.
+        if (!tax.settingsSaved) {
+            ctx_.dialogs->showMessage(missingSettingsText(tax.figures.year));
+            return;
+        }
         const auto proposal = proposeBookContributions(tax.figures, tax.settings);
         if (!proposal) {
             ctx_.dialogs->showMessage(
                 QStringLiteral("Размеры взносов на %1 год программе не известны.").arg(tax.figures.year));
             return;
         }
-        ctx_.dialogs->showMessage(contributionProposalText(tax.figures.year, *proposal));
+        ctx_.dialogs->showMessage(contributionProposalText(tax.figures, *proposal));
     } catch (const std::exception& e) {
         ctx_.dialogs->showMessage(QStringLiteral("Ошибка БД [acCalcVznosExecute]\r\n") + errorText(e));
     }
@@ -436,9 +454,21 @@ void TfMain::importStatement() {
     RegisterView* dohod = page(dohodRegister().name)->view;
     const auto summary = BankExchange(
         file, *links_.dm, idYEAR_, [dohod] { dohod->update(QString()); }, *ctx_.dialogs, &jobs);
+    updateDeadlineLabel();
     if (!summary) return;
     ctx_.dialogs->showMessage(summary->text());
     dohod->markRecords(summary->loaded);
+}
+
+bool TfMain::confirmBookObject(TaxObject object) {
+    std::optional<TaxSettings> saved;
+    try {
+        if (links_.dm->connected() && idYEAR_ > 0) saved = links_.dm->taxSettings(idYEAR_);
+    } catch (const std::exception&) {
+        // The book itself says what is wrong with the file.
+    }
+    if (!saved || saved->object == object) return true;
+    return ctx_.dialogs->confirm(otherObjectBookText(saved->object, object));
 }
 
 void TfMain::UpdateGridColWidth() {

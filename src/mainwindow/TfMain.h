@@ -9,6 +9,7 @@
 #include "AppContext.h"
 #include "Interfaces.h"
 #include "ProgressJobRunner.h"
+#include "TaxSettings.h"
 
 class QAction;
 class QLabel;
@@ -97,6 +98,7 @@ private:
     void showNalog();
     void updateDeadlineLabel();
     void calcContributions();
+    bool confirmBookObject(TaxObject object);
     ReportEnv reportEnv();
     void printRegister(const RegisterView& view);
     void importStatement();

@@ -370,7 +370,7 @@ void writeIfPositive(xlsx::Sheet& sheet, int c, int row, Money m) {
 
 } // namespace
 
-void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool stored) {
+void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool stored, bool halfYears) {
     std::vector<int> styles;
     styles.reserve(kAssetColumns);
     for (int c = 0; c < kAssetColumns; ++c)
@@ -391,13 +391,21 @@ void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool st
     int row = kAssetFirstRow;
     for (q.first(); !q.eof(); q.next()) {
         const qint64 kva = q.field(fKva).asInteger();
-        const int quarters = quartersOfUse(q.field(fKv).asInteger(), kva, period);
+        const qint64 kv = q.field(fKv).asInteger();
+        const int quarters =
+            halfYears ? halfYearsOfUse(kv, kva, period.first, period.last) : quartersOfUse(kv, kva, period);
         if (quarters == 0) continue;
         if (row != kAssetFirstRow) mergePairsAndStyle(sheet, row, styles);
         const Money mStoim = q.field(fStoim).asMoney();
         const Money mOstat = q.field(fOstat).asMoney();
         const Money mSumKva = q.field(fSumKva).asMoney();
-        const Money mSumPer = stored ? q.field(fSumPer).asMoney() : mSumKva * quarters;
+        Money mSumPer = stored ? q.field(fSumPer).asMoney() : mSumKva * quarters;
+        if (halfYears) {
+            mSumPer = Money();
+            for (int half = 1; half <= 2; ++half)
+                if (period.first <= 2 * half - 1 && 2 * half <= period.last)
+                    mSumPer += halfYearShare(kv, kva, mSumKva, half);
+        }
         const Money mSumPred = q.field(fSumPred).asMoney();
         const Money mSumPosl = q.field(fSumPosl).asMoney();
         sheet.setInteger(col(pNum), row, ++number);

@@ -145,7 +145,9 @@ private:
 // every asset of `q` (the year's assets) in use in the period, numbered from 1. Column 9 holds the
 // count of the asset's quarters of use within the period and column 13 its quarter share times that
 // count; with `stored` (the year's copy) both hold the stored values.
-void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool stored);
+// With `halfYears` (the agricultural tax) column 9 counts half-years of use and column 13 holds the
+// half-years' shares of the year's part (halfYearShare).
+void writeAssetSection(xlsx::Sheet sheet, Query& q, QuarterRange period, bool stored, bool halfYears = false);
 
 // The caption of a section II copy into A3, styled like A2.
 void writeSectionCaption(xlsx::Sheet& sheet, const QString& caption);

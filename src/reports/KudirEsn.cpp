@@ -63,14 +63,16 @@ void writeSection1(BookRun& run) {
     }
 }
 
+// A copy for the first half-year and one for the year, each listing the assets in use by its end
+// with their half-year shares of it: the cost is taken in equal parts over the half-years of use from
+// commissioning, as section I counts it.
 void writeSection2(BookRun& run) {
     const QString year = run.bookValue(u"YEAR"_s);
     for (int h = 1; h <= 2; ++h) {
         xlsx::Sheet sheet = run.appendPeriodCopy(shSection2, h);
-        writeSectionCaption(sheet, u"за "_s + kHalfName[h] + u" полугодие "_s + year + u" года"_s);
-        // Each half-year lists the assets in use in it with their shares of that half-year, the
-        // amounts section I counts for it.
-        writeAssetSection(sheet, *run.env.dm.getDbAktivToQuery(0), periodQuarters(halfYearKV(h)), false);
+        writeSectionCaption(sheet,
+                            h == 1 ? u"за I полугодие "_s + year + u" года"_s : u"за "_s + year + u" год"_s);
+        writeAssetSection(sheet, *run.env.dm.getDbAktivToQuery(0), QuarterRange{1, 2 * h}, false, true);
     }
 }
 

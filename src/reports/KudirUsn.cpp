@@ -7,6 +7,9 @@
 
 #include "BookBlocks.h"
 #include "ReportFunctions.h"
+#include "TaxCalculation.h"
+#include "TaxMoney.h"
+#include "TaxRules.h"
 
 using namespace Qt::StringLiterals;
 using namespace reports;
@@ -82,6 +85,11 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
     // Under the object "Доходы" expenses do not exist: no asset line, nothing in column 5.
     const std::vector<Money> assets =
         withExpenses ? run.env.dm.getDbAktivItogKVA(std::vector<int>{1, 2, 3, 4}) : std::vector<Money>();
+    // Under "Доходы" column 5 shows the contributions that reduce the tax, on the days they were paid
+    // (the filling order of 2024, point 11).
+    const std::vector<ContributionPayment> contributions =
+        withExpenses ? std::vector<ContributionPayment>()
+                     : run.env.dm.contributionPayments(run.bookValue(u"ID"_s).toInt());
     for (int q = 1; q <= 4; ++q) {
         SectionWriter w(run.appendPeriodCopy(shSection1, q), 5, 5);
         qint64 count = 0;
@@ -105,16 +113,21 @@ void writeSection1(BookRun& run, bool withExpenses, Amounts& a) {
                 (income ? a.inc[q] : a.exp[q]) += summ;
             }
         }
+        for (const ContributionPayment& c : contributions) {
+            if (c.date.year() != year.toInt() || (c.date.month() + 2) / 3 != q) continue;
+            w.writeRecord(++number, recordDateDoc(c.date.toString(Qt::ISODate), c.document, u"\r\n"_s),
+                          u"Страховые взносы, уменьшающие налог"_s, c.amount, false);
+            a.exp[q] += c.amount;
+        }
         if (withExpenses && assets[size_t(q - 1)] > Money()) {
             w.writeRecord(++number, kQuarterEnd[q] + year, u"Расходы на ОС и НМА"_s, assets[size_t(q - 1)],
                           false);
             a.exp[q] += assets[size_t(q - 1)];
         }
         const Money exp = a.expTo(q);
-        w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, a.inc[q],
-                     withExpenses ? &a.exp[q] : nullptr);
-        if (q >= 2)
-            w.writeTotal(u"Итого за "_s + kCumulativeName[q], a.incTo(q), withExpenses ? &exp : nullptr);
+        // Under "Доходы" column 5 totals the contributions.
+        w.writeTotal(u"Итого за "_s + kQuarterName[q] + u" квартал"_s, a.inc[q], &a.exp[q]);
+        if (q >= 2) w.writeTotal(u"Итого за "_s + kCumulativeName[q], a.incTo(q), &exp);
     }
 }
 
@@ -154,10 +167,14 @@ struct YearLoss {
 
 // What remains of the earlier losses once `used` of them reduced this year's base: the oldest are
 // used first, and a loss used in full is gone.
-std::vector<YearLoss> remainingLosses(std::vector<YearLoss> losses, Money used) {
+std::vector<YearLoss> oldestFirst(std::vector<YearLoss> losses) {
     // A year that does not read as a number counts as the oldest.
     std::stable_sort(losses.begin(), losses.end(),
                      [](const YearLoss& a, const YearLoss& b) { return a.year.toInt() < b.year.toInt(); });
+    return losses;
+}
+
+std::vector<YearLoss> remainingLosses(const std::vector<YearLoss>& losses, Money used) {
     std::vector<YearLoss> left;
     for (const YearLoss& l : losses) {
         const Money take = std::min(used, l.amount);
@@ -176,12 +193,13 @@ void writeLosses(xlsx::Sheet& sheet, const std::vector<YearLoss>& losses, int ro
     }
 }
 
-void writeSection3(BookRun& run, const LossFigures& f, Money base, Money loss) {
+void writeSection3(BookRun& run, const LossFigures& f, Money income, Money base, Money loss) {
     xlsx::Sheet sheet = run.appendSheetCopy(shSection3);
     const QString year = run.bookValue(u"YEAR"_s);
     sheet.setText(u"A1"_s, sheet.text(u"A1"_s) + u"\r\n"_s + yearCaption(year));
 
-    // Lines 020 to 110: the earlier losses in the book's order, packed one under another.
+    // Lines 020 to 110: the earlier losses, oldest first as in lines 160 to 250, packed one under
+    // another.
     std::vector<YearLoss> earlier;
     Money prevLosses;
     for (int k = 2; k <= 11; ++k) {
@@ -189,10 +207,18 @@ void writeSection3(BookRun& run, const LossFigures& f, Money base, Money loss) {
         earlier.push_back({run.bookValue(u"G"_s + lossKey(k)), f.s[k]});
         prevLosses += f.s[k];
     }
+    earlier = oldestFirst(std::move(earlier));
     writeLosses(sheet, earlier, 6);
 
+    // Taken only where they lower the tax, as the tax calculation takes them: with the minimum tax due
+    // anyway they stay carried forward.
+    const int bookId = run.bookValue(u"ID"_s).toInt();
+    const std::optional<TaxSettings> settings = run.env.dm.taxSettings(bookId);
+    const int rate = settings ? settings->rate : standardRate(year.toInt(), TaxObject::IncomeLessExpenses);
     const Money thisLoss = std::max(loss, Money());
-    const Money used = base > Money() ? std::min(base, prevLosses) : Money();
+    const Money used = base > Money() ? earlierLossTaken(roundedTo(income, kRouble), roundedTo(base, kRouble),
+                                                         roundedTo(prevLosses, kRouble), rate)
+                                      : Money();
     sheet.setNumber(u"E4"_s, prevLosses.toDouble());
     if (base > Money()) sheet.setNumber(u"E26"_s, base.toDouble());
     sheet.setNumber(u"E27"_s, used.toDouble());
@@ -253,7 +279,7 @@ void CreateKudirUsn(ReportEnv& env, bool withExpenses) {
             const Money inc = a.incTo(4), exp = a.expTo(4), r = figures.r1s030;
             writeReference(run, inc, exp, r);
             writeSection2(run);
-            writeSection3(run, figures, inc - exp - r, exp + r - inc);
+            writeSection3(run, figures, inc, inc - exp - r, exp + r - inc);
         } else {
             writeTradeFees(run);
         }

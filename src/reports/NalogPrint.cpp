@@ -11,7 +11,6 @@
 #include "RowFit.h"
 #include "TaxReport.h"
 #include "TaxRules.h"
-#include "WorkingDays.h"
 
 using namespace Qt::StringLiterals;
 using namespace reports;
@@ -58,12 +57,25 @@ void writeLine(xlsx::Sheet& sheet, int row, int last, double widthMm, const QStr
     fitRowHeight(sheet, row, {{text, widthMm, TextFont{kPt, false}}});
 }
 
+// A row of column headers, as high as the longest of them wraps.
+void writeHeaders(xlsx::Sheet& sheet, int row, const QStringList& headers, const std::vector<double>& widths,
+                  const Styles& st) {
+    std::vector<RowText> texts;
+    for (int c = 0; c < int(headers.size()); ++c) {
+        sheet.setText(c, row, headers[c]);
+        sheet.setStyle(c, row, st.header);
+        texts.push_back({headers[c], widths[size_t(c)], TextFont{kPt, true}});
+    }
+    fitRowHeight(sheet, row, texts);
+}
+
 void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, const QString& org) {
     const TaxTable table = taxTable(tax.input, tax.result);
     const int cols = int(table.headers.size());
     xlsx::Sheet sheet = wb.appendSheet(u"Расчет налога"_s);
     sheet.setColCount(cols);
-    sheet.setRowCount(20 + int(tax.result.warnings.size()));
+    const QStringList answer = taxAnswerLines(tax);
+    sheet.setRowCount(26 + int(tax.result.warnings.size()));
     // The period's column holds "9 месяцев"; amounts take up to "999 999 999"; headers wrap between
     // words, so a column is at least as wide as its header's longest word ("Уменьшение").
     double totalMm = 0;
@@ -93,15 +105,13 @@ void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, 
                        : QString()),
               st.plain);
 
-    const int head = 5;
-    std::vector<RowText> headerTexts;
-    for (int c = 0; c < cols; ++c) {
-        sheet.setText(c, head, table.headers[c]);
-        sheet.setStyle(c, head, st.header);
-        headerTexts.push_back({table.headers[c], widths[size_t(c)], TextFont{kPt, true}});
-    }
-    fitRowHeight(sheet, head, headerTexts);
-    int row = head + 1;
+    // The answer first: what to pay and by when; the steps below, for those who check.
+    int row = 5;
+    for (const QString& line : answer)
+        writeLine(sheet, row++, last, totalMm, line, st.plain);
+    const int head = row + 1;
+    writeHeaders(sheet, head, table.headers, widths, st);
+    row = head + 1;
     for (const std::vector<TaxCell>& cells : table.rows) {
         for (int c = 0; c < cols; ++c)
             writeCell(sheet, c, row, cells[size_t(c)], st);
@@ -115,7 +125,8 @@ void writeCalculation(xlsx::Workbook& wb, const Styles& st, const BookTax& tax, 
                   st.plain);
     for (const QString& w : tax.result.warnings)
         writeLine(sheet, row++, last, totalMm, w, st.plain);
-    writeLine(sheet, row++, last, totalMm, dayOffTransfersNotice(), st.plain);
+    if (!tax.result.calendarNotice.isEmpty())
+        writeLine(sheet, row++, last, totalMm, tax.result.calendarNotice, st.plain);
     sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
 }
 
@@ -123,23 +134,17 @@ void writeDeclaration(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) 
     const std::vector<DeclarationLine> lines = declarationLines(tax.input, tax.result);
     xlsx::Sheet sheet = wb.appendSheet(u"Показатели декларации"_s);
     sheet.setColCount(4);
-    sheet.setRowCount(int(lines.size()) + 5);
-    const double widths[] = {18, 18, 120, 32};
+    sheet.setRowCount(int(lines.size()) + 6);
+    const std::vector<double> widths{18, 18, 120, 32};
     for (int c = 0; c < 4; ++c)
-        sheet.setColWidthMm(c, widths[c]);
+        sheet.setColWidthMm(c, widths[size_t(c)]);
     sheet.setText(
         0, 1, u"Показатели декларации по УСН за "_s + QString::number(tax.figures.year) + u" год из книги"_s);
     sheet.setStyle(0, 1, st.caption);
     sheet.merge(0, 1, 3, 1);
     sheet.setRowHeightMm(1, 10);
-    const QString headers[] = {u"Раздел"_s, u"Код строки"_s, u"Показатель"_s, u"Значение"_s};
-    std::vector<RowText> headerTexts;
-    for (int c = 0; c < 4; ++c) {
-        sheet.setText(c, 3, headers[c]);
-        sheet.setStyle(c, 3, st.header);
-        headerTexts.push_back({headers[c], widths[c], TextFont{kPt, true}});
-    }
-    fitRowHeight(sheet, 3, headerTexts);
+    writeLine(sheet, 2, 3, 188, u"Форма: "_s + declarationFormName(tax.figures.year), st.plain);
+    writeHeaders(sheet, 3, {u"Раздел"_s, u"Код строки"_s, u"Показатель"_s, u"Значение"_s}, widths, st);
     int row = 4;
     for (const DeclarationLine& l : lines) {
         writeCell(sheet, 0, row, {l.section, std::nullopt}, st);
@@ -153,6 +158,48 @@ void writeDeclaration(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) 
     sheet.setPrintTitleRows(3, 3);
 }
 
+// One row per notice of an advance payment due: its fields as the form asks for them.
+void writeNotices(xlsx::Workbook& wb, const Styles& st, const BookTax& tax) {
+    const std::vector<TaxNotice> notices = taxNotices(tax.input, tax.result);
+    xlsx::Sheet sheet = wb.appendSheet(u"Уведомления"_s);
+    const std::vector<double> widths{52, 40, 24, 20, 28, 30};
+    const int cols = 6;
+    sheet.setColCount(cols);
+    sheet.setRowCount(int(notices.size()) + 8);
+    for (int c = 0; c < cols; ++c)
+        sheet.setColWidthMm(c, widths[size_t(c)]);
+    sheet.setText(0, 1,
+                  u"Уведомления об исчисленных авансовых платежах по УСН за "_s +
+                      QString::number(tax.figures.year) + u" год (КНД 1110355)"_s);
+    sheet.setStyle(0, 1, st.caption);
+    sheet.merge(0, 1, cols - 1, 1);
+    sheet.setRowHeightMm(1, 14);
+    writeHeaders(sheet, 3,
+                 {u"КБК"_s, u"Код по ОКТМО"_s, u"Отчетный период"_s, u"Отчетный год"_s, u"Сумма, руб."_s,
+                  u"Представить не позднее"_s},
+                 widths, st);
+    int row = 4;
+    for (const TaxNotice& n : notices) {
+        writeCell(sheet, 0, row, textCell(n.kbk), st);
+        writeCell(sheet, 1, row, textCell(n.oktmo.isEmpty() ? missingOktmoText() : n.oktmo), st);
+        writeCell(sheet, 2, row, textCell(n.periodCode), st);
+        writeCell(sheet, 3, row, textCell(QString::number(n.year)), st);
+        writeCell(sheet, 4, row, moneyCell(n.amount), st);
+        writeCell(sheet, 5, row, textCell(n.deadline.toString(u"dd.MM.yyyy"_s)), st);
+        fitRowHeight(sheet, row,
+                     {{n.oktmo.isEmpty() ? missingOktmoText() : n.oktmo, widths[1], TextFont{kPt, false}}});
+        ++row;
+    }
+    ++row;
+    writeLine(sheet, row, cols - 1, 194,
+              notices.empty()
+                  ? u"Уведомлений подавать не нужно: ни за один отчетный период нет суммы к уплате."_s
+                  : u"Сумма — за отчетный период, а не нарастающим итогом. За год уведомление не подается: "
+                    u"его заменяет декларация."_s,
+              st.plain);
+    sheet.setPageSetup(true, u"&CСтраница &P из &N"_s);
+}
+
 } // namespace
 
 void CreateNalogUsn(ReportEnv& env) {
@@ -160,10 +207,12 @@ void CreateNalogUsn(ReportEnv& env) {
         env, u"CreateNalogUsn"_s,
         [&](JobProgress&) {
             const BookTax tax = calculateBookTax(env.dm);
+            if (!tax.settingsSaved) throw AppError(missingSettingsText(tax.figures.year));
             xlsx::Workbook wb;
             const Styles st = defineStyles(wb);
             writeCalculation(wb, st, tax, env.dm.orgName().value_or(QString()));
             writeDeclaration(wb, st, tax);
+            writeNotices(wb, st, tax);
             const QString path = env.folder.files() + u"nalog.xlsx"_s;
             wb.save(path);
             return path;

@@ -557,8 +557,13 @@ std::vector<Money> TDM::getDbAktivItogKVA(const std::vector<int>& KVs) {
     const Rows q = selectForward(s);
     for (; !q->eof(); q->next())
         for (size_t i = 0; i < KVs.size(); ++i) {
-            const int n =
-                quartersOfUse(q->field(0).asInteger(), q->field(1).asInteger(), periodQuarters(KVs[i]));
+            const qint64 kv = q->field(0).asInteger(), kva = q->field(1).asInteger();
+            // The agricultural tax's half-years take the year's share in equal parts.
+            if (KVs[i] == 21 || KVs[i] == 22) {
+                totals[i] += halfYearShare(kv, kva, q->field(2).asMoney(), KVs[i] - 20);
+                continue;
+            }
+            const int n = quartersOfUse(kv, kva, periodQuarters(KVs[i]));
             if (n > 0) totals[i] += q->field(2).asMoney() * n;
         }
     return totals;

@@ -181,6 +181,9 @@ public:
     // What the tax of the active book is calculated from; throws DbError, AppError without an active
     // book.
     TaxBookFigures taxBookFigures();
+    // The active book's contribution payments that count towards the tax, by the day paid; throws
+    // DbError.
+    std::vector<ContributionPayment> contributionPayments(int yearId);
     // A register's records in display order (the active book's; of one type, "+" or "-", when `type`
     // is given) with the amounts of its totals. Throws DbError.
     RegisterKeys registerKeys(const RegisterSql& sql, const QString& type);

@@ -14,6 +14,22 @@ int quarterIndex(const Field& kv) {
 
 } // namespace
 
+int halfYearsOfUse(qint64 kv, qint64 kva, int firstQuarter, int lastQuarter) {
+    int n = 0;
+    for (const QuarterRange half : {QuarterRange{1, 2}, QuarterRange{3, 4}})
+        if (half.first >= firstQuarter && half.last <= lastQuarter && quartersOfUse(kv, kva, half) > 0) ++n;
+    return n;
+}
+
+Money halfYearShare(qint64 kv, qint64 kva, Money sumKva, int half) {
+    const Money year = sumKva * quartersOfUse(kv, kva, {1, 4});
+    // In use in one half-year only: all of it there.
+    if (halfYearsOfUse(kv, kva, 1, 4) < 2)
+        return halfYearsOfUse(kv, kva, 2 * half - 1, 2 * half) ? year : Money();
+    const Money first = Money::fromUnits(year.units() / 200 * 100);
+    return half == 1 ? first : year - first;
+}
+
 std::optional<TaxSettings> TDM::taxSettings(int yearId) {
     return loadTaxSettings(FDConn, yearId);
 }
@@ -68,7 +84,17 @@ TaxBookFigures TDM::taxBookFigures() {
     for (; !q.eof(); q.next())
         if (const int i = quarterIndex(q.field(0)); i >= 0) f.tradeFees[size_t(i)] += q.field(1).asMoney();
 
-    q.setSql(QStringLiteral("SELECT DATE, PERIOD, TYPE, OPS FROM OPS WHERE UCHET = 1 AND YEAR_ID = ") + book);
+    f.contributions = contributionPayments(f.yearId);
+    return f;
+}
+
+std::vector<ContributionPayment> TDM::contributionPayments(int yearId) {
+    std::vector<ContributionPayment> list;
+    Query q(FDConn);
+    q.setSql(
+        QStringLiteral("SELECT DATE, PERIOD, TYPE, OPS, DOC_NUM FROM OPS WHERE UCHET = 1 AND YEAR_ID = %1 "
+                       "ORDER BY DATE, ID")
+            .arg(yearId));
     q.openForward();
     for (; !q.eof(); q.next()) {
         ContributionPayment p;
@@ -76,7 +102,8 @@ TaxBookFigures TDM::taxBookFigures() {
         p.forYear = q.field(1).asString().trimmed().toInt();
         p.kind = q.field(2).asString();
         p.amount = q.field(3).asMoney();
-        f.contributions.push_back(p);
+        p.document = q.field(4).asString();
+        list.push_back(p);
     }
-    return f;
+    return list;
 }

@@ -21,7 +21,15 @@ struct ContributionPayment {
     int forYear = 0; // 0 when the register row names no year
     QString kind;    // one of the contribution:: codes, or what the row holds
     Money amount;
+    QString document; // the payment document's number
 };
+
+// The part of an asset's cost for the year that the half-year `half` (1 or 2) of the agricultural
+// tax takes: the year's quarter shares (`sumKva` times the quarters of use) in equal parts over the
+// half-years of use from commissioning, the first half to the kopeck down, the second the rest.
+Money halfYearShare(qint64 kv, qint64 kva, Money sumKva, int half);
+// The half-years of use of an asset within the quarters first..last (0, 1 or 2).
+int halfYearsOfUse(qint64 kv, qint64 kva, int firstQuarter, int lastQuarter);
 
 // The figures of the active book that its tax is calculated from, as the book prints them: records
 // that count towards the tax base, by the quarter they are booked in (index 0 is the first).

@@ -21,6 +21,9 @@ struct TaxSettings {
     // A sole trader's fixed contributions of the year reduce the tax from the first quarter on,
     // before they are paid.
     bool fixedContributionsFromQ1 = false;
+    // The basis of a rate below the standard one: the article, point and subpoint of the regional
+    // law, four digits each, zero-padded on the left ("000200030000"); empty when not given.
+    QString rateBasis;
 
     bool operator==(const TaxSettings&) const = default;
 };
@@ -31,6 +34,11 @@ bool parseTaxRate(const QString& text, int* hundredths);
 QString taxRateText(int hundredths);
 // Empty (not given yet) or 8 or 11 digits.
 bool isValidOktmo(const QString& text);
+// The regional law's article, point and subpoint as the declaration writes them: up to four digits
+// each, zero-padded; empty when all three are empty, and when one is not up to four digits.
+QString rateBasisOf(const QString& article, const QString& point, const QString& subpoint);
+// The three parts of a basis, without their padding zeros ("2", "3", ""); empty parts for none.
+QStringList rateBasisParts(const QString& basis);
 // The messages for the page, empty when both values may be saved.
 QStringList validateTaxSettings(const QString& rateText, const QString& oktmo);
 

@@ -13,12 +13,21 @@ namespace {
 // The contribution and trade fee steps of the object "Доходы".
 void reduceIncomeTax(const TaxInput& in, const YearRules* rules, int p, TaxPeriodRow& row) {
     Money counted = in.contributions[p];
+    Money fixed = in.fixedContributionsPaid[p];
+    const bool soleTrader = in.kind == OrgKind::SoleTrader;
     // A company has no fixed contributions of its own: the setting only ever applies to a sole trader.
-    if (in.settings.fixedContributionsFromQ1 && in.kind == OrgKind::SoleTrader && rules)
-        counted += rules->fixedContributions - in.fixedContributionsPaid[p];
+    if (in.settings.fixedContributionsFromQ1 && soleTrader && rules) {
+        counted += rules->fixedContributions - fixed;
+        fixed = rules->fixedContributions;
+    }
     row.contributions = roundedTo(counted, kRouble);
     row.contributionsCap = in.settings.employees ? halfInRoublesDown(row.tax) : row.tax;
     row.contributionsReduction = std::clamp(row.contributions, Money(), row.contributionsCap);
+    if (soleTrader) {
+        row.ownFixedReduction = std::clamp(roundedTo(fixed, kRouble), Money(), row.contributionsReduction);
+        row.ownOnePercentReduction = std::clamp(roundedTo(in.onePercentPaid[p], kRouble), Money(),
+                                                row.contributionsReduction - row.ownFixedReduction);
+    }
     row.tradeFees = roundedTo(in.tradeFees[p], kRouble);
     row.tradeFeeReduction = std::clamp(row.tradeFees, Money(), row.tax - row.contributionsReduction);
     row.due = row.tax - row.contributionsReduction - row.tradeFeeReduction;
@@ -28,8 +37,10 @@ void taxIncomeLessExpenses(const TaxInput& in, int p, TaxPeriodRow& row) {
     const bool year = p == kYear;
     row.expenses = roundedTo(in.expenses[p] + (year ? in.minimumTaxDifference : Money()), kRouble);
     const Money profit = std::max(row.income - row.expenses, Money());
+    row.periodLoss = std::max(row.expenses - row.income, Money());
     // Earlier losses reduce the base of the year only, never below zero.
-    if (year) row.lossUsed = std::clamp(roundedTo(in.earlierLossUsed, kRouble), Money(), profit);
+    if (year)
+        row.lossUsed = earlierLossTaken(row.income, profit, roundedTo(in.earlierLosses, kRouble), row.rate);
     row.base = profit - row.lossUsed;
     row.tax = percentOf(row.base, row.rate, kRouble);
     row.due = row.tax;
@@ -51,6 +62,21 @@ void addLimitWarning(QStringList& warnings, Money income, const std::optional<Mo
 }
 
 } // namespace
+
+Money earlierLossTaken(Money income, Money profit, Money available, int rate) {
+    const Money full = std::clamp(available, Money(), profit);
+    const Money minimumTax = percentOf(std::max(income, Money()), kMinimumTaxRate, kRouble);
+    if (!(percentOf(profit - full, rate, kRouble) < minimumTax)) return full;
+    // The minimum tax is due whatever is taken beyond the point where the ordinary tax falls to it:
+    // the largest base whose tax is not above the minimum tax is kept.
+    if (rate <= 0) return Money();
+    Money base = roubles(minimumTax.units() / kRouble.units() * 10000 / rate);
+    while (percentOf(base + kRouble, rate, kRouble) <= minimumTax)
+        base += kRouble;
+    while (base > Money() && percentOf(base, rate, kRouble) > minimumTax)
+        base -= kRouble;
+    return std::clamp(profit - base, Money(), full);
+}
 
 QString taxPeriodName(int period) {
     switch (period) {
@@ -94,6 +120,7 @@ TaxResult calculateTax(const TaxInput& in) {
             row.noticeDeadline = nextWorkingDay(d.notices[p].in(in.year));
         }
     }
+    result.calendarNotice = dayOffTransfersNotice(in.year, in.year + 1);
     const TaxPeriodRow& year = result.periods[kYear];
     result.minimumTaxApplies =
         in.settings.object == TaxObject::IncomeLessExpenses && year.minimumTax > year.tax;

@@ -30,12 +30,14 @@ struct TaxInput {
     // The part of `contributions` that is the sole trader's fixed amount for this year: with the
     // fixed contributions counted from the first quarter it is replaced by the whole year's amount.
     PeriodAmounts fixedContributionsPaid{};
+    // The part of `contributions` that is the sole trader's 1 % above 300 000 ₽, for any year.
+    PeriodAmounts onePercentPaid{};
     PeriodAmounts tradeFees{};
     // The year only, "Доходы минус расходы": the excess of the minimum tax paid for the previous year
     // over the ordinary tax (line 030 of the note to section I), counted as an expense; and the
-    // earlier years' losses taken against this year's base (section III, line 130).
+    // earlier years' losses that may be taken against this year's base (section III, lines 020–110).
     Money minimumTaxDifference;
-    Money earlierLossUsed;
+    Money earlierLosses;
 };
 
 // One row of the calculation, in the order the steps are taken. Amounts on the declaration are
@@ -43,13 +45,17 @@ struct TaxInput {
 struct TaxPeriodRow {
     Money income;
     Money expenses;         // with the minimum tax difference at the year
-    Money lossUsed;         // at most income − expenses
+    Money lossUsed;         // at most income − expenses, and only what lowers the tax
+    Money periodLoss;       // expenses − income, when positive
     Money base;             // income, or income − expenses − loss used
     int rate = 0;           // hundredths of a percent
     Money tax;              // base × rate
     Money contributions;    // "Доходы": the contributions that may reduce the tax
     Money contributionsCap; // the whole tax, or half of it with employees
     Money contributionsReduction;
+    // Of the reduction, a sole trader's own fixed and 1 % contributions: taken first, in that order.
+    Money ownFixedReduction;
+    Money ownOnePercentReduction;
     Money tradeFees;
     Money tradeFeeReduction; // at most the tax left after the contributions
     Money minimumTax;        // "Доходы минус расходы", the year: 1 % of income
@@ -64,8 +70,15 @@ struct TaxResult {
     std::array<TaxPeriodRow, kTaxPeriods> periods;
     bool minimumTaxApplies = false;
     QDate declarationDeadline;
+    // Deadlines fall in the book's year and the next: what the calendar of those years cannot tell.
+    QString calendarNotice;
     // One line each, for the screen: income above a limit, a year the program has no rules for.
     QStringList warnings;
 };
 
 TaxResult calculateTax(const TaxInput& input);
+
+// The earlier losses a year of "Доходы минус расходы" takes (whole roubles): at most `available` and
+// the profit, and no more than lowers what is due. When the minimum tax (1 % of `income`) would be
+// due anyway, a loss taken would be spent for nothing; it stays to be carried forward.
+Money earlierLossTaken(Money income, Money profit, Money available, int rate);

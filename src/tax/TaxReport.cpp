@@ -1,5 +1,7 @@
 #include "TaxReport.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 #include "DataM.h"
@@ -13,11 +15,11 @@ QDate periodEnd(int year, int period) {
 }
 
 TaxCell money(Money m) {
-    return {wholeRoublesText(m), m};
+    return moneyCell(m);
 }
 
 TaxCell text(const QString& t) {
-    return {t, std::nullopt};
+    return textCell(t);
 }
 
 QString dateText(const QDate& d) {
@@ -29,10 +31,6 @@ QString rateText(int hundredths) {
 }
 
 } // namespace
-
-QString wholeRoublesText(Money amount) {
-    return QLocale().toString(roundedTo(amount, kRouble).units() / kRouble.units());
-}
 
 QString taxObjectText(TaxObject object) {
     return object == TaxObject::Income ? QStringLiteral("Доходы") : QStringLiteral("Доходы минус расходы");
@@ -59,11 +57,12 @@ TaxInput taxInputFromBook(const TaxBookFigures& book, const TaxSettings& setting
             in.contributions[size_t(p)] += c.amount;
             if (c.kind == contribution::kFixed && c.forYear == book.year)
                 in.fixedContributionsPaid[size_t(p)] += c.amount;
+            if (c.kind == contribution::kOnePercent) in.onePercentPaid[size_t(p)] += c.amount;
         }
     }
     if (lessExpenses) {
         in.minimumTaxDifference = book.line030;
-        in.earlierLossUsed = book.earlierLosses;
+        in.earlierLosses = book.earlierLosses;
     }
     return in;
 }
@@ -85,18 +84,41 @@ std::optional<ContributionProposal> proposeBookContributions(const TaxBookFigure
     return proposeContributions(book.year, settings.object, in.income[kYear], in.expenses[kYear]);
 }
 
-QString contributionProposalText(int year, const ContributionProposal& p) {
+Money contributionsPaidFor(const TaxBookFigures& book, const QString& kind) {
+    Money paid;
+    for (const ContributionPayment& c : book.contributions)
+        if (c.kind == kind && c.forYear == book.year) paid += c.amount;
+    return paid;
+}
+
+QString contributionProposalText(const TaxBookFigures& book, const ContributionProposal& p) {
     const QLocale l;
     const QString nl = QStringLiteral("\r\n");
-    return QStringLiteral("Взносы индивидуального предпринимателя за %1 год").arg(year) + nl + nl +
-           QStringLiteral("Фиксированные: %1, уплатить до %2")
-               .arg(p.fixed.amount.toCurrencyString(l), dateText(p.fixed.due)) +
-           nl +
-           QStringLiteral("1 % с доходов свыше 300 000 ₽: %1, уплатить до %2")
-               .arg(p.onePercent.amount.toCurrencyString(l), dateText(p.onePercent.due)) +
-           nl +
+    const auto kind = [&](const QString& name, const ContributionDue& due, const QString& code) {
+        const Money paid = contributionsPaidFor(book, code);
+        const Money left = std::max(due.amount - paid, Money());
+        QString line = name + QStringLiteral(": ") + due.amount.toCurrencyString(l);
+        if (paid > Money())
+            line += QStringLiteral(", уже уплачено %1, осталось %2")
+                        .arg(paid.toCurrencyString(l), left.toCurrencyString(l));
+        if (left > Money()) return line + QStringLiteral(", уплатить до ") + dateText(due.due) + nl;
+        return line +
+               (due.amount > Money() ? QStringLiteral(" — уплачено полностью")
+                                     : QStringLiteral(" — платить нечего")) +
+               nl;
+    };
+    return QStringLiteral("Взносы индивидуального предпринимателя за %1 год").arg(book.year) + nl + nl +
+           kind(QStringLiteral("Фиксированные"), p.fixed, contribution::kFixed) +
+           kind(QStringLiteral("1 % с доходов свыше 300 000 ₽"), p.onePercent,
+                contribution::kOnePercent) +
            QStringLiteral("(доход для взносов %1, свыше 300 000 ₽ — %2)")
                .arg(p.income.toCurrencyString(l), p.overThreshold.toCurrencyString(l));
+}
+
+QString otherObjectBookText(TaxObject saved, TaxObject printed) {
+    return QStringLiteral("В настройках налога книги объект налогообложения «%1», а печатается книга для "
+                          "объекта «%2». Печатать ее?")
+        .arg(taxObjectText(saved), taxObjectText(printed));
 }
 
 TaxTable taxTable(const TaxInput& in, const TaxResult& r) {
@@ -174,90 +196,45 @@ TaxTable taxTable(const TaxInput& in, const TaxResult& r) {
     return t;
 }
 
-std::vector<DeclarationLine> declarationLines(const TaxInput& in, const TaxResult& r) {
-    std::vector<DeclarationLine> lines;
-    const auto& rows = r.periods;
-    auto add = [&](const QString& section, int code, const QString& caption, TaxCell value) {
-        lines.push_back({section, QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')), caption, value});
-    };
-    const QString periods[] = {QStringLiteral("за первый квартал"), QStringLiteral("за полугодие"),
-                               QStringLiteral("за девять месяцев"), QStringLiteral("за налоговый период")};
-    auto perPeriod = [&](const QString& section, int code, const QString& caption, auto value) {
-        for (int p = 0; p < kTaxPeriods; ++p)
-            add(section, code + p, caption + QStringLiteral(": ") + periods[p], value(rows[size_t(p)]));
-    };
-    const bool income = in.settings.object == TaxObject::Income;
-    const QString s1 = income ? QStringLiteral("1.1") : QStringLiteral("1.2");
-    const QString oktmo = in.settings.oktmo;
-    const QString months[] = {QStringLiteral("апреля"), QStringLiteral("июля"), QStringLiteral("октября")};
-    add(s1, 10, QStringLiteral("Код по ОКТМО"), text(oktmo));
-    add(s1, 20,
-        QStringLiteral("Сумма авансового платежа к уплате по сроку не позднее двадцать восьмого апреля "
-                       "отчетного года"),
-        money(rows[kFirstQuarter].payable));
-    for (int p = kHalfYear; p <= kNineMonths; ++p) {
-        const int base = p == kHalfYear ? 30 : 60;
-        add(s1, base + 10,
-            QStringLiteral("Сумма авансового платежа к уплате по сроку не позднее двадцать восьмого %1 "
-                           "отчетного года")
-                .arg(months[p]),
-            money(rows[size_t(p)].payable));
-        add(s1, base + 20,
-            QStringLiteral("Сумма авансового платежа к уменьшению по сроку не позднее двадцать восьмого %1 "
-                           "отчетного года")
-                .arg(months[p]),
-            money(rows[size_t(p)].overpaid));
-    }
-    add(s1, 100, QStringLiteral("Сумма налога, подлежащая доплате за налоговый период (календарный год)"),
-        money(rows[kYear].payable));
-    add(s1, 110, QStringLiteral("Сумма налога к уменьшению за налоговый период (календарный год)"),
-        money(rows[kYear].overpaid));
+QString missingSettingsText(int year) {
+    return QStringLiteral("Настройки налога книги за %1 год не заданы: объект налогообложения, ставка, "
+                          "работники, ОКТМО. Без них налог не рассчитывается — задайте их на странице "
+                          "«Налог» карточки книги.")
+        .arg(year);
+}
 
-    auto rate = [](const TaxPeriodRow& row) { return text(taxRateText(row.rate)); };
-    if (income) {
-        const QString s = QStringLiteral("2.1.1");
-        perPeriod(s, 110, QStringLiteral("Сумма полученных доходов нарастающим итогом"),
-                  [](const TaxPeriodRow& row) { return money(row.income); });
-        perPeriod(s, 120, QStringLiteral("Налоговая ставка (%)"), rate);
-        perPeriod(s, 130, QStringLiteral("Сумма исчисленного налога (авансового платежа по налогу)"),
-                  [](const TaxPeriodRow& row) { return money(row.tax); });
-        perPeriod(s, 140,
-                  QStringLiteral("Сумма страховых взносов, уменьшающая сумму исчисленного налога "
-                                 "(авансовых платежей по налогу)"),
-                  [](const TaxPeriodRow& row) { return money(row.contributionsReduction); });
-        if (rows[kYear].tradeFees > Money()) {
-            const QString f = QStringLiteral("2.1.2");
-            perPeriod(f, 150, QStringLiteral("Сумма уплаченного торгового сбора"),
-                      [](const TaxPeriodRow& row) { return money(row.tradeFees); });
-            perPeriod(f, 160,
-                      QStringLiteral("Сумма уплаченного торгового сбора, уменьшающая сумму исчисленного "
-                                     "налога (авансовых платежей по налогу)"),
-                      [](const TaxPeriodRow& row) { return money(row.tradeFeeReduction); });
+QStringList taxAnswerLines(const BookTax& tax) {
+    QStringList lines;
+    const TaxResult& r = tax.result;
+    const auto by = [](const QDate& d) {
+        return d.isValid() ? QStringLiteral(" до ") + dateText(d) : QString();
+    };
+    for (int p = 0; p < kTaxPeriods; ++p) {
+        const TaxPeriodRow& row = r.periods[size_t(p)];
+        const bool year = p == kYear;
+        QString line = (year ? QStringLiteral("За год") : QStringLiteral("Аванс за ") + taxPeriodName(p)) +
+                       QStringLiteral(": ");
+        if (row.payable > Money()) {
+            line += (year && r.minimumTaxApplies ? QStringLiteral("минимальный налог к уплате ")
+                                                 : QStringLiteral("к уплате ")) +
+                    wholeRoublesText(row.payable) + QStringLiteral(" ₽") + by(row.deadline);
+            if (!year) line += QStringLiteral(", уведомление") + by(row.noticeDeadline);
+        } else if (row.overpaid > Money()) {
+            line += QStringLiteral("к уменьшению ") + wholeRoublesText(row.overpaid) +
+                    QStringLiteral(" ₽ (зачитывается), платить нечего");
+        } else {
+            line += QStringLiteral("платить нечего");
         }
-    } else {
-        const QString s = QStringLiteral("2.2");
-        perPeriod(s, 210, QStringLiteral("Сумма полученных доходов нарастающим итогом"),
-                  [](const TaxPeriodRow& row) { return money(row.income); });
-        perPeriod(s, 220, QStringLiteral("Сумма произведенных расходов нарастающим итогом"),
-                  [](const TaxPeriodRow& row) { return money(row.expenses); });
-        add(s, 230,
-            QStringLiteral("Сумма убытка, полученного в предыдущем (предыдущих) налоговом (налоговых) "
-                           "периоде (периодах), уменьшающая налоговую базу за налоговый период"),
-            money(rows[kYear].lossUsed));
-        perPeriod(s, 240,
-                  QStringLiteral("Налоговая база для исчисления налога (авансового платежа по налогу)"),
-                  [](const TaxPeriodRow& row) { return money(row.base); });
-        perPeriod(s, 260, QStringLiteral("Ставка налога (%)"), rate);
-        perPeriod(s, 270, QStringLiteral("Сумма исчисленного налога (авансового платежа по налогу)"),
-                  [](const TaxPeriodRow& row) { return money(row.tax); });
-        add(s, 280,
-            QStringLiteral("Сумма исчисленного минимального налога за налоговый период (ставка налога 1 %)"),
-            money(rows[kYear].minimumTax));
+        if (year && r.declarationDeadline.isValid())
+            line += QStringLiteral("; декларация") + by(r.declarationDeadline);
+        lines << line + QLatin1Char('.');
     }
     return lines;
 }
 
 QString nearestDeadlineText(const BookTax& tax, const QDate& today) {
+    // Nothing is calculated on settings nobody saved.
+    if (!tax.settingsSaved) return QString();
     QDate when;
     QString text;
     const auto consider = [&](const QDate& due, const QString& line) {
@@ -279,9 +256,7 @@ QString nearestDeadlineText(const BookTax& tax, const QDate& today) {
     if (!tax.figures.company) {
         if (const auto proposal = proposeBookContributions(tax.figures, tax.settings)) {
             const auto owed = [&](const ContributionDue& due, const QString& kind, const QString& name) {
-                Money left = due.amount;
-                for (const ContributionPayment& c : tax.figures.contributions)
-                    if (c.kind == kind && c.forYear == tax.figures.year) left -= c.amount;
+                const Money left = due.amount - contributionsPaidFor(tax.figures, kind);
                 if (left > Money())
                     consider(due.due, QStringLiteral("Ближайший срок уплаты взносов: %1, %2 (%3 за %4 год)")
                                           .arg(dateText(due.due), left.toCurrencyString(QLocale()), name)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "ContributionProposal.h"
+#include "Declaration.h"
 #include "TaxCalculation.h"
 #include "TaxFigures.h"
 
@@ -34,14 +35,14 @@ TaxInput taxInputFromBook(const TaxBookFigures& book, const TaxSettings& setting
 // assets included, under "Доходы минус расходы").
 std::optional<ContributionProposal> proposeBookContributions(const TaxBookFigures& book,
                                                              const TaxSettings& settings);
-// The proposal as lines for a message: amounts, due dates, how the 1 % was found.
-QString contributionProposalText(int year, const ContributionProposal& p);
-
-// One cell: its text on screen, and the amount a workbook writes as a number.
-struct TaxCell {
-    QString text;
-    std::optional<Money> amount;
-};
+// What the register holds as paid for the book's year of one kind of the sole trader's own
+// contributions (a contribution:: code).
+Money contributionsPaidFor(const TaxBookFigures& book, const QString& kind);
+// The proposal as lines for a message: for each kind the amount, what the register already holds as
+// paid for the year and what remains, due dates, how the 1 % was found.
+QString contributionProposalText(const TaxBookFigures& book, const ContributionProposal& p);
+// Before a book of `printed` object is printed for a book whose tax settings name the other one.
+QString otherObjectBookText(TaxObject saved, TaxObject printed);
 
 struct TaxTable {
     QStringList headers;
@@ -53,14 +54,13 @@ struct TaxTable {
 // deadlines. Columns that do not belong to the object are left out.
 TaxTable taxTable(const TaxInput& input, const TaxResult& result);
 
-// A declaration line that comes from the book.
-struct DeclarationLine {
-    QString section; // "2.1.1", "1.1", …
-    QString code;    // "110"
-    QString caption;
-    TaxCell value;
-};
-std::vector<DeclarationLine> declarationLines(const TaxInput& input, const TaxResult& result);
+// The answer the page and the printout put first: one line per period with what to pay (or what
+// is set off) and by when, the notice due, and the declaration's deadline.
+QStringList taxAnswerLines(const BookTax& tax);
+
+// What the page, the printout and the contributions proposal say instead of a calculation when the
+// book has no tax settings saved.
+QString missingSettingsText(int year);
 
 // The first payment still ahead on `today` with something to pay, for the status bar: an advance or
 // the year's tax, or a sole trader's own contributions for the year not yet paid in full; empty when
@@ -69,5 +69,3 @@ QString nearestDeadlineText(const BookTax& tax, const QDate& today);
 
 // "6 %" and "Доходы", for captions.
 QString taxObjectText(TaxObject object);
-// Whole roubles with the thousands grouped: "1 234 567".
-QString wholeRoublesText(Money amount);

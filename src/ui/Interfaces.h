@@ -45,6 +45,11 @@ public:
     virtual ~IRowCard() = default;
     virtual QWidget* widget() = 0;
     virtual void openRow(int id) = 0;
+    // The same, showing the card's page of that caption first ("Налог").
+    virtual void openRowOnPage(int id, const QString& page) {
+        (void)page;
+        openRow(id);
+    }
 };
 
 // The record cards' entry operation: (0, "Copy") new, (ID, "") edit, (ID, "Copy") copy.

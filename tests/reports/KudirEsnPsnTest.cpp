@@ -39,30 +39,33 @@ TEST(KudirEsn, HalfYearsWithTheirTotalsAndAssets) {
     EXPECT_EQ(out.text(0, "A25") + out.text(0, "S25"), "78");
     EXPECT_EQ(out.text(0, "A33"), kBank2);
 
-    // The assets of quarter 2, in use for three quarters: one quarter share in the first half-year,
-    // two in the second.
-    const double e1 = expenseOf({1, 2}, false), e2 = expenseOf({3, 4}, false);
+    // The assets of quarter 2, in use for three quarters of the year (3 × 5 000 = 15 000): the
+    // agricultural tax's period is the half-year, so the year's part goes in equal shares over the two
+    // half-years of use, 7 500 each (not one quarter share and two).
+    const double e1 = expenseOf({1, 2}, false) - assetExpenseOf({1, 2}) + 7500,
+                 e2 = expenseOf({3, 4}, false) - assetExpenseOf({3, 4}) + 7500;
     expectLines(
         out, 1, tmpl, 1,
         {rec(5, 1, "15.01.2024\r\n12", "Продажа товаров / Договор 1 / ООО «Ромашка»", 1000.5, N),
          rec(6, 2, "10.02.2024", "Закупка / Счет 5 / ИП Петров", N, 300.25),
          rec(7, 3, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
          rec(8, 4, "20.05.2024\r\n7", "Торговый сбор (оплата) / Взнос / Городская администрация", N, 1200.1),
-         rec(9, 5, "30.06.2024", "Расходы на ОС и НМА", N, 5000),
+         rec(9, 5, "30.06.2024", "Расходы на ОС и НМА", N, 7500),
          tot(10, "Итого за I полугодие", incomeOf({1, 2}), e1)});
     expectLines(out, 2, tmpl, 1,
                 {rec(5, 6, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
                  rec(6, 7, "31.12.2024", "Закупка / Комиссия / Банк", N, 100),
-                 rec(7, 8, "31.12.2024", "Расходы на ОС и НМА", N, 10000),
+                 rec(7, 8, "31.12.2024", "Расходы на ОС и НМА", N, 7500),
                  tot(8, "Итого за II полугодие", incomeOf({3, 4}), e2),
                  tot(9, "Итого за год", incomeOf({1, 2, 3, 4}), e1 + e2)});
     EXPECT_DOUBLE_EQ(e1 + e2, 1600.35 + 15000);
     EXPECT_EQ(out.style(1, "C9"), tmpl.style(1, "C5"));
 
-    // Section II: each half-year lists both assets with their quarters of use in it and the amount
-    // section I counts for it.
+    // Section II: a copy for the first half-year and one for the year, listing both assets with their
+    // half-years of use and the amounts section I counts up to the copy's end (the program's 3 000
+    // of the year: 1 500, then 3 000).
     EXPECT_EQ(out.text(3, "A3"), "за I полугодие 2024 года");
-    EXPECT_EQ(out.text(4, "A3"), "за II полугодие 2024 года");
+    EXPECT_EQ(out.text(4, "A3"), "за 2024 год");
     EXPECT_EQ(out.style(4, "A3"), tmpl.style(2, "A2"));
     for (int h : {1, 2}) {
         SCOPED_TRACE(h);
@@ -71,10 +74,10 @@ TEST(KudirEsn, HalfYearsWithTheirTotalsAndAssets) {
         EXPECT_EQ(out.text(s, "C8"), "Программа");
         EXPECT_EQ(out.value(s, "A8"), 2);
         EXPECT_EQ(out.value(s, "Q7"), h);
-        EXPECT_EQ(out.value(s, "Y8"), 1000 * h);
+        EXPECT_EQ(out.value(s, "Y8"), 1500 * h);
         EXPECT_EQ(out.text(s, "A9"), "Всего за отчетный (налоговый) период");
         EXPECT_DOUBLE_EQ(out.number(s, "W9"), 5000);
-        EXPECT_DOUBLE_EQ(out.number(s, "Y9"), 5000 * h);
+        EXPECT_DOUBLE_EQ(out.number(s, "Y9"), 7500 * h);
         // Four lines of 9-point type in A:B ("Всего за", "отчетный", "(налоговый)", "период"):
         // more than the form's 45.07 pt.
         EXPECT_DOUBLE_EQ(out.rowHeight(s, 9), 47.9);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,10 @@ constexpr double N = NAN;
 enum OutSheet { oTitle, oQ1, oQ2, oQ3, oQ4, oReference, oS2q1, oS2q2, oS2q3, oS2q4, oS3 };
 
 // Section I, both variants: `exp` is false for "Доходы", which has no expenses at all: no expense
-// record, no trade fee, no asset expense line and nothing in column 5. With expenses, the two assets
-// of quarter 2, in use for three quarters, are an expense of quarters 2, 3 and 4.
+// record, no trade fee, no asset expense line; column 5 holds the contributions that reduce the tax,
+// here the 12 000 paid on 20 March (IncomeVariantDropsExpensesAndAddsTheTradeFeeSheet adds it).
+// With expenses, the two assets of quarter 2, in use for three quarters, are an expense of quarters
+// 2, 3 and 4.
 std::vector<std::vector<Line>> section1(bool exp) {
     if (exp) {
         const double e1 = expenseOf({1}, true), e2 = expenseOf({2}, true), e3 = expenseOf({3}, true),
@@ -44,12 +47,15 @@ std::vector<std::vector<Line>> section1(bool exp) {
     }
     return {
         {rec(5, 1, "15.01.2024\r\n12", "Продажа товаров / Договор 1 / ООО «Ромашка»", 1000.5, N),
-         tot(6, "Итого за I квартал", incomeOf({1}), N)},
-        {rec(5, 2, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
-         tot(6, "Итого за II квартал", incomeOf({2}), N), tot(7, "Итого за полугодие", incomeOf({1, 2}), N)},
-        {tot(5, "Итого за III квартал", 0, N), tot(6, "Итого за 9 месяцев", incomeOf({1, 2}), N)},
-        {rec(5, 3, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
-         tot(6, "Итого за IV квартал", incomeOf({4}), N), tot(7, "Итого за год", incomeOf({1, 2, 3, 4}), N)},
+         rec(6, 2, "20.03.2024\r\n101", "Страховые взносы, уменьшающие налог", N, 12000),
+         tot(7, "Итого за I квартал", incomeOf({1}), 12000)},
+        {rec(5, 3, "05.04.2024", "Аванс / ООО «Ромашка»", 5000, N),
+         tot(6, "Итого за II квартал", incomeOf({2}), 0),
+         tot(7, "Итого за полугодие", incomeOf({1, 2}), 12000)},
+        {tot(5, "Итого за III квартал", 0, 0), tot(6, "Итого за 9 месяцев", incomeOf({1, 2}), 12000)},
+        {rec(5, 4, "10.10.2024\r\n15", "Продажа товаров / Договор 2 / ООО «Ромашка»", 7000.75, N),
+         tot(6, "Итого за IV квартал", incomeOf({4}), 0),
+         tot(7, "Итого за год", incomeOf({1, 2, 3, 4}), 12000)},
     };
 }
 
@@ -224,7 +230,12 @@ TEST(KudirUsn, WithExpensesWritesEverySheetCellForCell) {
 
 // Section III against the base and the earlier losses. The small year's base is moved by one more
 // income; its earlier losses are 2023 (line 020), 2022 (line 030), ... 2014 (line 110), so the
-// book's line order is newest first and only the years tell the oldest, which is used first.
+// book's line order is newest first and only the years tell the oldest, which is used first and
+// listed first in both listings. A loss is taken only as far as it lowers the tax: below the base
+// whose 15 % is the minimum tax (1 % of the income) the minimum tax is due anyway. The income is the
+// small year's 13 001,25 plus what moves the base from its −5 349,10 (expenses 18 100,35, line 030
+// 250): 20 350 for a base of 2 000 (minimum tax 204, largest base taxed at most that 1 363), 23 350
+// for 5 000 (234; 1 563).
 TEST(KudirUsn, SectionThreeUsesTheOldestLossesFirstAndCarriesTheRest) {
     struct Case {
         const char* name;
@@ -235,8 +246,8 @@ TEST(KudirUsn, SectionThreeUsesTheOldestLossesFirstAndCarriesTheRest) {
     };
     const std::vector<Case> cases = {
         {"earlier loss used in full", 5000, "S030=3000", 3000, {}},
-        {"oldest of two used in part", 2000, "S020=500, S030=3000", 2000, {{"2022", 1000}, {"2023", 500}}},
-        {"oldest used in full, next in part", 3200, "S020=500, S030=3000", 3200, {{"2023", 300}}},
+        {"oldest of two used in part", 2000, "S020=500, S030=3000", 637, {{"2022", 2363}, {"2023", 500}}},
+        {"oldest used in full, next in part", 5000, "S020=500, S030=3000", 3437, {{"2023", 63}}},
         {"base exactly 0",
          0,
          "S020=500, S030=3000, S110=700",
@@ -287,6 +298,12 @@ TEST(KudirUsn, SectionThreeUsesTheOldestLossesFirstAndCarriesTheRest) {
             earlier += out.number(oS3, "E" + QString::number(row));
 
         EXPECT_DOUBLE_EQ(out.number(oS3, "E4"), earlier);
+        QStringList years;
+        for (int row = 6; row <= 24 && !out.text(oS3, "B" + QString::number(row)).isEmpty(); row += 2)
+            years << out.text(oS3, "B" + QString::number(row));
+        QStringList sorted = years;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(years, sorted); // oldest first, as lines 160 to 250
         if (base > 0)
             EXPECT_DOUBLE_EQ(out.number(oS3, "E26"), money(base));
         else
@@ -317,6 +334,13 @@ TEST(KudirUsn, IncomeVariantDropsExpensesAndAddsTheTradeFeeSheet) {
     ReportProgram p;
     addSmallYear(p, "ip");
     p.setBook("R1S030='не число'"); // not read by this variant
+    // Column 5 shows the contributions that count on the days they were paid: not one that does not
+    // count (UCHET 0), nor one paid in the year before.
+    p.exec(QStringLiteral("INSERT INTO OPS(YEAR_ID, KV, DATE, DOC_NUM, PERIOD, TYPE, OPS, UCHET) VALUES "
+                          "(%1, 1, '2024-03-20', '101', '2024', 'Ф', 12000, 1),"
+                          "(%1, 3, '2024-08-15', '102', '2024', 'П', 5000, 0),"
+                          "(%1, 4, '2023-12-20', '103', '2023', 'Ф', 7000, 1)")
+               .arg(p.year));
     CreateKudirUsn(p.env, false);
     ASSERT_EQ(p.dialogs.messages, QStringList());
     const ReadBook out = ReadBook::read(p.kudirPath(), true);

@@ -181,7 +181,9 @@ TEST(DataModule, TradeFeesBesideEqualRecords) {
 }
 
 // An asset's quarter share is an expense of each of its quarters of use: the last KVA quarters of
-// the year, never before its own quarter; without a count of quarters, its own quarter only.
+// the year, never before its own quarter; without a count of quarters, its own quarter only. The
+// agricultural tax's half-years (21, 22) take the year's part in equal shares over the half-years of
+// use: 120 000 of the first asset is 60 000 in each.
 TEST(DataModule, AssetExpensesOverTheQuartersOfUse) {
     TestProgram p;
     const int book = p.addBook(2024, true);
@@ -191,7 +193,7 @@ TEST(DataModule, AssetExpensesOverTheQuartersOfUse) {
                           "(%1, 3, 4, 300, 1), (%1, 1, NULL, 7, 1), (%1, 0, 4, 11, 1), (%1, 1, 4, 5000, 0)")
                .arg(book));
     const std::pair<int, qint64> periods[] = {{1, 7},      {2, 40000},  {3, 40300}, {4, 40300},
-                                              {21, 40007}, {22, 80600}, {0, 120607}};
+                                              {21, 60007}, {22, 60600}, {0, 120607}};
     std::vector<int> kvs;
     std::vector<Money> expected;
     for (const auto& [kv, amount] : periods) {

@@ -150,7 +150,7 @@ std::vector<Case> cases() {
         c.input.income = amounts(1000000, 2000000, 3000000, 4000000);
         c.input.expenses = amounts(600000, 1200000, 1800000, 2500000);
         c.input.minimumTaxDifference = roubles(50000);
-        c.input.earlierLossUsed = roubles(300000);
+        c.input.earlierLosses = roubles(300000);
         c.rows = {{{400000, 60000, 0, 0, 60000, 60000, 0},
                    {800000, 120000, 0, 0, 120000, 60000, 0},
                    {1200000, 180000, 0, 0, 180000, 60000, 0},
@@ -160,13 +160,31 @@ std::vector<Case> cases() {
         list.push_back(c);
     }
     {
-        // The same year with 2 000 000 of earlier losses claimed: only the year's 1 450 000 can be
-        // used; base 0, so the minimum tax 40 000 is due and 140 000 of the advances is set off.
+        // The same year with 2 000 000 of earlier losses claimed: the year's 1 450 000 could all be
+        // taken, but below a base of 266 669 (× 15 % = 40 000,35 → 40 000) the minimum tax of 40 000
+        // is due anyway: 1 183 331 is taken, the rest carried forward; 140 000 of the advances set off.
         Case c = list.back();
         c.name = "earlier loss larger than the base";
-        c.input.earlierLossUsed = roubles(2000000);
-        c.rows[kYear] = {0, 0, 0, 0, 40000, 0, 140000};
-        c.lossUsed = 1450000;
+        c.input.earlierLosses = roubles(2000000);
+        c.rows[kYear] = {266669, 40000, 0, 0, 40000, 0, 140000};
+        c.lossUsed = 1183331;
+        list.push_back(c);
+    }
+    {
+        // The minimum tax applies without the earlier loss: income 4 000 000, expenses 3 800 000, tax
+        // 200 000 × 15 % = 30 000 < 40 000. Taking the 100 000 would waste it: none is taken.
+        // Q1 100 000 → 15 000; H1 200 000 → 30 000, 15 000 more; 9M 200 000 → 30 000; Y 40 000.
+        Case c{"a loss is not spent on the minimum tax"};
+        c.input.year = 2025;
+        c.input.settings = settings(TaxObject::IncomeLessExpenses, 1500);
+        c.input.income = amounts(1000000, 2000000, 3000000, 4000000);
+        c.input.expenses = amounts(900000, 1800000, 2800000, 3800000);
+        c.input.earlierLosses = roubles(100000);
+        c.rows = {{{100000, 15000, 0, 0, 15000, 15000, 0},
+                   {200000, 30000, 0, 0, 30000, 15000, 0},
+                   {200000, 30000, 0, 0, 30000, 0, 0},
+                   {200000, 30000, 0, 0, 40000, 10000, 0}}};
+        c.minimumTax = 40000;
         c.minimumTaxApplies = true;
         list.push_back(c);
     }

@@ -8,7 +8,7 @@
 namespace {
 
 ContributionPayment paid(const QDate& date, int forYear, const QString& kind, qint64 amount) {
-    return {date, forYear, kind, roubles(amount)};
+    return {date, forYear, kind, roubles(amount), QString()};
 }
 
 } // namespace
@@ -45,7 +45,7 @@ TEST(TaxFromBook, PeriodsAndContributionsByTheDayPaid) {
     const PeriodAmounts fees{roubles(1), roubles(1), roubles(1), roubles(3)};
     EXPECT_EQ(in.tradeFees, fees);
     EXPECT_EQ(in.minimumTaxDifference, Money());
-    EXPECT_EQ(in.earlierLossUsed, Money());
+    EXPECT_EQ(in.earlierLosses, Money());
 
     // "Доходы минус расходы": the trade fee is an expense of the book, as section I prints it.
     s.object = TaxObject::IncomeLessExpenses;
@@ -55,7 +55,7 @@ TEST(TaxFromBook, PeriodsAndContributionsByTheDayPaid) {
     EXPECT_EQ(in.expenses, expenses);
     EXPECT_EQ(in.tradeFees, PeriodAmounts{});
     EXPECT_EQ(in.minimumTaxDifference, roubles(5));
-    EXPECT_EQ(in.earlierLossUsed, roubles(7));
+    EXPECT_EQ(in.earlierLosses, roubles(7));
 }
 
 // The declaration's section 1 takes the amounts to pay and to set off period by period.
@@ -92,6 +92,7 @@ TEST(TaxFromBook, NearestPaymentAheadCountsTheContributionsStillOwed) {
     tax.figures.tradeFees = {roubles(12000), Money(), Money(), Money()};
     tax.figures.contributions = {paid(QDate(2026, 3, 20), 2026, contribution::kFixed, 15000)};
     tax.settings = defaultTaxSettings(2026);
+    tax.settingsSaved = true;
     tax.input = taxInputFromBook(tax.figures, tax.settings);
     tax.result = calculateTax(tax.input);
     const auto at = [&](const QDate& today) {
@@ -113,4 +114,58 @@ TEST(TaxFromBook, NearestPaymentAheadCountsTheContributionsStillOwed) {
     // A company pays no contributions of its own.
     tax.figures.company = true;
     EXPECT_EQ(at(QDate(2026, 12, 29)), "");
+    // Nothing is calculated on settings nobody saved.
+    tax.figures.company = false;
+    tax.settingsSaved = false;
+    EXPECT_EQ(at(QDate(2026, 5, 1)), "");
+}
+
+namespace {
+
+QMap<QString, QString> lineValues(const TaxInput& in) {
+    QMap<QString, QString> got;
+    for (const DeclarationLine& l : declarationLines(in, calculateTax(in)))
+        got[l.section + QLatin1Char(':') + l.code] =
+            l.value.amount ? QString::number(l.value.amount->units() / 10000) : l.value.text;
+    return got;
+}
+
+} // namespace
+
+// The lines depend on the form of the year: 101 and 201 up to 2024, the flag 102 from the
+// employees, the loss of the periods in 250–253, the basis of a reduced rate in 124 and 264.
+TEST(TaxFromBook, DeclarationLinesOfTheFormOfTheYear) {
+    TaxInput in;
+    in.year = 2024;
+    in.settings.rate = 600;
+    in.settings.employees = true;
+    in.income = {roubles(100000), roubles(200000), roubles(300000), roubles(400000)};
+    QMap<QString, QString> got = lineValues(in);
+    EXPECT_EQ(got.value("2.1.1:101"), "1");
+    EXPECT_EQ(got.value("2.1.1:102"), "1");
+    EXPECT_FALSE(got.contains("2.1.1:150")); // the 2024 form has no lines for the own contributions
+    EXPECT_EQ(got.value("2.1.1:124"), "—");
+    in.settings.employees = false;
+    EXPECT_EQ(lineValues(in).value("2.1.1:102"), "2");
+    in.kind = OrgKind::Company;
+    EXPECT_EQ(lineValues(in).value("2.1.1:102"), "1");
+
+    // A loss year of 2025 on income less expenses at 5 %: the loss of each period cumulative; the
+    // minimum tax 4 000 due with no advances: line 120. No basis of the rate given: said so.
+    in.year = 2025;
+    in.kind = OrgKind::SoleTrader;
+    in.settings.object = TaxObject::IncomeLessExpenses;
+    in.settings.rate = 500;
+    in.expenses = {roubles(150000), roubles(300000), roubles(450000), roubles(600000)};
+    got = lineValues(in);
+    EXPECT_FALSE(got.contains("2.2:201"));
+    EXPECT_FALSE(got.contains("2.1.1:110"));
+    const QMap<QString, QString> want{{"2.2:243", "0"},      {"2.2:250", "50000"},  {"2.2:251", "100000"},
+                                      {"2.2:252", "150000"}, {"2.2:253", "200000"}, {"2.2:280", "4000"},
+                                      {"1.2:100", "0"},      {"1.2:120", "4000"},   {"2.2:230", "0"}};
+    for (auto it = want.begin(); it != want.end(); ++it)
+        EXPECT_EQ(got.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(got.value("2.2:264").startsWith("не указано")) << got.value("2.2:264").toStdString();
+    in.settings.rateBasis = rateBasisOf("12", "1", "");
+    EXPECT_EQ(lineValues(in).value("2.2:264"), "3462010/001200010000");
 }

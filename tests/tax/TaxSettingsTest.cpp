@@ -23,7 +23,7 @@ TEST(TaxSettingsStore, SavesPerBookAndGoesWithTheBook) {
     dm.connect(p.dbPath()); // every connect makes the table when a file lacks it: this one stays
     EXPECT_EQ(dm.taxSettings(book), s);
 
-    s = {TaxObject::Income, 725, false, QString(), false};
+    s = {TaxObject::Income, 725, false, QString(), false, QStringLiteral("000200030000")};
     dm.saveTaxSettings(book, s);
     EXPECT_EQ(dm.taxSettings(book), s);
     EXPECT_EQ(dm.taxSettings(other), defaultTaxSettings(2026));

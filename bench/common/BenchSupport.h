@@ -41,4 +41,5 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     bool confirm(const QString&) override { return false; }
+    Answer ask(const QString&) override { return Answer::No; }
 };

@@ -11,4 +11,7 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // A Yes/No question with No as the default; true for Yes.
     virtual bool confirm(const QString& text) = 0;
+    enum class Answer { Yes, No, Cancel };
+    // A Yes/No question that can also be called off: Cancel for "Отмена" and for Esc. No is the default.
+    virtual Answer ask(const QString& text) = 0;
 };

@@ -350,6 +350,28 @@ void RegisterView::showRecords(std::vector<int> shown, qint64 keep, int keepRow,
     if (row >= 0) grid->setCurrentIndex(gridModel->index(row, keepColumn));
 }
 
+void RegisterView::markRecords(const std::vector<qint64>& ids) {
+    if (ids.empty()) return;
+    if (!filter->text().isEmpty() || !typeShown().isEmpty()) {
+        filterDelay->cancel();
+        filter->clear();
+        showAllTypesQuietly();
+        update(QString());
+    }
+    QItemSelection rows;
+    int first = -1;
+    for (int r = 0; r < gridModel->rowCount(); ++r) {
+        if (!std::binary_search(ids.begin(), ids.end(), gridModel->recordAt(r))) continue;
+        if (first < 0) first = r;
+        rows.select(gridModel->index(r, 0), gridModel->index(r, gridModel->columnCount() - 1));
+    }
+    if (first < 0) return;
+    const QModelIndex at = gridModel->index(first, desc_.flexColumn);
+    grid->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    grid->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    grid->scrollTo(at);
+}
+
 void RegisterView::filterNow() {
     filterDelay->runNow();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QWidget>
 
@@ -64,6 +65,9 @@ public:
     // The record that the next reload makes current instead (one just saved, or the neighbour of
     // one just deleted).
     void keepRecord(int id) { keepRecord_ = id; }
+    // Selects the rows of the records `ids` (ascending), the first of them current and in view; a
+    // filter that would hide some of them is cleared first.
+    void markRecords(const std::vector<qint64>& ids);
     void filterKeyUp(int key);
     void clearFilterClick();
     void typeChange();

@@ -444,12 +444,20 @@ QString TfMain::defaultStatementFile() {
 void TfMain::importStatement() {
     const QString file = chooseStatementFile ? chooseStatementFile() : QString();
     if (file.isEmpty()) return;
+    // A pipe or a device would hold the window before the file is even read.
+    if (const QString refusal = notAStatementFile(file); !refusal.isEmpty()) {
+        ctx_.dialogs->showMessage(refusal);
+        return;
+    }
     // Imported rows must not land in a damaged file, and a wrong import must be undoable.
     if (!checkBeforeWork(*links_.dm, ctx_.folder.db(), true)) return;
     RegisterView* dohod = page(dohodRegister().name)->view;
-    BankExchange(
-        file, *links_.dm, idYEAR_, [dohod] { dohod->update(QString()); }, &jobs);
+    const auto summary = BankExchange(
+        file, *links_.dm, idYEAR_, [dohod] { dohod->update(QString()); }, *ctx_.dialogs, &jobs);
     updateDeadlineLabel();
+    if (!summary) return;
+    ctx_.dialogs->showMessage(summary->text());
+    dohod->markRecords(summary->loaded);
 }
 
 bool TfMain::confirmBookObject(TaxObject object) {

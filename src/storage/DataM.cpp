@@ -131,7 +131,20 @@ void TDM::connect(const QString& path, bool withIndexes) {
     }
     if (withIndexes) buildIndexes();
     createTaxSettingsTable(FDConn);
+    createBankPartyTable();
     if (funcRegistered_) CreateFunc();
+}
+
+void TDM::createBankPartyTable() {
+    // The counterparty of a record the bank import wrote, as its file named it (the INN, else the
+    // account): the import tells the same document again by it after the user renamed the record's
+    // client in its card. The row goes with its record.
+    FDConn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"KNIGA_BANK\" (\n"
+                               "\t\"KNIGA_ID\"\tINTEGER NOT NULL,\n"
+                               "\t\"PARTY\"\tvarchar(34) NOT NULL,\n"
+                               "\tFOREIGN KEY(\"KNIGA_ID\") REFERENCES \"KNIGA\"(\"ID\") ON DELETE CASCADE,\n"
+                               "\tPRIMARY KEY(\"KNIGA_ID\")\n"
+                               ");\n"));
 }
 
 bool TDM::indexesMissing() {

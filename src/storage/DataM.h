@@ -179,6 +179,7 @@ public:
 
 private:
     void notConnected();
+    void createBankPartyTable();
     template <class Values>
     int saveRecord(const QString& table, void (*prepare)(Statement&, int, const Values&), int id,
                    const Values& v, const std::optional<Values>& asLoaded);

@@ -15,6 +15,7 @@ class SilentDialogs : public Dialogs {
 public:
     void showMessage(const QString& text) override { messages << text; }
     bool confirm(const QString&) override { return false; }
+    Answer ask(const QString&) override { return Answer::No; }
     QStringList messages;
 };
 

@@ -449,7 +449,7 @@ TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
     EXPECT_EQ(filters,
               (QStringList{"Текстовые файлы (банк) (*.txt)", "CSV файлы (юмани) (*.csv)", "Все файлы (*)"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA WHERE TYPE = '-'"), "3");
-    EXPECT_EQ(dialogs.messages, QStringList());
+    EXPECT_EQ(dialogs.messages, QStringList{"Загружено в книгу: 3 (поступлений: 0, списаний: 3)."});
     int shown = 0;
     for (int r = 0; r < registerView("Dohod")->gridModel->rowCount(); ++r)
         if (!registerView("Dohod")->gridModel->cell(0, r).isEmpty()) ++shown;

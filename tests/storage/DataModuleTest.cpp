@@ -31,7 +31,7 @@ TEST(Schema, CreatesNineTablesWithTheirColumns) {
     EXPECT_TRUE(QFile::exists(p.dbPath()));
     EXPECT_EQ(p.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                                       "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid)")),
-              QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR,NALOG"));
+              QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR,NALOG,KNIGA_BANK"));
     EXPECT_EQ(
         columnsOf(p, QStringLiteral("KNIGA")),
         (QStringList{"ID|INTEGER|0|", "YEAR_ID|INTEGER|0|NULL", "KV|tinyint(1)|0|NULL",

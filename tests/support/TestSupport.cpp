@@ -20,6 +20,13 @@ bool RecordingDialogs::confirm(const QString& text) {
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
+Dialogs::Answer RecordingDialogs::ask(const QString& text) {
+    if (choices.isEmpty()) return confirm(text) ? Answer::Yes : Answer::No;
+    questions << text;
+    if (onShow) onShow(text);
+    return choices.takeFirst();
+}
+
 bool RecordingShell::open(const QString& target, QString* error) {
     opened << target;
     if (!succeed && error) *error = QStringLiteral("refused");

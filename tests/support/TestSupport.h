@@ -19,15 +19,19 @@ public:
     QStringList questions;
     QList<bool> answers;
     bool defaultAnswer = false;
+    // The answers to ask(), first to last; when none is left ask() answers as confirm() does.
+    QList<Dialogs::Answer> choices;
     // Runs inside showMessage/confirm, e.g. to check the state while the box would be open.
     std::function<void(const QString&)> onShow;
 
     void showMessage(const QString& text) override;
     bool confirm(const QString& text) override;
+    Answer ask(const QString& text) override;
     void reset() {
         messages.clear();
         questions.clear();
         answers.clear();
+        choices.clear();
     }
 };
 

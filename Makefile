@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # WERROR=ON makes every compiler warning an error (CI sets it).
 WERROR ?= OFF
 
-.PHONY: deps configure build run test bench bench-million
+.PHONY: deps configure build run test bench bench-million deb
 
 deps:
 	scripts/install-deps
@@ -28,3 +28,9 @@ bench: build
 # process of its own for its peak memory; several minutes.
 bench-million: build
 	scripts/run-benchmarks $(BUILD) --million
+
+# The Debian package bukhton_<version>_amd64.deb beside the sources (scripts/make-deb), checked by
+# lintian; install it with `apt-get install ./bukhton_<version>_amd64.deb`.
+deb:
+	scripts/install-deps deb
+	scripts/make-deb

@@ -42,4 +42,5 @@ public:
     }
     bool confirm(const QString&) override { return false; }
     bool offer(const QString&, const QString&) override { return false; }
+    Answer ask(const QString&) override { return Answer::No; }
 };

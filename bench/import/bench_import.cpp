@@ -240,7 +240,7 @@ void freshCopy(TDM& dm, const QString& reg, const QString& work) {
 double timedImport(TDM& dm, const QString& statement) {
     QElapsedTimer t;
     t.start();
-    BankExchange(statement, dm, 1, {});
+    BankExchange(statement, dm, 1, {}, dm.dialogs());
     return double(t.nsecsElapsed()) / 1e6;
 }
 

@@ -26,10 +26,17 @@
 #include "RegisterLayout.h"
 #include "RegisterModel.h"
 #include "RegisterView.h"
+#include "SteppedStatement.h"
 #include "StringGridModel.h"
 #include "TfMain.h"
 
 namespace {
+
+double wallMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double timeMs(const std::function<void()>& f, int reps) {
     std::vector<double> t;
@@ -200,16 +207,59 @@ int main(int argc, char** argv) {
         }
         const int shownRows = view.gridModel->rowCount();
         const double peakNew = peakMb();
-        // The filter: the first key after a refresh reads the searched texts; the keys after it
-        // search them in memory. The reference: the filtered statement stepped bare.
+        // The filter: each key searches the database, on a worker thread above RegisterView::
+        // kInlineSearch records. "hold": the window thread's CPU time in applyFilter; "done": the wall
+        // time until the rows found are shown. The reference: the filtered statement stepped bare.
         const QString word = QStringLiteral("ромашка");
-        const double firstKey = timeMs([&] { view.applyFilter(word.left(1)); }, 1);
-        std::vector<double> keys, bareFilter;
+        const double peakBeforeFilter = peakMb();
+        auto filterOnce = [&](const QString& text, double* hold) {
+            const double wall = wallMs();
+            *hold = timeMs([&] { view.applyFilter(text); }, 1);
+            while (view.searching())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            return wallMs() - wall;
+        };
+        double firstHold = 0;
+        const double firstKey = filterOnce(word.left(1), &firstHold);
+        std::vector<double> keys, holds, bareFilter;
         for (int k = 2; k <= word.size(); ++k) {
-            keys.push_back(timeMs([&] { view.applyFilter(word.left(k)); }, 1));
+            double hold = 0;
+            keys.push_back(filterOnce(word.left(k), &hold));
+            holds.push_back(hold);
             const QString fsql = registerStatement(dohodRegister(), word.left(k), 0).join(QLatin1Char('\n'));
             bareFilter.push_back(timeMs([&] { bareStep(dm, fsql); }, 1));
         }
+        const double peakAfterFilter = peakMb();
+        // The old first key, for comparison: every searched text of the register read into memory on
+        // the window thread, then searched there.
+        double oldFirstKey = 0;
+        {
+            const double start = wallMs();
+            QByteArray texts;
+            std::vector<qint64> ids, starts;
+            const QStringList& searched = dohodRegister().sql.searched;
+            QString osql = QStringLiteral("SELECT k.ID");
+            for (const QString& c : searched)
+                osql += QStringLiteral(", ru_lower(k.") + c + QLatin1Char(')');
+            SteppedStatement st(dm.FDConn, osql + QStringLiteral(" FROM KNIGA k ORDER BY k.ID"));
+            while (st.step()) {
+                ids.push_back(sqlite3_column_int64(st.handle(), 0));
+                starts.push_back(texts.size());
+                for (int c = 1; c <= int(searched.size()); ++c) {
+                    texts.append(st.text(c).data(), qsizetype(st.text(c).size()));
+                    texts.append('\0');
+                }
+            }
+            volatile qsizetype at = texts.indexOf(word.left(1).toUtf8());
+            (void)at;
+            oldFirstKey = wallMs() - start;
+        }
+        const double peakOld = peakMb();
+        std::printf("  filter: first key hold %.2f ms, done %.1f ms; next keys hold %.2f, done %.1f ms; "
+                    "bare %.1f ms; old first key (texts read on the window thread) %.1f ms; peak MB before "
+                    "the filter %.1f, after %.1f, after the old texts %.1f\n",
+                    firstHold, firstKey, median(holds), median(keys), median(bareFilter), oldFirstKey,
+                    peakBeforeFilter, peakAfterFilter, peakOld);
         // The old refresh in the same run: every row stepped and its texts laid out in a string grid.
         std::vector<double> old;
         {

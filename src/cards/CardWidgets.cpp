@@ -1,5 +1,7 @@
 #include "CardWidgets.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,7 +15,7 @@
 #include "Dialogs.h"
 #include "TypedDate.h"
 
-AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent) {
+AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent), maximum_(maximum) {
     setDecimals(2);
     setRange(0, maximum);
     setGroupSeparatorShown(true);
@@ -25,6 +27,9 @@ AmountBox::AmountBox(double maximum, QWidget* parent) : QDoubleSpinBox(parent) {
 }
 
 void AmountBox::setExact(double value) {
+    // A stored amount outside what can be typed (written by hand or by an older version) is shown as
+    // it is rather than cut to the range; typing stays within the range and the stored value.
+    setRange(std::min(0.0, value), std::max(maximum_, value));
     setValue(value);
     exact_ = value;
     shown_ = this->value();

@@ -11,13 +11,18 @@
 class Dialogs;
 class QCheckBox;
 
+// The largest amount one record takes, whichever way it comes in: typed into a card or read from a
+// bank statement (nine whole digits and the kopecks).
+inline constexpr Money kMaxRecordAmount = Money::fromUnits(Q_INT64_C(9999999999900));
+
 // A number box with two decimals shown. A value the program puts in (loaded or computed) is kept
 // exactly and given back unrounded until the user types over it; a click selects the whole text
 // so that a new amount can be typed straight away.
 class AmountBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
-    explicit AmountBox(double maximum = 999999999, QWidget* parent = nullptr);
+    // `maximum`: the most that can be typed; a value the program puts in is shown as it is, whatever it is.
+    explicit AmountBox(double maximum = kMaxRecordAmount.toDouble(), QWidget* parent = nullptr);
     void setExact(double value);
     // The value held: the exact one the program put in, or what the user typed.
     double exactValue() const;
@@ -32,6 +37,7 @@ protected:
     void stepBy(int steps) override;
 
 private:
+    double maximum_;
     double exact_ = 0;
     double shown_ = 0; // what the box showed for exact_, rounded to its decimals
     bool typed_ = true;

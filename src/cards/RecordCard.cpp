@@ -82,7 +82,7 @@ void RecordCard::addDocumentRow(QGridLayout* grid, int row, const QString& dateW
 }
 
 AmountBox* RecordCard::addAmountRow(QGridLayout* grid, int row, const QString& caption, const QString& name) {
-    auto* box = new AmountBox(999999999, this);
+    auto* box = new AmountBox(kMaxRecordAmount.toDouble(), this);
     box->setObjectName(name);
     box->setMinimumWidth(150);
     auto* line = new QHBoxLayout;

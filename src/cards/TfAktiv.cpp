@@ -54,7 +54,7 @@ private:
 };
 
 AmountBox* box(QWidget* parent, const QString& name) {
-    auto* b = new AmountBox(999999999, parent);
+    auto* b = new AmountBox(kMaxRecordAmount.toDouble(), parent);
     b->setObjectName(name);
     b->setMinimumWidth(150);
     return b;

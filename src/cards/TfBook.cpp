@@ -75,7 +75,7 @@ void TfBook::FormCreate() {
     head->addWidget(label(QStringLiteral("г.  открыта"), this));
     head->addWidget(fDATE);
 
-    fR1S030 = new AmountBox(999999999, this);
+    fR1S030 = new AmountBox(kMaxRecordAmount.toDouble(), this);
     fR1S030->setFixedWidth(130);
     auto* r1 = new QHBoxLayout;
     r1->addWidget(label(QStringLiteral("Справка к Разделу I, стр. 030"), this));
@@ -102,7 +102,7 @@ void TfBook::FormCreate() {
         fG[i]->setAlignment(Qt::AlignCenter);
         fG[i]->setFixedWidth(48);
         fG[i]->setToolTip(line);
-        fS[i] = new AmountBox(999999999, section3);
+        fS[i] = new AmountBox(kMaxRecordAmount.toDouble(), section3);
         fS[i]->setToolTip(line);
         const int row = i % 5;
         const int col = i < 5 ? 0 : 3;
@@ -137,7 +137,7 @@ void TfBook::FormCreate() {
     patent->addWidget(fDATE_E, 1, 3);
     patent->setColumnStretch(4, 1);
 
-    fOPB = new AmountBox(999999999, this);
+    fOPB = new AmountBox(kMaxRecordAmount.toDouble(), this);
     fOPB->setFixedWidth(130);
     auto* opb = new QHBoxLayout;
     opb->addWidget(label(QStringLiteral("Остаток на начало для \"Доходы и расходы\""), this));

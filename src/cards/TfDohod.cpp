@@ -91,7 +91,7 @@ void TfDohod::FormCreate() {
     grid->addWidget(new QLabel(QStringLiteral("Документ №"), MainLayout), 0, 0);
     grid->addLayout(docRow, 0, 1, 1, 2);
 
-    fSUMM = new AmountBox(999999999, MainLayout);
+    fSUMM = new AmountBox(kMaxRecordAmount.toDouble(), MainLayout);
     fSUMM->setObjectName(QStringLiteral("fSUMM"));
     fSUMM->setMinimumWidth(150);
     auto* sumRow = new QHBoxLayout;

@@ -13,4 +13,7 @@ public:
     virtual bool confirm(const QString& text) = 0;
     // A report with OK and one more button named `action`; true when the user chose the action.
     virtual bool offer(const QString& text, const QString& action) = 0;
+    enum class Answer { Yes, No, Cancel };
+    // A Yes/No question that can also be called off: Cancel for "Отмена" and for Esc. No is the default.
+    virtual Answer ask(const QString& text) = 0;
 };

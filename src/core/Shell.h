@@ -8,4 +8,9 @@ class Shell {
 public:
     virtual ~Shell() = default;
     virtual bool open(const QString& target, QString* error = nullptr) = 0;
+    // Whether the desktop has an application for files of the kind of `file` (a downloaded package).
+    virtual bool canOpen(const QString& file) {
+        (void)file;
+        return true;
+    }
 };

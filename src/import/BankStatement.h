@@ -9,15 +9,30 @@
 // One document of a bank statement or one wallet operation, as the file gives it: what the
 // register row needs, before the client book and the register itself are consulted.
 struct StatementEntry {
+    // What the register does with the entry: book it, or count it as left out.
+    enum class Kind {
+        Booked,
+        OwnTransfer, // money moved between the organisation's own accounts: neither income nor expense
+        NoInn,       // a document naming neither the payer's nor the recipient's INN
+    };
+    Kind kind = Kind::Booked;
     QString type; // "+" money received, "-" money spent
+    // The day the money reached or left the account, which books it under the cash method.
     QDate date;
-    std::optional<QString> docNum; // the wallet's operations carry no document number
+    // The document's own date when it differs from `date`: earlier versions booked a document by it.
+    QDate docDate;
+    std::optional<QString> docNum; // none for a wallet operation without a number
     QString summ;                  // decimal point, otherwise as the file writes it
     QString purpose;
     // The counterparty: the client whose INN is `inn` when `byInn`, else the name line trimmed.
     bool byInn = false;
     QString inn;
     QString nameLine; // untrimmed: earlier imports may have stored it exactly so
+    // What tells the counterparty in the bank's own terms: its INN, else its account; empty when the
+    // file names neither. Kept beside the record, where no card edit reaches it.
+    QString party;
+    // The document as a message names it: "Документ № 101", "Строка 7".
+    QString name;
 };
 
 // A statement read from a file: its entries in file order, or why it could not be read.

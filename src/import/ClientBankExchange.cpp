@@ -11,11 +11,11 @@ using Key = ClientBankExchange::Key;
 
 const std::array<QString, ClientBankExchange::KeyCount>& keyNames() {
     static const std::array<QString, ClientBankExchange::KeyCount> names = {
-        QStringLiteral("ПлательщикИНН"),    QStringLiteral("ПолучательИНН"),  QStringLiteral("Плательщик1"),
-        QStringLiteral("Получатель1"),      QStringLiteral("Плательщик"),     QStringLiteral("Получатель"),
-        QStringLiteral("ПлательщикСчет"),   QStringLiteral("ПолучательСчет"), QStringLiteral("Дата"),
-        QStringLiteral("ДатаСписано"),      QStringLiteral("Сумма"),          QStringLiteral("Номер"),
-        QStringLiteral("НазначениеПлатежа")};
+        QStringLiteral("ПлательщикИНН"),  QStringLiteral("ПолучательИНН"),    QStringLiteral("Плательщик1"),
+        QStringLiteral("Получатель1"),    QStringLiteral("Плательщик"),       QStringLiteral("Получатель"),
+        QStringLiteral("ПлательщикСчет"), QStringLiteral("ПолучательСчет"),   QStringLiteral("Дата"),
+        QStringLiteral("ДатаСписано"),    QStringLiteral("ДатаПоступило"),    QStringLiteral("Сумма"),
+        QStringLiteral("Номер"),          QStringLiteral("НазначениеПлатежа")};
     return names;
 }
 
@@ -54,8 +54,13 @@ const Markers& markers() {
 
 } // namespace
 
-ClientBankExchange::ClientBankExchange(StatementSink& sink, QSet<QString> ownAccounts)
-    : sink_(sink), ownAccounts_(std::move(ownAccounts)) {}
+ClientBankExchange::ClientBankExchange(StatementSink& sink, Own own) : sink_(sink), own_(std::move(own)) {}
+
+void ClientBankExchange::learn(QSet<QString>& set, const QString& value) {
+    if (value.isEmpty() || set.contains(value)) return;
+    set.insert(value);
+    ownLate_ = ownLate_ || decided_;
+}
 
 // A document runs from its "СекцияДокумент=" line (or, without one, from the previous separator) to
 // "КонецДокумента". Documents name their accounts under other keys, so every "РасчСчет=" line belongs
@@ -85,11 +90,7 @@ bool ClientBankExchange::line(QStringView raw) {
         open_ = true;
         fields_.reset();
     } else if (eq >= 0 && keyIs(line, eq, markers().accountKey)) {
-        const QString account = line.sliced(eq + 1).trimmed().toString();
-        if (!account.isEmpty() && !ownAccounts_.contains(account)) {
-            ownAccounts_.insert(account);
-            accountsLate_ = accountsLate_ || decided_;
-        }
+        learn(own_.accounts, line.sliced(eq + 1).trimmed().toString());
     } else {
         take(line, eq);
     }
@@ -119,37 +120,59 @@ void ClientBankExchange::closeDocument() {
     const int ordinal = ++documents_;
     if (!fieldRefusal_.isEmpty()) return;
     const auto& f = fields_.value;
-    if (f[PayerInn] == f[RecipientInn]) return;
-
-    const QString& dateText = f[DocDate];
-    const QDate date = strToDateFmt(QStringLiteral("dd.mm.yyyy"), dateText);
-    if (date == zeroDate()) {
-        fieldRefusal_ = documentName(f[Number], ordinal) + QStringLiteral(": не удалось прочитать дату «") +
-                        messageValue(dateText) + QStringLiteral("».");
-        return;
-    }
-    const QString summ = f[Summ].trimmed();
-    if (const QString fault = amountFault(summ, f[Summ]); !fault.isEmpty()) {
-        fieldRefusal_ = documentName(f[Number], ordinal) + QStringLiteral(": ") + fault;
+    StatementEntry e;
+    e.name = documentName(f[Number], ordinal);
+    const QString payerInn = f[PayerInn].trimmed(), recipientInn = f[RecipientInn].trimmed();
+    if (payerInn == recipientInn) {
+        e.kind = payerInn.isEmpty() ? StatementEntry::Kind::NoInn : StatementEntry::Kind::OwnTransfer;
+        sink_.add(e);
         return;
     }
 
     // The statement's own accounts tell the side for sure; banks fill both dates on some incoming
-    // bank orders, so "ДатаСписано" decides only when the accounts do not.
-    const bool toOwn = ownAccounts_.contains(f[RecipientAccount].trimmed());
-    const bool fromOwn = ownAccounts_.contains(f[PayerAccount].trimmed());
+    // bank orders, so "ДатаСписано" decides only when the accounts do not. The INN beside an own
+    // account is the organisation's.
+    const QString payerAccount = f[PayerAccount].trimmed(), recipientAccount = f[RecipientAccount].trimmed();
+    const bool toOwn = own_.accounts.contains(recipientAccount);
+    const bool fromOwn = own_.accounts.contains(payerAccount);
+    if (fromOwn) learn(own_.inns, payerInn);
+    if (toOwn) learn(own_.inns, recipientInn);
     const bool expense = toOwn != fromOwn ? fromOwn : !f[DateOut].trimmed().isEmpty();
     decided_ = true;
 
-    StatementEntry e;
+    // Under the cash method money counts on the day it reached or left the account.
+    const QString& moved = f[expense ? DateOut : DateIn];
+    const QString& dateText = moved.trimmed().isEmpty() ? f[DocDate] : moved;
+    const QDate date = statementDate(dateText);
+    if (!date.isValid()) {
+        fieldRefusal_ = e.name + QStringLiteral(": не удалось прочитать дату «") + messageValue(dateText) +
+                        QStringLiteral("».");
+        return;
+    }
+    const QString summ = f[Summ].trimmed();
+    if (const QString fault = amountFault(summ, f[Summ]); !fault.isEmpty()) {
+        fieldRefusal_ = e.name + QStringLiteral(": ") + fault;
+        return;
+    }
+
+    const QString& partyInn = expense ? recipientInn : payerInn;
+    const QString& partyAccount = expense ? recipientAccount : payerAccount;
+    if (own_.accounts.contains(partyAccount) || own_.inns.contains(partyInn)) {
+        e.kind = StatementEntry::Kind::OwnTransfer;
+        sink_.add(e);
+        return;
+    }
     e.type = expense ? QStringLiteral("-") : QStringLiteral("+");
     e.date = date;
+    if (const QDate docDate = statementDate(f[DocDate]); docDate.isValid() && docDate != date)
+        e.docDate = docDate;
     e.docNum = f[Number];
     e.summ = summ;
     e.purpose = f[Purpose];
     // A private person pays without an INN; an empty INN would find every client saved without one.
     e.inn = f[expense ? RecipientInn : PayerInn];
-    e.byInn = !e.inn.trimmed().isEmpty();
+    e.byInn = !partyInn.isEmpty();
+    e.party = partyInn.isEmpty() ? partyAccount : partyInn;
     e.nameLine = f[expense ? RecipientName : PayerName];
     if (e.nameLine.trimmed().isEmpty())
         e.nameLine = nameFromPartyLine(f[expense ? RecipientLine : PayerLine]);

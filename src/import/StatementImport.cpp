@@ -3,18 +3,20 @@
 #include "DataM.h"
 #include "Functions.h"
 #include "Job.h"
+#include "Money.h"
 #include "PreparedStatement.h"
 
 namespace {
 
-// The register's duplicate check: a row stored before the import (ID up to :fLAST) in any book with
-// this date, amount and type, any of up to three client texts, and this document number when there
-// is one. DATE and SUMM lead the KNIGA_DATE_SUMM index.
-QString duplicateSql(bool withNum) {
-    return QStringLiteral("SELECT 1 FROM KNIGA WHERE DATE = :fDATE AND SUMM = :fSUMM AND TYPE = :fTYPE "
-                          "AND CLIENT IN (:fCLIENT1, :fCLIENT2, :fCLIENT3) AND ID <= :fLAST") +
-           (withNum ? QStringLiteral(" AND DOC_NUM = :fDOC_NUM") : QString()) + QStringLiteral(" LIMIT 1");
-}
+// The register's duplicate check: the records stored before the import (ID up to :fLAST), in any
+// book, that may be this document; a record with the same number, then the oldest, first. DATE and
+// SUMM lead the KNIGA_DATE_SUMM index.
+const char* const kDuplicateSql =
+    "SELECT k.ID FROM KNIGA k LEFT JOIN KNIGA_BANK b ON b.KNIGA_ID = k.ID "
+    "WHERE k.DATE IN (:fDATE, :fDOC_DATE) AND k.SUMM = :fSUMM AND k.TYPE = :fTYPE AND k.ID <= :fLAST "
+    "AND (:fDOC_NUM = '' OR trim(coalesce(k.DOC_NUM, '')) IN ('', :fDOC_NUM)) "
+    "AND (:fPARTY = '' OR b.PARTY IS NULL OR b.PARTY = :fPARTY) "
+    "ORDER BY trim(coalesce(k.DOC_NUM, '')) = :fDOC_NUM DESC, k.ID";
 
 // The date as dateToIso writes it, made in one go for the four-digit years books hold.
 QString isoDate(const QDate& date) {
@@ -35,41 +37,107 @@ QString isoDate(const QDate& date) {
     return text;
 }
 
+// What tells one document of a file from another: the amount as a number, "1500.50" and "1500.5" alike.
+QString documentKey(const StatementEntry& e, const QString& date) {
+    Money amount;
+    const QString summ = Money::parse(e.summ, &amount) ? QString::number(amount.units()) : e.summ;
+    return e.type + QLatin1Char('|') + date + QLatin1Char('|') + e.docNum.value_or(QString()) +
+           QLatin1Char('|') + summ + QLatin1Char('|') + e.party;
+}
+
+qint64 count(TDM& dm, const QString& sql, qint64 lastId, const QString& yearText = QString()) {
+    const auto q = dm.prepare(sql);
+    q->bind(QStringLiteral("fLAST"), lastId);
+    if (!yearText.isNull()) q->bind(QStringLiteral("fYEAR"), yearText);
+    return q->firstText().value_or(QString()).toLongLong();
+}
+
+const QString kOtherYear = QStringLiteral("substr(DATE, 1, length(:fYEAR)) <> :fYEAR");
+
 } // namespace
 
 int bookYear(TDM& dm, int idYEAR) {
     return dm.bookYear(idYEAR);
 }
 
+QString ImportSummary::text() const {
+    QString s = QStringLiteral("Загружено в книгу: %1 (поступлений: %2, списаний: %3).")
+                    .arg(income + expense)
+                    .arg(income)
+                    .arg(expense);
+    const auto line = [&s](qint64 n, const QString& what) {
+        if (n > 0) s += QStringLiteral("\r\n") + what + QStringLiteral(": %1.").arg(n);
+    };
+    line(already, QStringLiteral("Уже были в книге"));
+    line(ownTransfers, QStringLiteral("Пропущены переводы между своими счетами"));
+    line(noInn, QStringLiteral("Пропущены документы без ИНН плательщика и получателя"));
+    line(otherYears, QStringLiteral("Пропущены документы не из %1 года").arg(year));
+    return s;
+}
+
 KnigaImport::KnigaImport(TDM& dm, int idYEAR, JobProgress* progress)
     : dm_(dm), progress_(progress), year_(bookYear(dm, idYEAR)), yearText_(QString::number(year_)),
-      withNum_(dm.prepare(duplicateSql(true))), withoutNum_(dm.prepare(duplicateSql(false))),
+      check_(dm.prepare(QLatin1String(kDuplicateSql))),
       client_(dm.prepare(QStringLiteral(
           "SELECT NIK FROM S_CLIENT WHERE INN = :fINN AND NIK IS NOT NULL ORDER BY ID LIMIT 1"))),
       insert_(dm.prepare(QStringLiteral("INSERT INTO KNIGA (YEAR_ID, KV, TYPE, CLIENT, DATE, DOC_NUM, SUMM, "
                                         "OSNOV) VALUES (:fYEAR_ID, :fKV, :fTYPE, :fCLIENT, :fDATE, "
-                                        ":fDOC_NUM, :fSUMM, :fOSNOV)"))) {
+                                        ":fDOC_NUM, :fSUMM, :fOSNOV)"))),
+      party_(dm.prepare(
+          QStringLiteral("INSERT INTO KNIGA_BANK (KNIGA_ID, PARTY) VALUES (last_insert_rowid(), :fPARTY)"))) {
     lastId_ = dm.prepare(QStringLiteral("SELECT coalesce(max(ID), 0) FROM KNIGA"))
                   ->firstText()
                   .value_or(QString())
                   .toLongLong();
-    for (PreparedStatement* q : {withNum_.get(), withoutNum_.get()})
-        q->bind(QStringLiteral("fLAST"), lastId_);
+    const QString orgInn = dm.prepare(QStringLiteral("SELECT INN FROM S_ORG ORDER BY rowid LIMIT 1"))
+                               ->firstText()
+                               .value_or(QString());
+    if (!orgInn.trimmed().isEmpty()) ownInns_.insert(orgInn.trimmed());
+    check_->bind(QStringLiteral("fLAST"), lastId_);
     insert_->bind(QStringLiteral("fYEAR_ID"), idYEAR);
-    const auto checkParams = [](const PreparedStatement& q, bool withNum) {
-        const auto p = [&q](const char* name) { return q.parameter(QLatin1String(name)); };
-        return CheckParams{
-            p("fDATE"), withNum ? p("fDOC_NUM") : 0, p("fSUMM"), p("fCLIENT1"), p("fCLIENT2"), p("fCLIENT3"),
-            p("fTYPE")};
-    };
-    check_ = {checkParams(*withNum_, true), checkParams(*withoutNum_, false)};
+    const auto c = [this](const char* name) { return check_->parameter(QLatin1String(name)); };
+    checkParams_ = {c("fDATE"), c("fDOC_DATE"), c("fDOC_NUM"), c("fSUMM"), c("fTYPE"), c("fPARTY")};
     const auto p = [this](const char* name) { return insert_->parameter(QLatin1String(name)); };
     insertParams_ = {p("fKV"), p("fTYPE"), p("fCLIENT"), p("fDATE"), p("fDOC_NUM"), p("fSUMM"), p("fOSNOV")};
+    partyParam_ = party_->parameter(QStringLiteral("fPARTY"));
 }
 
 KnigaImport::~KnigaImport() = default;
 
 void KnigaImport::add(const StatementEntry& e) {
+    if (progress_) progress_->step(0);
+    switch (e.kind) {
+    case StatementEntry::Kind::OwnTransfer:
+        ++ownTransfers_;
+        return;
+    case StatementEntry::Kind::NoInn:
+        ++noInn_;
+        return;
+    case StatementEntry::Kind::Booked:
+        break;
+    }
+    const QString date = isoDate(e.date);
+    const QString num = e.docNum.value_or(QString()).trimmed();
+    const CheckParams& c = checkParams_;
+    PreparedStatement& check = *check_;
+    check.bindText(c.date, date);
+    check.bindText(c.docDate, e.docDate.isValid() ? isoDate(e.docDate) : date);
+    check.bindText(c.num, num);
+    check.bindText(c.summ, e.summ);
+    check.bindText(c.type, e.type);
+    check.bindText(c.party, e.party);
+    const bool repeat = [&] {
+        const QString key = documentKey(e, date);
+        if (inFile_.contains(key)) return true;
+        inFile_.insert(key);
+        return false;
+    }();
+    if (const auto stored = check.firstInt([this](qint64 id) { return !matched_.contains(id); })) {
+        matched_.insert(*stored);
+        ++already_;
+        return;
+    }
+
     QString client;
     if (e.byInn && !e.inn.trimmed().isEmpty()) {
         auto it = clientByInn_.constFind(e.inn);
@@ -81,53 +149,82 @@ void KnigaImport::add(const StatementEntry& e) {
     }
     if (client.isEmpty()) client = e.nameLine.trimmed();
 
-    const QString date = isoDate(e.date);
-    const QString num = e.docNum.value_or(QString());
-    const QStringView nameTrimmed = QStringView(e.nameLine).trimmed();
-    // A document imported before its client had this INN in the book was stored under the bank's name
-    // text: as the file writes it, or trimmed as this import stores it.
-    const bool withNum = !num.isEmpty();
-    PreparedStatement& q = withNum ? *withNum_ : *withoutNum_;
-    const CheckParams& c = check_[withNum ? 0 : 1];
-    q.bindText(c.date, date);
-    if (withNum) q.bindText(c.num, num);
-    q.bindText(c.summ, e.summ);
-    q.bindText(c.client1, client);
-    q.bindText(c.client2, e.nameLine);
-    q.bindText(c.client3, nameTrimmed);
-    q.bindText(c.type, e.type);
-    if (!q.firstText()) {
-        PreparedStatement& insert = *insert_;
-        const InsertParams& i = insertParams_;
-        insert.bindInt(i.kv, getDatePart(4, e.date));
-        insert.bindText(i.type, e.type);
-        insert.bindText(i.client, client);
-        insert.bindText(i.date, date);
-        if (e.docNum)
-            insert.bindText(i.num, *e.docNum);
-        else
-            insert.bindNull(i.num);
-        insert.bindText(i.summ, e.summ);
-        insert.bindText(i.osnov, e.purpose);
-        insert.execute();
-        ++written_;
-        if (!date.startsWith(yearText_)) ++otherYears_;
+    PreparedStatement& insert = *insert_;
+    const InsertParams& i = insertParams_;
+    insert.bindInt(i.kv, getDatePart(4, e.date));
+    insert.bindText(i.type, e.type);
+    insert.bindText(i.client, client);
+    insert.bindText(i.date, date);
+    if (e.docNum)
+        insert.bindText(i.num, *e.docNum);
+    else
+        insert.bindNull(i.num);
+    insert.bindText(i.summ, e.summ);
+    insert.bindText(i.osnov, e.purpose);
+    insert.execute();
+    const qint64 id = dm_.lastInsertId();
+    if (!e.party.isEmpty()) {
+        party_->bindText(partyParam_, e.party);
+        party_->execute();
     }
-    if (progress_) progress_->step(0);
+    if (repeat)
+        repeats_ << Repeat{id,
+                           e.name + QStringLiteral(" от ") + e.date.toString(QStringLiteral("dd.MM.yyyy")) +
+                               QStringLiteral(" на сумму ") + QString(e.summ).replace(u'.', u',') +
+                               QStringLiteral(" (") + client + QStringLiteral(")"),
+                           !date.startsWith(yearText_)};
+}
+
+void KnigaImport::drop(const QString& where, const std::function<void(PreparedStatement&)>& bind) {
+    const auto q = dm_.prepare(QStringLiteral("DELETE FROM KNIGA WHERE ID > :fLAST") + where);
+    q->bind(QStringLiteral("fLAST"), lastId_);
+    if (bind) bind(*q);
+    q->execute();
 }
 
 void KnigaImport::clear() {
-    const auto drop = dm_.prepare(QStringLiteral("DELETE FROM KNIGA WHERE ID > :fLAST"));
-    drop->bind(QStringLiteral("fLAST"), lastId_);
-    drop->execute();
-    written_ = otherYears_ = 0;
+    drop(QString(), {});
+    already_ = ownTransfers_ = noInn_ = otherYearsDropped_ = 0;
+    matched_.clear();
+    inFile_.clear();
+    repeats_.clear();
+}
+
+qint64 KnigaImport::otherYears() {
+    return count(dm_, QStringLiteral("SELECT count(*) FROM KNIGA WHERE ID > :fLAST AND ") + kOtherYear,
+                 lastId_, yearText_);
+}
+
+void KnigaImport::dropRepeats() {
+    const auto q = dm_.prepare(QStringLiteral("DELETE FROM KNIGA WHERE ID = :fID"));
+    for (const Repeat& r : repeats_) {
+        q->bind(QStringLiteral("fID"), r.id);
+        q->execute();
+    }
+    repeats_.clear();
 }
 
 void KnigaImport::dropOtherYears() {
-    const auto drop = dm_.prepare(
-        QStringLiteral("DELETE FROM KNIGA WHERE ID > :fLAST AND substr(DATE, 1, length(:fYEAR)) <> :fYEAR"));
-    drop->bind(QStringLiteral("fLAST"), lastId_);
-    drop->bind(QStringLiteral("fYEAR"), yearText_);
-    written_ -= drop->execute();
-    otherYears_ = 0;
+    otherYearsDropped_ += otherYears();
+    drop(QStringLiteral(" AND ") + kOtherYear,
+         [this](PreparedStatement& q) { q.bind(QStringLiteral("fYEAR"), yearText_); });
+}
+
+ImportSummary KnigaImport::summary() {
+    ImportSummary s;
+    s.year = year_;
+    s.already = already_;
+    s.ownTransfers = ownTransfers_;
+    s.noInn = noInn_;
+    s.otherYears = otherYearsDropped_;
+    const auto q = dm_.prepare(QStringLiteral("SELECT ID FROM KNIGA WHERE ID > :fLAST ORDER BY ID"));
+    q->bind(QStringLiteral("fLAST"), lastId_);
+    q->firstInt([&s](qint64 id) {
+        s.loaded.push_back(id);
+        return false;
+    });
+    s.income =
+        count(dm_, QStringLiteral("SELECT count(*) FROM KNIGA WHERE ID > :fLAST AND TYPE = '+'"), lastId_);
+    s.expense = qint64(s.loaded.size()) - s.income;
+    return s;
 }

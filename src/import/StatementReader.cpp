@@ -14,14 +14,16 @@ namespace {
 class Collect : public StatementSink {
 public:
     QList<StatementEntry> entries;
-    void add(const StatementEntry& e) override { entries << e; }
+    void add(const StatementEntry& e) override {
+        if (e.kind == StatementEntry::Kind::Booked) entries << e;
+    }
     void clear() override { entries.clear(); }
 };
 
 } // namespace
 
 BankStatement readBankStatement(QIODevice& device, const QString& fileName, StatementSink& sink,
-                                JobProgress* progress) {
+                                JobProgress* progress, const QSet<QString>& ownInns) {
     // Most files tell their encoding in the first lines; valid UTF-8 only by its last byte.
     const qint64 start = device.pos();
     EncodingScan scan;
@@ -56,30 +58,33 @@ BankStatement readBankStatement(QIODevice& device, const QString& fileName, Stat
                     QStringLiteral("Строка %1: файл в кодировке UTF-8 повреждён, часть знаков в "
                                    "нём не читается.")
                         .arg(encoding.damagedLine)));
-        return entries(lines, clientBank);
+        return entries(lines, clientBank, first);
     };
 
-    QSet<QString> lateAccounts;
+    ClientBankExchange::Own own;
+    own.inns = ownInns;
     bool again = false;
-    const auto entries = [&](StatementLines& lines, bool clientBank) {
+    const auto entries = [&](StatementLines& lines, bool clientBank, QStringView first) {
         QStringView line;
         if (!clientBank) {
+            // A list read by its content may start with its header line.
             WalletCsv wallet(sink);
+            if (!wallet.line(first, lines.lineNo())) return wallet.finish();
             while (lines.next(&line) && wallet.line(line, lines.lineNo())) {
             }
             return wallet.finish();
         }
-        ClientBankExchange exchange(sink, lateAccounts);
+        ClientBankExchange exchange(sink, own);
         while (lines.next(&line) && exchange.line(line)) {
         }
         const BankStatement statement = exchange.finish();
-        again = statement.status == BankStatement::Status::Ok && exchange.accountsLate();
-        lateAccounts = exchange.ownAccounts();
+        again = statement.status == BankStatement::Status::Ok && exchange.ownLate();
+        own = exchange.own();
         return statement;
     };
     BankStatement statement = read(entries);
     if (again) {
-        // An own account named after the documents changes the side of those read before it.
+        // An own account or INN named after the documents changes what those read before it are.
         sink.clear();
         statement = read(entries);
     }

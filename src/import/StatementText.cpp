@@ -129,6 +129,11 @@ void EncodingScan::scanLines(QByteArrayView bytes) {
     const qsizetype keySize = keys_[0].size();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 && u <= 0xAF)
+            ++cp866Letters_;
+        else if ((u >= 0xC0 && u <= 0xDF) || u >= 0xF0)
+            ++cp1251Letters_;
         if (offset_ + i == firstBad_) badLine_ = lines_;
         if (c == '\n' || c == '\r') {
             if (c == '\r' || !lastWasCr_) ++lines_;
@@ -170,19 +175,28 @@ void EncodingScan::keyLineEnded() {
 }
 
 bool EncodingScan::settled() const {
-    if (head_.size() >= 4 && QStringConverter::encodingForData(head_)) return true;
+    // UTF-8 is checked to its last byte, with a byte-order mark or without.
+    if (head_.size() >= 4) {
+        const auto bom = QStringConverter::encodingForData(head_);
+        if (bom && *bom != QStringConverter::Utf8) return true;
+    }
     // Text in a code page that names itself as such.
     return invalid_ > 0 && named_[0];
 }
 
 StatementEncoding EncodingScan::result() const {
     StatementEncoding e;
-    if (const auto bom = QStringConverter::encodingForData(head_)) {
-        e.unicode = *bom;
-        return e;
-    }
     // A sequence cut by the end of the file: its bytes are damaged one by one.
     const qsizetype invalid = invalid_ + carry_.size();
+    const auto markDamaged = [&] {
+        e.damagedAt = firstBad_ >= 0 ? firstBad_ : offset_ - carry_.size();
+        e.damagedLine = firstBad_ >= 0 ? badLine_ : lines_;
+    };
+    if (const auto bom = QStringConverter::encodingForData(head_)) {
+        e.unicode = *bom;
+        if (*bom == QStringConverter::Utf8 && invalid > 0) markDamaged();
+        return e;
+    }
     if (invalid == 0) {
         e.unicode = QStringConverter::Utf8;
         return e;
@@ -199,11 +213,12 @@ StatementEncoding EncodingScan::result() const {
     constexpr qsizetype kValidPerDamaged = 10;
     if (valid_ >= kValidPerDamaged * invalid) {
         e.unicode = QStringConverter::Utf8;
-        e.damagedAt = firstBad_ >= 0 ? firstBad_ : offset_ - carry_.size();
-        e.damagedLine = firstBad_ >= 0 ? badLine_ : lines_;
+        markDamaged();
         return e;
     }
-    e.codePage = "windows-1251";
+    // Russian text in code page 866 puts most of its letters where Windows-1251 has signs, and the
+    // other way round.
+    e.codePage = cp866Letters_ > cp1251Letters_ ? kKeyCodePages[1] : kKeyCodePages[0];
     return e;
 }
 
@@ -281,6 +296,15 @@ void StatementLines::fill() {
         out[i] = (*table_)[in[i]];
 }
 
+bool StatementLines::endsLine(qsizetype at) {
+    const bool lf =
+        buf_.at(at) == QLatin1Char('\n') || (at + 1 < buf_.size() && buf_.at(at + 1) == QLatin1Char('\n'));
+    if (ends_ == Ends::Unknown) ends_ = lf ? Ends::Lf : Ends::Cr;
+    if (lf || ends_ == Ends::Cr) return true;
+    buf_[at] = QLatin1Char(' ');
+    return false;
+}
+
 qsizetype StatementLines::skipBlanks(qsizetype rel, int* ends, qsizetype* afterLastEnd) {
     *ends = 0;
     *afterLastEnd = rel;
@@ -295,7 +319,7 @@ qsizetype StatementLines::skipBlanks(qsizetype rel, int* ends, qsizetype* afterL
             fill(); // a CR at the end of a piece may begin a CRLF
             continue;
         }
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+        if ((c == QLatin1Char('\n') || c == QLatin1Char('\r')) && endsLine(pos_ + k)) {
             const bool crlf = c == QLatin1Char('\r') && pos_ + k + 1 < buf_.size() &&
                               buf_.at(pos_ + k + 1) == QLatin1Char('\n');
             k += crlf ? 2 : 1;
@@ -334,13 +358,15 @@ bool StatementLines::next(QStringView* line) {
         const char16_t* d = reinterpret_cast<const char16_t*>(buf_.constData()) + pos_;
         const qsizetype n = buf_.size() - pos_;
         qsizetype i = from;
-        while (i < n && d[i] != u'\n' && d[i] != u'\r')
-            ++i;
-        if (i < n && !(d[i] == u'\r' && i + 1 >= n && !eof_)) {
-            end = i;
-            break;
+        for (; i < n; ++i) {
+            if (d[i] != u'\n' && d[i] != u'\r') continue;
+            if (d[i] == u'\r' && i + 1 >= n && !eof_) break; // a CR at the end of a piece may begin a CRLF
+            if (endsLine(pos_ + i)) {
+                end = i;
+                break;
+            }
         }
-        if (eof_) break;
+        if (end >= 0 || eof_) break;
         from = i;
         fill();
     }
@@ -370,6 +396,28 @@ bool StatementLines::next(QStringView* line) {
     blankLines_ = ends;
     pos_ += after;
     return true;
+}
+
+QDate statementDate(QStringView text) {
+    const QStringView t = trimmedBlanks(text);
+    std::array<int, 3> value{}, width{};
+    size_t part = 0;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('.')) {
+            if (++part > 2) return {};
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9') || width[part] == 4) return {};
+        value[part] = value[part] * 10 + (c.unicode() - u'0');
+        ++width[part];
+    }
+    if (part != 2 || width[0] < 1 || width[0] > 2 || width[1] < 1 || width[1] > 2) return {};
+    int year = value[2];
+    if (width[2] == 2)
+        year += 2000;
+    else if (width[2] != 4 || year < 1000)
+        return {};
+    return QDate(year, value[1], value[0]);
 }
 
 QString unreadableMessage(const QString& what) {

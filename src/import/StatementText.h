@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringConverter>
 #include <QStringDecoder>
@@ -12,11 +13,12 @@
 
 class QIODevice;
 
-// How the bytes of a statement file are decoded: a byte-order mark selects UTF-8, UTF-16 or UTF-32;
-// without one, bytes that are valid UTF-8 are read as UTF-8; a 1C file's "Кодировка=DOS" or
-// "Кодировка=Windows" line written in that code page selects code page 866 or Windows-1251; bytes that
-// are UTF-8 but for a few damaged sequences are read as UTF-8 and marked damaged; anything else is read
-// as Windows-1251, the code page of Russian bank exports.
+// How the bytes of a statement file are decoded: a byte-order mark selects UTF-8, UTF-16 or UTF-32,
+// and UTF-8 so selected is checked like any other; without one, bytes that are valid UTF-8 are read as
+// UTF-8; a 1C file's "Кодировка=DOS" or "Кодировка=Windows" line written in that code page selects code
+// page 866 or Windows-1251; bytes that are UTF-8 but for a few damaged sequences are read as UTF-8 and
+// marked damaged; anything else is read as Windows-1251, the code page of Russian bank exports, or as
+// code page 866 when its Russian letters are the likelier reading of the bytes.
 struct StatementEncoding {
     std::optional<QStringConverter::Encoding> unicode; // by a byte-order mark, or UTF-8
     const char* codePage = nullptr;                    // when not unicode
@@ -51,6 +53,9 @@ private:
     QByteArray carry_; // the start of a UTF-8 sequence cut by the end of the last piece
     qsizetype offset_ = 0, valid_ = 0, invalid_ = 0, firstBad_ = -1;
     int lines_ = 1, badLine_ = 0;
+    // Bytes that are Russian letters in code page 866 only (0x80-0xAF) and in Windows-1251 only
+    // (0xC0-0xDF, 0xF0-0xFF); 0xE0-0xEF are letters in both.
+    qsizetype cp866Letters_ = 0, cp1251Letters_ = 0;
     bool lastWasCr_ = false;
     // The "Кодировка=" key at the head of a line, written in Windows-1251 or code page 866, and the code
     // page each first such line names.
@@ -84,8 +89,10 @@ inline QStringView trimmedBlanks(QStringView v) {
 QString decodeStatementText(const QByteArray& bytes, qsizetype* damagedAt = nullptr);
 
 // Reads a statement file's text a line at a time, holding only the current line and a piece of the
-// file: leading and trailing blank lines and blanks are left out; CRLF, LF and CR each end a line; a line
-// of blanks only reads empty. Line numbers are the file's, as an editor shows them.
+// file: leading and trailing blank lines and blanks are left out; CRLF, LF and CR each end a line, except
+// that in a file whose first line ends with LF or CRLF a CR alone is part of the text and reads as a
+// blank (a line break inside a purpose of payment); a line of blanks only reads empty. Line numbers are
+// the file's, as an editor shows them.
 class StatementLines {
 public:
     // `onRead` is told the number of bytes of each piece read.
@@ -100,6 +107,9 @@ public:
 
 private:
     void fill();
+    // Whether the line end character at `at` in the text ends a line; a CR that does not is made a blank.
+    // The character after a CR must be in the text, unless the file ends there.
+    bool endsLine(qsizetype at);
     // From `rel` (an offset from pos_) over blanks: the line ends passed and the offset after the last
     // one; returns the offset of the first other character, -1 when the text ends first.
     qsizetype skipBlanks(qsizetype rel, int* ends, qsizetype* afterLastEnd);
@@ -112,7 +122,12 @@ private:
     qsizetype pos_ = 0;
     bool eof_ = false, started_ = false, done_ = false;
     int blankLines_ = 0, lineNo_ = 0;
+    enum class Ends { Unknown, Cr, Lf } ends_ = Ends::Unknown; // told by the first line end
 };
+
+// A date as statements write it: "dd.mm.yyyy", or "dd.mm.yy" read in this century; an invalid date for
+// anything else, a year below 1000 included.
+QDate statementDate(QStringView text);
 
 // "Файл не загружен." closes every message about a file the import refused to read.
 QString unreadableMessage(const QString& what);

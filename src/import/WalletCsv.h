@@ -6,9 +6,12 @@
 #include "BankStatement.h"
 
 // Reads the wallet's operations list a line at a time after its first line, giving each operation to
-// the sink; the first five lines are the header. A line with fewer than six fields, or whose date or
-// amount cannot be read, makes the whole statement Unreadable, naming the line; what reached the sink
-// before is then to be thrown away.
+// the sink. The lines before the header line, the one that names the columns "Тип", "Дата…" and "Сумма",
+// are skipped; "Номер" and "Описание" are read when the header names them. The export quotes nothing:
+// a ";" separates, except that a line with more fields than the header gives the extra ones to the
+// description, whose own ";" they were. A list without the header line, or a line with fewer fields
+// than the header or whose type, date or amount cannot be read, makes the whole statement Unreadable,
+// naming the line; what reached the sink before is then to be thrown away.
 class WalletCsv {
 public:
     explicit WalletCsv(StatementSink& sink) : sink_(sink) {}
@@ -17,8 +20,15 @@ public:
     BankStatement finish() const;
 
 private:
+    bool header(const QList<QStringView>& fields);
+    bool operation(const QList<QStringView>& fields, int lineNo);
+
     StatementSink& sink_;
-    int lines_ = 1; // the first line was read before
+    // The columns as the header names them, -1 when it does not.
+    struct Columns {
+        qsizetype type = -1, date = -1, summ = -1, num = -1, purpose = -1, count = 0;
+    } columns_;
+    bool headerFound_ = false;
     QString refusal_;
 };
 

@@ -23,6 +23,10 @@ QString unavailableText() {
     return QStringLiteral("недоступно");
 }
 
+QString checkFailedText() {
+    return QStringLiteral("Не удалось проверить обновление: сервер обновлений не ответил.");
+}
+
 bool isNewerVersion(const QString& candidate, const QString& current) {
     QVersionNumber last, now;
     if (!readVersion(candidate.trimmed(), &last) || !readVersion(current.trimmed(), &now)) return false;
@@ -34,9 +38,14 @@ UpdateInfo UpdateInfo::parse(const QString& text, const QString& nowVersion) {
     const QString normalised = text.split(lineBreak).join(QLatin1Char('\n')).trimmed();
     UpdateInfo info;
     info.memo = QStringLiteral("Актуальная версия: ") + normalised;
-    if (normalised.isEmpty()) return info;
     const QString first = normalised.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (first == unavailableText()) return info;
+    if (normalised.isEmpty() || first == unavailableText()) {
+        info.failed = true;
+        info.memo = checkFailedText() +
+                    QStringLiteral("\nПроверьте подключение к интернету и нажмите «Проверить обновление» "
+                                   "в окне «О программе».");
+        return info;
+    }
     info.lastVersion = first;
     info.needUpdate = isNewerVersion(first, nowVersion);
     return info;

@@ -23,6 +23,7 @@
 #include "FilterDelay.h"
 #include "GridPainting.h"
 #include "KeyOrigin.h"
+#include "RegisterMatching.h"
 #include "RegisterModel.h"
 #include "StringGridModel.h"
 #include "ToolIcons.h"
@@ -297,8 +298,9 @@ void RegisterView::update(const QString& filterText) {
         ctx_.dialogs->showMessage(QStringLiteral("База данных не доступна"));
         return;
     }
-    // The text the box shows is what this reload searches: no search waits any more.
+    // The text the box shows is what this reload searches: no search waits or runs any more.
     filterDelay->cancel();
+    search_.cancel();
     // The old records go before the new ones are read, so that a large register is never held twice.
     const QModelIndex current = grid->currentIndex();
     if (keepRecord_ <= 0 && current.isValid()) keepRecord_ = int(gridModel->recordAt(current.row()));
@@ -306,7 +308,6 @@ void RegisterView::update(const QString& filterText) {
     const int keepColumn = current.isValid() ? current.column() : desc_.flexColumn;
     gridModel->clear();
     keys_ = RegisterKeys();
-    texts_ = RegisterTexts();
     loaded_ = false;
     try {
         keys_ = dm.registerKeys(desc_.sql, typeShown());
@@ -333,24 +334,38 @@ void RegisterView::applyFilter(const QString& filterText) {
 void RegisterView::applyFilterKeeping(const QString& filterText, int keepRow, int keepColumn) {
     const qint64 keep = keepRecord_;
     keepRecord_ = 0;
-    std::vector<int> shown;
     const QString term = filterTerm(filterText);
     if (term.isEmpty()) {
-        shown.resize(size_t(keys_.size()));
+        search_.cancel();
+        std::vector<int> shown(size_t(keys_.size()));
         for (int i = 0; i < keys_.size(); ++i)
             shown[size_t(i)] = i;
-    } else {
-        TDM& dm = *dm_;
-        try {
-            if (!texts_.loaded()) texts_ = dm.registerTexts(desc_.sql, typeShown());
-            const std::vector<qint64> found = texts_.matching(term);
-            for (int i = 0; i < keys_.size(); ++i)
-                if (std::binary_search(found.begin(), found.end(), keys_.ids[size_t(i)])) shown.push_back(i);
-        } catch (const std::exception& e) {
-            shown.clear();
-            dm.reportDbError(desc_.updateTag, e);
-        }
+        showRecords(std::move(shown), keep, keepRow, keepColumn);
+        return;
     }
+    // The database is searched anew for each filter: holding the searched texts of a large register
+    // would take more memory than the register itself.
+    TDM* dm = dm_;
+    search_.start(
+        [dm, sql = desc_.sql, type = typeShown(), term,
+         ids = keys_.ids](const std::atomic<bool>& stop) mutable {
+            return registerMatching(*dm, sql, type, term, std::move(ids), &stop);
+        },
+        [this, keep, keepRow, keepColumn](std::vector<qint64> found, const QString& error) {
+            std::vector<int> shown;
+            if (!error.isEmpty()) {
+                dm_->reportDbError(desc_.updateTag, AppError(error));
+            } else {
+                for (int i = 0; i < keys_.size(); ++i)
+                    if (std::binary_search(found.begin(), found.end(), keys_.ids[size_t(i)]))
+                        shown.push_back(i);
+            }
+            showRecords(std::move(shown), keep, keepRow, keepColumn);
+        },
+        keys_.size() > kInlineSearch);
+}
+
+void RegisterView::showRecords(std::vector<int> shown, qint64 keep, int keepRow, int keepColumn) {
     std::vector<Money> totals;
     try {
         totals = registerTotals(desc_, keys_, shown);
@@ -368,6 +383,28 @@ void RegisterView::applyFilterKeeping(const QString& filterText, int keepRow, in
     int row = keep > 0 ? gridModel->rowOf(keep) : -1;
     if (row < 0 && keepRow >= 0 && keepRow < gridModel->rowCount()) row = keepRow;
     if (row >= 0) grid->setCurrentIndex(gridModel->index(row, keepColumn));
+}
+
+void RegisterView::markRecords(const std::vector<qint64>& ids) {
+    if (ids.empty()) return;
+    if (!filter->text().isEmpty() || !typeShown().isEmpty()) {
+        filterDelay->cancel();
+        filter->clear();
+        showAllTypesQuietly();
+        update(QString());
+    }
+    QItemSelection rows;
+    int first = -1;
+    for (int r = 0; r < gridModel->rowCount(); ++r) {
+        if (!std::binary_search(ids.begin(), ids.end(), gridModel->recordAt(r))) continue;
+        if (first < 0) first = r;
+        rows.select(gridModel->index(r, 0), gridModel->index(r, gridModel->columnCount() - 1));
+    }
+    if (first < 0) return;
+    const QModelIndex at = gridModel->index(first, desc_.flexColumn);
+    grid->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    grid->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    grid->scrollTo(at);
 }
 
 void RegisterView::filterNow() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QWidget>
 
 #include "AppContext.h"
 #include "Interfaces.h"
 #include "RegisterLayout.h"
+#include "RegisterSearch.h"
 
 class QAbstractButton;
 class QAbstractItemModel;
@@ -55,15 +57,21 @@ public:
 
     // Rebuilds both grids from the database; the current record stays current when it is still shown.
     void update(const QString& filterText);
-    // Narrows the records the last update read to those the filter text finds, without a statement
-    // for each key: the texts searched are read once, at the first filter after an update.
+    // Narrows the records the last update read to those the filter text finds. A register of more
+    // than kInlineSearch records is searched on a worker thread: the rows shown change once it is
+    // done, and the window keeps answering meanwhile (searching() tells).
     void applyFilter(const QString& filterText);
+    static constexpr int kInlineSearch = 20000;
+    bool searching() const { return search_.busy(); }
     // Runs the filter typed so far at once instead of after the pause.
     void filterNow();
     FilterDelay* filterDelay = nullptr;
     // The record that the next reload makes current instead (one just saved, or the neighbour of
     // one just deleted).
     void keepRecord(int id) { keepRecord_ = id; }
+    // Selects the rows of the records `ids` (ascending), the first of them current and in view; a
+    // filter that would hide some of them is cleared first.
+    void markRecords(const std::vector<qint64>& ids);
     void filterKeyUp(int key);
     void clearFilterClick();
     void typeChange();
@@ -117,12 +125,14 @@ private:
     QString typeShown() const;
     // Shows the records the filter finds; the record to keep current, else the row and column given.
     void applyFilterKeeping(const QString& filterText, int keepRow, int keepColumn);
+    // Shows the records of keys_ at `shown` with their totals, keeping a row current as above.
+    void showRecords(std::vector<int> shown, qint64 keep, int keepRow, int keepColumn);
     bool fitting_ = false;
     int keepRecord_ = 0;
-    // What the last update read: the records in display order, and their texts once a filter asked.
+    // What the last update read: the records in display order.
     RegisterKeys keys_;
-    RegisterTexts texts_;
     bool loaded_ = false;
+    RegisterSearch search_{this};
 };
 
 // The grid settings every register page shares (also the contributions page).

@@ -28,6 +28,7 @@
 #include "FileDialogs.h"
 #include "Lookups.h"
 #include "NalogView.h"
+#include "PrivateFiles.h"
 #include "RegisterModel.h"
 #include "RegisterView.h"
 #include "ReportFunctions.h"
@@ -50,7 +51,7 @@ void TfMain::link(const Links& links) {
 // Runs before the data module exists: builds the window and touches no data.
 void TfMain::FormCreate() {
     setWindowTitle(QStringLiteral("Бухтон"));
-    QDir().mkpath(ctx_.folder.files());
+    makePrivatePath(ctx_.folder.files());
 
     auto* label1 = new QLabel(QStringLiteral("   Активная книга: "), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -248,10 +249,9 @@ void TfMain::FormShow() {
         // A file of an older version gets the indexes it lacks here, over the shown window: on a
         // large register that takes seconds.
         if (dm.indexesMissing()) buildIndexes();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         dm.disconnect();
-        ctx_.dialogs->showMessage(
-            QStringLiteral("База данных не доступна.\r\nУкажите путь к ней в настройках."));
+        ctx_.dialogs->showMessage(unavailableMessage(file, e));
         chooseBook();
     }
     idYEAR_ = askActiveYearID(dm, *ctx_.dialogs, [this] { chooseBook(); });
@@ -447,12 +447,20 @@ QString TfMain::defaultStatementFile() {
 void TfMain::importStatement() {
     const QString file = chooseStatementFile ? chooseStatementFile() : QString();
     if (file.isEmpty()) return;
+    // A pipe or a device would hold the window before the file is even read.
+    if (const QString refusal = notAStatementFile(file); !refusal.isEmpty()) {
+        ctx_.dialogs->showMessage(refusal);
+        return;
+    }
     // Imported rows must not land in a damaged file, and a wrong import must be undoable.
     if (!checkBeforeWork(*links_.dm, ctx_.folder.db(), true)) return;
     RegisterView* dohod = page(dohodRegister().name)->view;
-    BankExchange(
-        file, *links_.dm, idYEAR_, [dohod] { dohod->update(QString()); }, &jobs);
+    const auto summary = BankExchange(
+        file, *links_.dm, idYEAR_, [dohod] { dohod->update(QString()); }, *ctx_.dialogs, &jobs);
     updateDeadlineLabel();
+    if (!summary) return;
+    ctx_.dialogs->showMessage(summary->text());
+    dohod->markRecords(summary->loaded);
 }
 
 bool TfMain::confirmBookObject(TaxObject object) {

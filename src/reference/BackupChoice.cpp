@@ -14,7 +14,8 @@ BackupChoice::BackupChoice(const QStringList& files, QWidget* parent) : QDialog(
     lbCopies = new QListWidget(this);
     lbCopies->setObjectName(QStringLiteral("lbCopies"));
     for (const QString& f : files_)
-        lbCopies->addItem(backups::label(f));
+        lbCopies->addItem(backups::label(f) + (backups::verified(f) ? QStringLiteral("  (проверена)")
+                                                                    : QStringLiteral("  (не проверена)")));
     if (!files_.isEmpty()) lbCopies->setCurrentRow(0);
     connect(lbCopies, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 

@@ -10,7 +10,10 @@
 #include "DbError.h"
 #include "DbSafety.h"
 #include "Dialogs.h"
+#include "Job.h"
 #include "PreparedStatement.h"
+#include "PrivateFiles.h"
+#include "RegisterMatching.h"
 #include "TaxSettings.h"
 
 namespace {
@@ -57,43 +60,6 @@ QString registerFrom(const RegisterSql& s, const QString& type) {
 }
 
 } // namespace
-
-std::vector<qint64> RegisterTexts::matching(const QString& term) const {
-    std::vector<qint64> found;
-    if (!loaded_) return found;
-    const QByteArray t = term.toUtf8();
-    // The text as a C string: SQLite's LIKE stops at a zero byte too.
-    const QByteArray needle(t.constData(), qsizetype(qstrnlen(t.constData(), size_t(t.size()))));
-    const char* base = text_.constData();
-    const qsizetype n = qsizetype(ids_.size());
-    if (!needle.contains('%') && !needle.contains('_')) {
-        // Without wildcards LIKE '%term%' is a plain search for the bytes of the term, which cannot
-        // reach over the zero byte ending a text: one search through all the texts at once.
-        const QByteArrayView all(text_);
-        qsizetype from = 0;
-        while (from < all.size()) {
-            const qsizetype at = needle.isEmpty() ? from : all.indexOf(needle, from);
-            if (at < 0) break;
-            const auto next = std::upper_bound(starts_.begin(), starts_.end(), at);
-            const qsizetype record = qsizetype(next - starts_.begin()) - 1;
-            if (record >= n) break;
-            found.push_back(ids_[size_t(record)]);
-            from = starts_[size_t(record) + 1];
-        }
-        return found;
-    }
-    const QByteArray pattern = '%' + needle + '%';
-    for (qsizetype r = 0; r < n; ++r) {
-        for (qsizetype at = starts_[size_t(r)]; at < starts_[size_t(r) + 1];
-             at += qsizetype(qstrlen(base + at)) + 1) {
-            if (sqlite3_strlike(pattern.constData(), base + at, 0) == 0) {
-                found.push_back(ids_[size_t(r)]);
-                break;
-            }
-        }
-    }
-    return found;
-}
 
 QString periodLine(int KV, const QString& column) {
     if (KV <= 0) return QString();
@@ -165,7 +131,20 @@ void TDM::connect(const QString& path, bool withIndexes) {
     }
     if (withIndexes) buildIndexes();
     createTaxSettingsTable(FDConn);
+    createBankPartyTable();
     if (funcRegistered_) CreateFunc();
+}
+
+void TDM::createBankPartyTable() {
+    // The counterparty of a record the bank import wrote, as its file named it (the INN, else the
+    // account): the import tells the same document again by it after the user renamed the record's
+    // client in its card. The row goes with its record.
+    FDConn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"KNIGA_BANK\" (\n"
+                               "\t\"KNIGA_ID\"\tINTEGER NOT NULL,\n"
+                               "\t\"PARTY\"\tvarchar(34) NOT NULL,\n"
+                               "\tFOREIGN KEY(\"KNIGA_ID\") REFERENCES \"KNIGA\"(\"ID\") ON DELETE CASCADE,\n"
+                               "\tPRIMARY KEY(\"KNIGA_ID\")\n"
+                               ");\n"));
 }
 
 bool TDM::indexesMissing() {
@@ -279,7 +258,7 @@ QString TDM::creationScript() {
 
 bool TDM::createDB(const QString& dbPath, const QString& dbName) {
     disconnect();
-    if (!QDir().mkpath(dbPath)) throw AppError(QStringLiteral("Не удалось создать папку ") + dbPath);
+    if (!makePrivatePath(dbPath)) throw AppError(QStringLiteral("Не удалось создать папку ") + dbPath);
     Database db;
     db.open(dbPath + dbName);
     db.exec(creationScript());
@@ -397,7 +376,9 @@ bool TDM::inTransaction() const {
 }
 
 QString TDM::makeBackup(const QString& dbDir, const QDateTime& now) {
-    return backups::make(FDConn, dbDir, now);
+    // A copy counts as good only when the file passes the full check as it is copied.
+    const bool sound = problemBeforeWork(*this).isEmpty();
+    return backups::make(FDConn, dbDir, now, sound);
 }
 
 std::unique_ptr<PreparedStatement> TDM::prepare(const QString& sql) {
@@ -707,26 +688,30 @@ RegisterKeys TDM::registerKeys(const RegisterSql& s, const QString& type) {
     return keys;
 }
 
-RegisterTexts TDM::registerTexts(const RegisterSql& s, const QString& type) {
-    RegisterTexts texts;
-    QString sql = QStringLiteral("SELECT k.ID");
+std::vector<qint64> registerMatching(TDM& dm, const RegisterSql& s, const QString& type, const QString& term,
+                                     std::vector<qint64> ids, const std::atomic<bool>* stop) {
+    std::vector<qint64> found;
+    std::sort(ids.begin(), ids.end());
+    QString any;
     for (const QString& c : s.searched)
-        sql += QStringLiteral(", ru_lower(k.") + c + QLatin1Char(')');
-    SteppedStatement st(FDConn, sql + registerFrom(s, type) + QStringLiteral(" ORDER BY k.ID"));
-    const int cols = int(s.searched.size());
-    while (st.step()) {
-        texts.ids_.push_back(sqlite3_column_int64(st.handle(), 0));
-        texts.starts_.push_back(texts.text_.size());
-        for (int c = 1; c <= cols; ++c) {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), c));
-            if (t)
-                texts.text_.append(t, qsizetype(qstrnlen(t, size_t(sqlite3_column_bytes(st.handle(), c)))));
-            texts.text_.append('\0');
-        }
+        any += (any.isEmpty() ? QString() : QStringLiteral(" OR ")) + QStringLiteral("ru_lower(k.") + c +
+               QStringLiteral(") LIKE ?3");
+    SteppedStatement st(dm.FDConn, QStringLiteral("SELECT k.ID") + registerFrom(s, type) +
+                                       QStringLiteral(" AND k.ID BETWEEN ?1 AND ?2 AND (") + any +
+                                       QStringLiteral(") ORDER BY k.ID"));
+    const QByteArray pattern = (QLatin1Char('%') + term + QLatin1Char('%')).toUtf8();
+    sqlite3_bind_text(st.handle(), 3, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+    // A range of this many records is a few tens of milliseconds of a million-record year.
+    constexpr size_t kRange = 32768;
+    for (size_t i = 0; i < ids.size(); i += kRange) {
+        if (stop && stop->load(std::memory_order_relaxed)) throw JobCancelled();
+        sqlite3_reset(st.handle());
+        sqlite3_bind_int64(st.handle(), 1, ids[i]);
+        sqlite3_bind_int64(st.handle(), 2, ids[std::min(i + kRange, ids.size()) - 1]);
+        while (st.step())
+            found.push_back(sqlite3_column_int64(st.handle(), 0));
     }
-    texts.starts_.push_back(texts.text_.size());
-    texts.loaded_ = true;
-    return texts;
+    return found;
 }
 
 Query& TDM::registerRows(const RegisterSql& s, const std::vector<qint64>& ids) {

@@ -41,24 +41,6 @@ struct RegisterKeys {
     int size() const { return int(ids.size()); }
 };
 
-// The lower-cased texts of a register's searched columns, record by record in ID order: what a filter
-// box searches, held so that each key typed costs a walk through memory instead of a statement.
-class RegisterTexts {
-public:
-    bool loaded() const { return loaded_; }
-    // The IDs, ascending, of the records where some searched column is LIKE '%term%': `term` lower-cased
-    // as the filter box gives it, "%" and "_" wildcards. The same records the statement
-    // "ru_lower(column) LIKE '%term%'" finds.
-    std::vector<qint64> matching(const QString& term) const;
-
-private:
-    friend class TDM;
-    bool loaded_ = false;
-    std::vector<qint64> ids_;
-    std::vector<qsizetype> starts_; // the texts of record i from starts_[i]; one more at the end
-    QByteArray text_;               // each column's text as UTF-8 followed by a zero byte
-};
-
 // The data module: the program's one connection, the SQL function ru_lower and every data operation
 // the windows, books and the import call. Callers hand it statements and get values, or a result of
 // their own; the connection and the module's query stay inside storage.
@@ -173,7 +155,8 @@ public:
     std::unique_ptr<Transaction> transaction();
     // Whether a transaction is open on the connection; may be asked from another thread.
     bool inTransaction() const;
-    // A dated copy of the file in the copies folder beside `dbDir`; returns its path. Throws DbError.
+    // A dated copy of the file in the copies folder beside `dbDir`, marked checked when the file passes
+    // the full check; returns its path. Throws DbError.
     QString makeBackup(const QString& dbDir, const QDateTime& now);
     // A statement compiled once and run with fresh parameters many times; throws DbError.
     std::unique_ptr<PreparedStatement> prepare(const QString& sql);
@@ -189,8 +172,6 @@ public:
     // A register's records in display order (the active book's; of one type, "+" or "-", when `type`
     // is given) with the amounts of its totals. Throws DbError.
     RegisterKeys registerKeys(const RegisterSql& sql, const QString& type);
-    // The texts the register's filter searches, for the same records. Throws DbError.
-    RegisterTexts registerTexts(const RegisterSql& sql, const QString& type);
     // The rows ("k.*" and the book's YEAR) of the given records, in no particular order. Read through a
     // query of its own, so a grid may fetch rows while the shared query is in use. Throws DbError.
     Query& registerRows(const RegisterSql& sql, const std::vector<qint64>& ids);
@@ -200,6 +181,7 @@ public:
 
 private:
     void notConnected();
+    void createBankPartyTable();
     template <class Values>
     int saveRecord(const QString& table, void (*prepare)(Statement&, int, const Values&), int id,
                    const Values& v, const std::optional<Values>& asLoaded);

@@ -6,6 +6,7 @@
 
 #include "DbError.h"
 #include "DbSafety.h"
+#include "PrivateFiles.h"
 
 Database::~Database() {
     close();
@@ -15,6 +16,9 @@ void Database::open(const QString& path) {
     close();
     sqlite3* db = nullptr;
     const QByteArray p = path.toUtf8();
+    // SQLite would create the file readable by everyone the umask lets read it; an empty file is a
+    // database it opens as well. Its journal takes the file's permissions.
+    if (path != QLatin1String(":memory:")) createPrivateFile(path);
     // Serialized: a long job's worker and the window's register pages may use the connection at once.
     int rc = sqlite3_open_v2(p.constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -60,6 +64,7 @@ void Database::throwError(const QString& sqliteText, int code) const {
     const int primary = code & 0xff;
     if (readOnly_ && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM))
         throw DbError(StartupChecks::readOnlyMessage(path_), code);
+    if (primary == SQLITE_FULL) throw DbError(diskFullMessage(path_), code);
     throw DbError(sqliteText, code);
 }
 

@@ -16,7 +16,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (and creates when missing) the file; throws DbError.
+    // Opens the file, creating a missing one readable by its owner alone (tax records are private,
+    // whatever the umask); throws DbError.
     void open(const QString& path);
     void close();
     bool isOpen() const { return db_ != nullptr; }

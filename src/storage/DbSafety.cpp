@@ -1,8 +1,14 @@
 #include "DbSafety.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -12,6 +18,7 @@
 #include "Database.h"
 #include "DbError.h"
 #include "Dialogs.h"
+#include "PrivateFiles.h"
 
 namespace {
 
@@ -20,16 +27,31 @@ const QString kPrefix = QStringLiteral("bukhton-");
 const QString kStamp = QStringLiteral("yyyy-MM-dd-HHmmss");
 
 // Copies every page of `from` into `to` in one step of SQLite's online backup.
-void copyDatabase(sqlite3* to, sqlite3* from, const Database& reportOn) {
-    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
-    if (!b) throw DbError(QString::fromUtf8(sqlite3_errmsg(to)), sqlite3_extended_errcode(to));
+void copyDatabase(Database& to, Database& from) {
+    sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!b) to.fail();
     const int step = sqlite3_backup_step(b, -1);
-    const int rc = sqlite3_backup_finish(b);
-    if (step != SQLITE_DONE || rc != SQLITE_OK) {
-        if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(to)), sqlite3_extended_errcode(to));
-        reportOn.fail();
+    if (sqlite3_backup_finish(b) != SQLITE_OK) to.fail();
+    if (step != SQLITE_DONE) from.fail();
+}
+
+QString problemOf(sqlite3* db, bool quick) {
+    sqlite3_stmt* st = nullptr;
+    const char* sql = quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        // A file too damaged to prepare even the check is damaged.
+        return QString::fromUtf8(sqlite3_errmsg(db));
     }
+    QString result;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const auto* t = sqlite3_column_text(st, 0);
+        result = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
+    } else {
+        result = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    return result == QLatin1String("ok") ? QString() : result;
 }
 
 struct Column {
@@ -80,24 +102,61 @@ bool declaredUnique(const QString& script, const QString& table, const QString& 
 
 namespace backups {
 
+namespace {
+
+// "bukhton-2024-05-31-142501[-2][-checked].db": the moment, a number for a second copy within the same
+// second, and the mark of a copy whose content passed the full integrity check.
+const QRegularExpression& namePattern() {
+    static const QRegularExpression re(
+        QStringLiteral("^bukhton-(\\d{4}-\\d\\d-\\d\\d-\\d{6})(?:-(\\d+))?(-checked)?\\.db$"));
+    return re;
+}
+
+const QString kChecked = QStringLiteral("-checked");
+
+} // namespace
+
 QString folder(const QString& dbDir) {
     return dbDir + QStringLiteral("backup/");
 }
 
 QStringList list(const QString& dbDir) {
     QDir dir(folder(dbDir));
+    struct Named {
+        QString stamp;
+        int seq;
+        QString file;
+    };
+    QList<Named> found;
+    for (const QString& n : dir.entryList({kPrefix + QStringLiteral("*.db")}, QDir::Files)) {
+        const auto m = namePattern().match(n);
+        if (m.hasMatch()) found.append({m.captured(1), m.captured(2).toInt(), dir.filePath(n)});
+    }
+    std::sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
+        return std::tie(a.stamp, a.seq) > std::tie(b.stamp, b.seq);
+    });
     QStringList files;
-    const QStringList names =
-        dir.entryList({kPrefix + QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::Reversed);
-    for (const QString& n : names)
-        files << dir.filePath(n);
+    for (const Named& f : found)
+        files << f.file;
     return files;
 }
 
+bool verified(const QString& file) {
+    const auto m = namePattern().match(QFileInfo(file).fileName());
+    return m.hasMatch() && !m.captured(3).isEmpty();
+}
+
+QString newestVerified(const QString& dbDir) {
+    for (const QString& f : list(dbDir))
+        if (verified(f)) return f;
+    return QString();
+}
+
 QString label(const QString& file) {
-    const QString stamp = QFileInfo(file).completeBaseName().mid(kPrefix.size());
-    const QDateTime t = QDateTime::fromString(stamp, kStamp);
-    return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QFileInfo(file).fileName();
+    const auto m = namePattern().match(QFileInfo(file).fileName());
+    const QDateTime t = QDateTime::fromString(m.captured(1), kStamp);
+    return m.hasMatch() && t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                                       : QFileInfo(file).fileName();
 }
 
 bool madeOn(const QString& dbDir, const QDate& day) {
@@ -107,52 +166,108 @@ bool madeOn(const QString& dbDir, const QDate& day) {
     return false;
 }
 
+void removeLeftovers(const QString& dbDir) {
+    QDir dir(folder(dbDir));
+    for (const QString& n : dir.entryList({QStringLiteral("*.db.part"), QStringLiteral("*.db.part-journal")},
+                                          QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(n));
+}
+
 namespace {
 
 // A complete copy under a new dated name; older copies stay as they are.
-QString copyOut(Database& db, const QString& dbDir, const QDateTime& now) {
+QString copyOut(Database& db, const QString& dbDir, const QDateTime& now, bool checked) {
     const QString dir = folder(dbDir);
-    if (!QDir().mkpath(dir)) throw AppError(QStringLiteral("Не удалось создать папку ") + dir);
-    QString file = dir + kPrefix + now.toString(kStamp) + QStringLiteral(".db");
+    if (!makePrivatePath(dir)) throw AppError(QStringLiteral("Не удалось создать папку ") + dir);
+    const QString base = dir + kPrefix + now.toString(kStamp);
+    auto taken = [](const QString& stem) {
+        return QFileInfo::exists(stem + QStringLiteral(".db")) ||
+               QFileInfo::exists(stem + kChecked + QStringLiteral(".db"));
+    };
     // Two copies within a second (an import right after start-up) keep both.
-    for (int n = 2; QFileInfo::exists(file); ++n)
-        file = dir + kPrefix + now.toString(kStamp) + QStringLiteral("-%1.db").arg(n);
+    QString stem = base;
+    for (int n = 2; taken(stem); ++n)
+        stem = base + QStringLiteral("-%1").arg(n);
+    const QString file = stem + (checked ? kChecked : QString()) + QStringLiteral(".db");
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
-    {
+    try {
         Database copy;
         copy.open(partial);
-        copyDatabase(copy.handle(), db.handle(), db);
+        copyDatabase(copy, db);
+    } catch (...) {
+        // A copy cut short (a full disk) is no copy.
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+        throw;
     }
     // Only a complete copy gets a name that the list and the restore see.
     if (!QFile::rename(partial, file)) throw AppError(QStringLiteral("Не удалось сохранить копию ") + file);
     return file;
 }
 
+// The newest kKept copies stay, and the newest checked one however old: the copies after it may all
+// hold damage that no check has seen yet.
 void keepNewest(const QString& dbDir) {
     const QStringList all = list(dbDir);
+    const QString good = newestVerified(dbDir);
     for (qsizetype i = kKept; i < all.size(); ++i)
-        QFile::remove(all.at(i));
+        if (all.at(i) != good) QFile::remove(all.at(i));
+}
+
+int stopWhenAsked(void* stop) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
 }
 
 } // namespace
 
-QString make(Database& db, const QString& dbDir, const QDateTime& now) {
-    const QString file = copyOut(db, dbDir, now);
+QString make(Database& db, const QString& dbDir, const QDateTime& now, bool checked) {
+    const QString file = copyOut(db, dbDir, now, checked);
     keepNewest(dbDir);
     return file;
+}
+
+void checkPending(const QString& dbDir, const std::atomic<bool>& stop) {
+    for (const QString& file : list(dbDir)) {
+        if (stop.load()) return;
+        if (verified(file)) return;
+        QString problem;
+        {
+            // Read only: a copy pruned meanwhile must not come back as an empty database that passes.
+            sqlite3* copy = nullptr;
+            const QByteArray name = QFile::encodeName(file);
+            if (sqlite3_open_v2(name.constData(), &copy, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                sqlite3_close(copy);
+                continue; // gone meanwhile: never offered as good
+            }
+            sqlite3_progress_handler(copy, 10000, stopWhenAsked, const_cast<std::atomic<bool>*>(&stop));
+            problem = problemOf(copy, false);
+            sqlite3_close(copy);
+            if (stop.load()) return;
+        }
+        if (!problem.isEmpty()) {
+            // A copy of damage: restoring it would bring the damage back.
+            QFile::remove(file);
+            continue;
+        }
+        QString marked = file;
+        marked.insert(marked.size() - 3, kChecked);
+        QFile::rename(file, marked);
+        return;
+    }
 }
 
 void restore(Database& db, const QString& file) {
     if (!QFileInfo::exists(file)) throw AppError(QStringLiteral("Копия не найдена: ") + file);
     Database from;
     from.open(file);
-    // A damaged copy would put its damage in place of the data it is meant to save.
-    const QString problem = integrityProblem(from, true);
+    // A damaged copy would put its damage in place of the data it is meant to save; a flipped bit in
+    // a stored amount shows only to the full check.
+    const QString problem = integrityProblem(from, false);
     if (!problem.isEmpty())
         throw AppError(
             QStringLiteral("Копия %1 повреждена: %2").arg(QDir::toNativeSeparators(file), problem));
-    copyDatabase(db.handle(), from.handle(), from);
+    copyDatabase(db, from);
 }
 
 bool restoreChosen(TDM& dm, const QString& dbDir, const QString& file, const QDateTime& now) {
@@ -165,7 +280,7 @@ bool restoreChosen(TDM& dm, const QString& dbDir, const QString& file, const QDa
     try {
         // The data replaced stays at hand as the newest copy, unless it is damaged; the chosen copy
         // is not pruned before it has been read.
-        if (integrityProblem(dm.FDConn, true).isEmpty()) copyOut(dm.FDConn, dbDir, now);
+        if (integrityProblem(dm.FDConn, true).isEmpty()) copyOut(dm.FDConn, dbDir, now, false);
         restore(dm.FDConn, file);
         alignSchema(dm.FDConn, true);
         keepNewest(dbDir);
@@ -184,37 +299,33 @@ bool restoreChosen(TDM& dm, const QString& dbDir, const QString& file, const QDa
 } // namespace backups
 
 QString integrityProblem(Database& db, bool quick) {
-    sqlite3_stmt* st = nullptr;
-    const char* sql = quick ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)";
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr) != SQLITE_OK) {
-        // A file too damaged to prepare even the check is damaged.
-        return QString::fromUtf8(sqlite3_errmsg(db.handle()));
-    }
-    QString result;
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        const auto* t = sqlite3_column_text(st, 0);
-        result = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
-    } else {
-        result = QString::fromUtf8(sqlite3_errmsg(db.handle()));
-    }
-    sqlite3_finalize(st);
-    return result == QLatin1String("ok") ? QString() : result;
+    return problemOf(db.handle(), quick);
 }
 
 bool offerRestore(Database& db, const QString& dbDir, Dialogs& dialogs, const QString& problem) {
     const QString damaged = QStringLiteral("Файл базы данных повреждён: ") + problem;
-    const QStringList copies = backups::list(dbDir);
-    if (copies.isEmpty()) {
+    if (backups::list(dbDir).isEmpty()) {
         dialogs.showMessage(damaged + QStringLiteral("\r\nРезервных копий нет."));
         return false;
     }
-    const QString when = backups::label(copies.first());
-    if (!dialogs.confirm(damaged + QStringLiteral("\r\nВосстановить базу данных из последней копии от ") +
+    // Only a copy whose content passed the full check is offered: the copies made since may hold the
+    // same damage.
+    const QString good = backups::newestVerified(dbDir);
+    if (good.isEmpty()) {
+        dialogs.showMessage(damaged +
+                            QStringLiteral("\r\nПроверенных резервных копий нет. Непроверенную копию "
+                                           "можно выбрать: «Справочники» → «Выбор книги» → "
+                                           "«Восстановить из копии»; перед восстановлением "
+                                           "она будет проверена."));
+        return false;
+    }
+    const QString when = backups::label(good);
+    if (!dialogs.confirm(damaged +
+                         QStringLiteral("\r\nВосстановить базу данных из последней проверенной копии от ") +
                          when + QStringLiteral("?")))
         return false;
     try {
-        backups::restore(db, copies.first());
+        backups::restore(db, good);
     } catch (const std::exception& e) {
         dialogs.showMessage(QStringLiteral("Не удалось восстановить базу данных из копии:\r\n") +
                             errorText(e));
@@ -288,7 +399,8 @@ bool checkBeforeWork(TDM& dm, const QString& dbDir, bool backupFirst) {
     if (!problem.isEmpty()) return refuseDamaged(dm, dbDir, problem);
     if (!backupFirst || databaseReadOnly(dm.FDConn.path())) return true;
     try {
-        backups::make(dm.FDConn, dbDir, QDateTime::currentDateTime());
+        // The file passed the full check just now (or in this very state before).
+        backups::make(dm.FDConn, dbDir, QDateTime::currentDateTime(), true);
     } catch (const std::exception& e) {
         dm.dialogs().showMessage(QStringLiteral("Не удалось сделать резервную копию базы данных:\r\n") +
                                  errorText(e));
@@ -341,6 +453,44 @@ void alignSchema(Database& db, bool mayWrite) {
     t.commit();
 }
 
+QString diskFullMessage(const QString& file) {
+    return QStringLiteral("На диске нет места: не удалось записать файл базы данных в папку %1.\r\n"
+                          "Освободите место на этом диске и повторите.")
+        .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+}
+
+QString unavailableMessage(const QString& file, const std::exception& e) {
+    const QFileInfo info(file);
+    const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
+    const QString folder = QDir::toNativeSeparators(info.absolutePath());
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    const int primary = db ? db->extendedCode() & 0xff : 0;
+    if (info.isDir())
+        return QStringLiteral(
+                   "База данных не доступна: на месте файла %1 находится папка.\r\nПереименуйте или "
+                   "перенесите эту папку и запустите программу снова: программа создаст новую базу.")
+            .arg(name);
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return QStringLiteral("База данных не доступна: файл %1 занят другой программой.\r\nЗакройте "
+                              "программу, которая его открыла, и запустите «Бухтон» снова.")
+            .arg(name);
+    if (primary == SQLITE_NOTADB)
+        return QStringLiteral("База данных не доступна: файл %1 не является базой данных.\r\nПереименуйте "
+                              "или перенесите его и запустите программу снова: она создаст новую базу, в "
+                              "которую можно восстановить копию из папки %2.")
+            .arg(name, QDir::toNativeSeparators(backups::folder(info.absolutePath() + u'/')));
+    if (primary == SQLITE_FULL) return QStringLiteral("База данных не доступна. ") + diskFullMessage(file);
+    if (!info.exists())
+        return QStringLiteral("База данных не доступна: файл %1 не удалось создать, папка %2 закрыта для "
+                              "записи.\r\nДайте своей учётной записи право записи в эту папку или "
+                              "перенесите папку программы туда, где запись разрешена, и запустите программу "
+                              "снова.")
+            .arg(name, folder);
+    return QStringLiteral("База данных не доступна: файл %1 не открывается (%2).\r\nЗакройте другие "
+                          "программы, которые могут его держать, и запустите «Бухтон» снова.")
+        .arg(name, errorText(e));
+}
+
 bool databaseReadOnly(const QString& file) {
     const QFileInfo info(file);
     return (info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable();
@@ -349,7 +499,15 @@ bool databaseReadOnly(const QString& file) {
 StartupChecks::StartupChecks(QString dbDir, Dialogs& dialogs, std::function<QDateTime()> clock)
     : dbDir_(std::move(dbDir)), dialogs_(dialogs), clock_(std::move(clock)) {}
 
-StartupChecks::~StartupChecks() = default;
+StartupChecks::~StartupChecks() {
+    stopChecking_ = true;
+    waitForCopyCheck();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void StartupChecks::waitForCopyCheck() {
+    if (copyCheck_.joinable()) copyCheck_.join();
+}
 
 QString StartupChecks::inUseMessage() {
     return QStringLiteral("Файл базы данных уже используется другой копией программы «Бухтон».\r\n"
@@ -360,18 +518,71 @@ QString StartupChecks::readOnlyMessage(const QString& file) {
     return QStringLiteral("Файл базы данных доступен только для чтения: ") + QDir::toNativeSeparators(file);
 }
 
+namespace {
+
+QString lockReason(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("на диске нет места. Освободите место на диске и запустите программу снова.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на запись в папку. Дайте своей учётной записи право записи в "
+                              "неё и запустите программу снова.");
+    case EISDIR:
+        return QStringLiteral("на его месте папка. Удалите или переименуйте её и запустите программу снова.");
+    case ENOLCK:
+    case EOPNOTSUPP:
+        return QStringLiteral("файловая система папки не поддерживает блокировки. Перенесите папку "
+                              "программы на локальный диск.");
+    default:
+        return QStringLiteral("системная ошибка %1. Запустите программу снова; если ошибка повторится, "
+                              "перенесите папку программы на другой диск.")
+            .arg(error);
+    }
+}
+
+} // namespace
+
+// The lock is the system's lock on a file beside the database, held while the program runs. The system
+// lets it go when the program ends in any way, so whatever a lock file holds (a copy that was killed,
+// a folder carried from another computer, a file left empty) never refuses a start; only a running
+// copy holds it.
+bool StartupChecks::takeLock() {
+    const QString path = dbDir_ + QStringLiteral("bukhton.lock");
+    const QByteArray name = QFile::encodeName(path);
+    lockFd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    int error = errno;
+    if (lockFd_ < 0 && (error == EACCES || error == EROFS || error == EPERM)) {
+        // A folder nobody may write to: a lock file already there is taken for reading; without one
+        // the folder cannot hold a lock, and a file nobody can change takes no harm from a second reader.
+        lockFd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        error = errno;
+        if (lockFd_ < 0 && !QFileInfo::exists(path)) return true;
+    }
+    if (lockFd_ >= 0) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+        error = errno;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        if (error == EWOULDBLOCK) {
+            dialogs_.showMessage(inUseMessage());
+            return false;
+        }
+    }
+    dialogs_.showMessage(QStringLiteral("Не удалось занять файл блокировки базы данных %1: %2\r\nБез "
+                                        "него вторая копия программы могла бы испортить данные, поэтому "
+                                        "программа закроется.")
+                             .arg(QDir::toNativeSeparators(path), lockReason(error)));
+    return false;
+}
+
 bool StartupChecks::run() {
     const QString file = dbDir_ + kFile;
-    QDir().mkpath(dbDir_);
-    // A folder nobody may write to cannot hold the lock; such a file cannot be changed by anyone, so
-    // a second reader does no harm there.
-    lock_ = std::make_unique<QLockFile>(dbDir_ + QStringLiteral("bukhton.lock"));
-    // Only a lock whose program has ended counts as stale, however long the first copy has run.
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError) {
-        dialogs_.showMessage(inUseMessage());
-        return false;
-    }
+    makePrivatePath(dbDir_);
+    if (!takeLock()) return false;
+    // A copy cut short by a kill or a full disk; no other copy of the program is writing one now.
+    backups::removeLeftovers(dbDir_);
     if (!QFileInfo::exists(file)) return true; // the main window creates it
     const bool readOnly = databaseReadOnly(file);
     if (readOnly) dialogs_.showMessage(readOnlyMessage(file));
@@ -404,11 +615,18 @@ bool StartupChecks::checkOpened(Database& db, bool readOnly) {
     }
     if (!readOnly && !backups::madeOn(dbDir_, clock_().date())) {
         try {
-            backups::make(db, dbDir_, clock_());
+            // Damage only the full check sees (a flipped bit in an amount) passes the quick one: the
+            // copy counts as good only once its content has passed the full check below.
+            backups::make(db, dbDir_, clock_(), false);
         } catch (const std::exception& e) {
             dialogs_.showMessage(QStringLiteral("Не удалось сделать резервную копию базы данных:\r\n") +
                                  errorText(e));
         }
     }
+    // The full check reads every page, seconds for a large file: it runs on a copy, beside the
+    // windows, and a copy of damage is removed.
+    if (!readOnly)
+        copyCheck_ =
+            std::thread([dir = dbDir_, stop = &stopChecking_] { backups::checkPending(dir, *stop); });
     return true;
 }

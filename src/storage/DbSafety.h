@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <QDateTime>
 #include <QString>
@@ -9,12 +11,13 @@
 
 class Database;
 class Dialogs;
-class QLockFile;
 class TDM;
 
 // Copies of the database kept in db/backup/, made with SQLite's online backup so that a copy taken
 // while the program runs is consistent. Names carry the moment of the copy ("bukhton-2024-05-31-
-// 142501.db"), so name order is time order; the newest kKept are kept.
+// 142501.db") and, once its content has passed the full integrity check, the mark "-checked"
+// ("bukhton-2024-05-31-142501-checked.db"). The newest kKept are kept, and the newest checked copy
+// whatever its age.
 namespace backups {
 
 constexpr int kKept = 10;
@@ -22,13 +25,23 @@ constexpr int kKept = 10;
 QString folder(const QString& dbDir);
 // Newest first, full paths.
 QStringList list(const QString& dbDir);
+// Whether the copy's content passed the full integrity check.
+bool verified(const QString& file);
+// The newest copy that passed the full check; empty when there is none.
+QString newestVerified(const QString& dbDir);
 // "31.05.2024 14:25:01" for a copy's file name.
 QString label(const QString& file);
 bool madeOn(const QString& dbDir, const QDate& day);
-// Copies the open database; returns the new file. Throws AppError/DbError.
-QString make(Database& db, const QString& dbDir, const QDateTime& now);
-// Replaces the content of the open database by the copy in `file`, refusing a damaged copy. Throws
-// AppError/DbError.
+// Copies the open database; returns the new file. `checked`: the database passed the full check in
+// the state copied. Throws AppError/DbError.
+QString make(Database& db, const QString& dbDir, const QDateTime& now, bool checked);
+// The full check of the copies not checked yet, newest first, until one passes and is marked checked;
+// a damaged one is removed. Stops early, leaving the copy unchecked, once `stop` is set.
+void checkPending(const QString& dbDir, const std::atomic<bool>& stop);
+// Removes what a copy cut short left (".db.part" and its journal).
+void removeLeftovers(const QString& dbDir);
+// Replaces the content of the open database by the copy in `file` once the copy has passed the full
+// check, refusing a damaged copy. Throws AppError/DbError.
 void restore(Database& db, const QString& file);
 // The user's restore of a chosen copy: the current data is first kept as a copy of its own, then the
 // chosen one takes its place and the windows are told. Says how it went; true when restored.
@@ -40,7 +53,7 @@ bool restoreChosen(TDM& dm, const QString& dbDir, const QString& file, const QDa
 // file is sound.
 QString integrityProblem(Database& db, bool quick);
 
-// Says that the file is damaged and offers to put the newest copy in its place. True when it was
+// Says that the file is damaged and offers to put the newest checked copy in its place. True when it was
 // restored.
 bool offerRestore(Database& db, const QString& dbDir, Dialogs& dialogs, const QString& problem);
 
@@ -75,17 +88,28 @@ public:
 
     // False when the program must end; the user has been told why.
     bool run();
+    // Until the full check of the copies that run() began has ended.
+    void waitForCopyCheck();
 
     static QString inUseMessage();
     static QString readOnlyMessage(const QString& file);
 
 private:
+    bool takeLock();
     bool checkOpened(Database& db, bool readOnly);
     QString dbDir_;
     Dialogs& dialogs_;
     std::function<QDateTime()> clock_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;
+    std::atomic<bool> stopChecking_{false};
+    std::thread copyCheck_;
 };
 
 // True when the database file or its folder cannot be written.
 bool databaseReadOnly(const QString& file);
+
+// What a full disk (SQLite's "database or disk is full") means for the database `file` or a copy of it.
+QString diskFullMessage(const QString& file);
+
+// Why the database `file` could not be opened, `e` being the failure, and what the user can do about it.
+QString unavailableMessage(const QString& file, const std::exception& e);

@@ -93,14 +93,6 @@ QString dateInWords(const QString& text) {
         .arg(d.year());
 }
 
-QString versionText(int major, int minor, int release, int build) {
-    QString s = QStringLiteral("%1.%2").arg(major).arg(minor);
-    if (release != 0 || build != 0) s += QStringLiteral(".%1").arg(release);
-    if (build != 0) s += QStringLiteral(".%1").arg(build);
-    return s;
-}
-
-QString getAppVersion(const QString&) {
-    return versionText(BUKHTON_VERSION_MAJOR, BUKHTON_VERSION_MINOR, BUKHTON_VERSION_PATCH + 0,
-                       BUKHTON_VERSION_TWEAK + 0);
+QString getAppVersion() {
+    return QStringLiteral(BUKHTON_VERSION);
 }

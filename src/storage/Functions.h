@@ -23,7 +23,5 @@ QString isoToDisplayDate(const QString& text);
 QString dateToIso(const QDate& date);
 QString dateInWords(const QString& text);
 
-// "major.minor", then ".release" when release or build is not 0, then ".build" when build is not 0.
-QString versionText(int major, int minor, int release, int build);
-// The version of the running program; the executable's path is kept for callers that pass it.
-QString getAppVersion(const QString& executablePath = QString());
+// The version of the running program: the project version the build was configured with ("1.3").
+QString getAppVersion();

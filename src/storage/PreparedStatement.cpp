@@ -78,6 +78,21 @@ std::optional<QString> PreparedStatement::firstText() {
     return value;
 }
 
+std::optional<qint64> PreparedStatement::firstInt(const std::function<bool(qint64)>& accept) {
+    for (;;) {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) failAndReset();
+        const qint64 value = sqlite3_column_int64(st_, 0);
+        if (accept(value)) {
+            sqlite3_reset(st_);
+            return value;
+        }
+    }
+    sqlite3_reset(st_);
+    return std::nullopt;
+}
+
 void PreparedStatement::failAndReset() {
     // Take the error before the reset, so that nothing the reset does can replace it.
     const DbError error(QString::fromUtf8(sqlite3_errmsg(db_.handle())),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     // Runs a query and gives the first column of its first row as text (NULL as the empty text), or
     // nothing when it has no row; ready for the next parameters afterwards. Throws DbError.
     std::optional<QString> firstText();
+    // The first column of the first row that `accept` takes, as an integer, stepping past the rows it
+    // refuses; nothing when no row is taken. Ready for the next parameters afterwards. Throws DbError.
+    std::optional<qint64> firstInt(const std::function<bool(qint64)>& accept);
 
 private:
     [[noreturn]] void failAndReset();

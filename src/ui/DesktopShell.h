@@ -6,4 +6,6 @@
 class DesktopShell : public Shell {
 public:
     bool open(const QString& target, QString* error = nullptr) override;
+    // Asks the desktop (xdg-mime) for the default application of the file's type.
+    bool canOpen(const QString& file) override;
 };

@@ -73,4 +73,6 @@ public:
     virtual bool needUpdate() const = 0;
     // Runs `f` once the version check has ended: at once when it has, else when the answer comes.
     virtual void whenChecked(std::function<void()> f) = 0;
+    // Asks the server again (unless a download is running); the window shows the new answer.
+    virtual void checkAgain() = 0;
 };

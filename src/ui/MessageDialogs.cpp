@@ -21,7 +21,8 @@ void plainButtons(QMessageBox& box) {
 QMessageBox::Icon messageIcon(const QString& text) {
     // Requests and reports of what was done inform; everything else is a fault or a refusal.
     static const QStringList informing = {QStringLiteral("Отсутствует"), QStringLiteral("Взносы "),
-                                          QStringLiteral("База данных восстановлена")};
+                                          QStringLiteral("База данных восстановлена"),
+                                          QStringLiteral("Загружено в книгу")};
     for (const QString& start : informing)
         if (text.startsWith(start)) return QMessageBox::Information;
     return QMessageBox::Warning;
@@ -49,4 +50,14 @@ bool MessageDialogs::confirm(const QString& text) {
     box.setDefaultButton(QMessageBox::No);
     plainButtons(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+Dialogs::Answer MessageDialogs::ask(const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Бухтон"), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parentWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::Cancel);
+    plainButtons(box);
+    const int result = box.exec();
+    return result == QMessageBox::Yes ? Answer::Yes : result == QMessageBox::No ? Answer::No : Answer::Cancel;
 }

@@ -6,12 +6,14 @@ class QWidget;
 
 #include <QMessageBox>
 
-// The real dialog service: a message box with OK, a Yes/No question with No as the default.
+// The real dialog service: a message box with OK, a Yes/No question with No as the default, and the
+// same with Cancel, which Esc also chooses.
 class MessageDialogs : public Dialogs {
 public:
     void showMessage(const QString& text) override;
     bool confirm(const QString& text) override;
     bool offer(const QString& text, const QString& action) override;
+    Answer ask(const QString& text) override;
 };
 
 // The icon of a message: the start-up's requests to create the book or the organisation inform;

@@ -182,6 +182,13 @@ QIcon toolIcon(ToolIcon kind) {
 
 #include <QToolButton>
 
+QIcon programIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/program-icon/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 QToolButton* makeToolButton(QWidget* parent, ToolIcon kind, const QString& objectName) {
     auto* b = new QToolButton(parent);
     b->setObjectName(objectName);

@@ -18,6 +18,9 @@ enum class ToolIcon {
 
 QIcon toolIcon(ToolIcon kind);
 
+// The program's own icon, at every size the menu entry has it.
+QIcon programIcon();
+
 class QToolButton;
 class QWidget;
 

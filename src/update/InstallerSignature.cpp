@@ -1,6 +1,7 @@
 #include "InstallerSignature.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QVersionNumber>
 
 #include <sodium.h>
@@ -34,7 +35,7 @@ QByteArray installerPublicKey() {
 }
 
 bool verifyInstaller(const QString& path, const QByteArray& publicKey, const QString& runningVersion,
-                     QString* reason) {
+                     QString* reason, QString* signedVersionText) {
     const QString notAuthentic = QStringLiteral("Подлинность файла обновления не подтверждена.");
     if (sodium_init() < 0) {
         *reason = QStringLiteral("Не удалось проверить подлинность файла обновления.");
@@ -89,5 +90,25 @@ bool verifyInstaller(const QString& path, const QByteArray& publicKey, const QSt
                       .arg(version.toString(), running.toString());
         return false;
     }
+    if (signedVersionText) *signedVersionText = version.toString();
     return true;
+}
+
+bool writeSignedContent(const QString& path, const QString& target, QString* reason) {
+    QFile in(path);
+    QSaveFile out(target);
+    const qint64 content = in.size() - kVersionBytes - qint64(crypto_sign_BYTES);
+    bool ok = content > 0 && in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    for (qint64 left = content; ok && left > 0;) {
+        const QByteArray chunk = in.read(qMin<qint64>(left, 1 << 20));
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        left -= chunk.size();
+    }
+    if (ok && out.commit()) {
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        return true;
+    }
+    *reason = QStringLiteral("Не удалось сохранить пакет обновления %1: %2")
+                  .arg(target, out.errorString().isEmpty() ? in.errorString() : out.errorString());
+    return false;
 }

@@ -13,5 +13,10 @@ QByteArray installerPublicKey();
 
 // True when the signature at the end of `path` verifies against `publicKey` and the signed version is
 // newer than `runningVersion`; otherwise false with a reason the user can read.
+// `signedVersion`, when given, gets the version the file carries.
 bool verifyInstaller(const QString& path, const QByteArray& publicKey, const QString& runningVersion,
-                     QString* reason);
+                     QString* reason, QString* signedVersion = nullptr);
+
+// Writes the signed content of a verified installer (the file without its version and signature) to
+// `target`, readable by the owner only; false with a reason the user can read when it cannot.
+bool writeSignedContent(const QString& path, const QString& target, QString* reason);

@@ -1,12 +1,11 @@
 #include "TfAbout.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,33 +14,9 @@
 #include "Functions.h"
 #include "LinkLabel.h"
 #include "Shell.h"
+#include "ToolIcons.h"
 
 namespace {
-
-// The logo: a green ledger page with the letter Б, drawn rather than shipped as a file.
-QPixmap logo(int side) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF page(side * 0.08, side * 0.04, side * 0.84, side * 0.92);
-    QPainterPath shape;
-    shape.addRoundedRect(page, side * 0.12, side * 0.12);
-    p.fillPath(shape, QColor(0x2e, 0x7d, 0x32));
-    p.setPen(QPen(QColor(255, 255, 255, 90), side * 0.03));
-    for (int i = 1; i <= 3; ++i) {
-        const qreal y = page.top() + page.height() * (0.55 + 0.12 * i) - side * 0.05;
-        p.drawLine(QPointF(page.left() + side * 0.14, y), QPointF(page.right() - side * 0.14, y));
-    }
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(int(side * 0.6));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(page.left(), page.top(), page.width(), page.height() * 0.7), Qt::AlignCenter,
-               QStringLiteral("Б"));
-    return pixmap;
-}
 
 QLabel* namedLabel(const QString& text, const QString& name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -62,7 +37,7 @@ TfAbout::TfAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) 
     Label1->setAlignment(Qt::AlignCenter);
     auto* Image1 = namedLabel(QString(), QStringLiteral("Image1"), this);
     Image1->setFixedSize(81, 81);
-    Image1->setPixmap(logo(81));
+    Image1->setPixmap(programIcon().pixmap(81, 81));
     lblVersion = namedLabel(QStringLiteral("версия "), QStringLiteral("lblVersion"), this);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* btnCheckVersion = new QPushButton(QStringLiteral("Проверить обновление"), this);
@@ -85,6 +60,14 @@ TfAbout::TfAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) 
     Label7->setObjectName(QStringLiteral("Label7"));
     auto* Label8 = new LinkLabel(QStringLiteral("иконки от icons8"), this);
     Label8->setObjectName(QStringLiteral("Label8"));
+    // Where the data file lies, so that a user can find it for a copy; the whole path in the tip.
+    const QString dataFolder = QDir::toNativeSeparators(ctx_.folder.db());
+    auto* lblDataFolder = namedLabel(QString(), QStringLiteral("lblDataFolder"), this);
+    lblDataFolder->setTextFormat(Qt::PlainText);
+    lblDataFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblDataFolder->setToolTip(dataFolder);
+    lblDataFolder->setText(QStringLiteral("Данные: ") +
+                           lblDataFolder->fontMetrics().elidedText(dataFolder, Qt::ElideMiddle, 330));
     Label2 = namedLabel(QString(), QStringLiteral("Label2"), this);
     auto* Label3 = namedLabel(AboutInfo::maker(), QStringLiteral("Label3"), this);
     auto* btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -111,6 +94,7 @@ TfAbout::TfAbout(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) 
     links->addStretch(1);
     layout->addLayout(links);
     layout->addStretch(1);
+    layout->addWidget(lblDataFolder);
     layout->addWidget(Label2);
     layout->addWidget(Label3);
     auto* buttons = new QHBoxLayout;
@@ -136,7 +120,10 @@ void TfAbout::FormCreate() {
 }
 
 void TfAbout::btnCheckVersionClick() {
-    if (update_) update_->showModal();
+    if (update_) {
+        update_->checkAgain();
+        update_->showModal();
+    }
     close();
 }
 

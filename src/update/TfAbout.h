@@ -12,8 +12,8 @@ class TfAbout : public QDialog, public IModalWindow {
     Q_OBJECT
 public:
     TfAbout(AppContext& ctx, QWidget* parent = nullptr);
-    // The update window its "Проверить обновление" opens.
-    void setUpdateWindow(IModalWindow* update) { update_ = update; }
+    // The update window its "Проверить обновление" asks the server again through and opens.
+    void setUpdateWindow(IUpdateWindow* update) { update_ = update; }
     QWidget* widget() override { return this; }
     void showModal() override { exec(); }
 
@@ -23,7 +23,7 @@ private:
     void openLink(const QString& address);
 
     AppContext& ctx_;
-    IModalWindow* update_ = nullptr;
+    IUpdateWindow* update_ = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* Label2 = nullptr;
 };

@@ -42,6 +42,13 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
     return b;
 }
 
+// The one command that installs a package file; the path is quoted for the shell.
+QString installCommand(const QString& package) {
+    QString quoted = package;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QStringLiteral("sudo apt install '%1'").arg(quoted);
+}
+
 } // namespace
 
 TfUpdate::TfUpdate(AppContext& ctx, QWidget* parent)
@@ -60,8 +67,11 @@ TfUpdate::TfUpdate(AppContext& ctx, QWidget* parent)
                               QStringLiteral("lblNewYes"), this);
     lblNewNo = colouredLabel(QStringLiteral("Вы используете актуальную версию."), "blue",
                              QStringLiteral("lblNewNo"), this);
+    lblCheckFailed = colouredLabel(checkFailedText(), "red", QStringLiteral("lblCheckFailed"), this);
+    lblCheckFailed->setWordWrap(true);
     lblNewYes->hide();
     lblNewNo->hide();
+    lblCheckFailed->hide();
     btnDownload = button(QStringLiteral("Скачать обновление"), QStringLiteral("btnDownload"), this);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -90,9 +100,10 @@ TfUpdate::TfUpdate(AppContext& ctx, QWidget* parent)
     auto* top = new QGridLayout;
     top->addWidget(lblVersion, 0, 0);
     top->addWidget(lblLastVer, 1, 0);
-    // The two verdicts share one place; only one of them is ever visible.
+    // The verdicts share one place; only one of them is ever visible.
     top->addWidget(lblNewYes, 2, 0);
     top->addWidget(lblNewNo, 2, 0);
+    top->addWidget(lblCheckFailed, 2, 0);
     top->addWidget(btnDownload, 0, 1, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
     layout->addLayout(top);
     layout->addWidget(Memo1, 1);
@@ -131,11 +142,26 @@ void TfUpdate::FormCreate() {
 
     NowVersion = getAppVersion();
     lblVersion->setText(QStringLiteral("Текущая версия: ") + NowVersion);
+    requestCheck();
+}
 
-    // The answer comes later, from the event loop: nothing waits for the network.
+// The answer comes later, from the event loop: nothing waits for the network.
+void TfUpdate::requestCheck() {
+    delete checkScope_; // a question still on its way is not answered
+    checked_ = false;
     checkScope_ = new QObject(this);
     UpdateCheck(ctx_.updateBaseUrl, ctx_.updateTimeoutMs)
         .requestUpdateInfo(checkScope_, [this](const QString& text) { CheckEnded(text); });
+}
+
+void TfUpdate::checkAgain() {
+    if (downloadRunning()) return;
+    Memo1->setPlainText(QStringLiteral("Запрос к серверу обновлений…"));
+    lblNewYes->hide();
+    lblNewNo->hide();
+    lblCheckFailed->hide();
+    btnDownload->hide();
+    requestCheck();
 }
 
 void TfUpdate::CheckEnded(const QString& text) {
@@ -144,8 +170,10 @@ void TfUpdate::CheckEnded(const QString& text) {
     Memo1->setPlainText(info.memo);
     LastVersion = info.lastVersion;
     NeedUpdate = info.needUpdate;
+    CheckFailed = info.failed;
     lblNewYes->setVisible(NeedUpdate);
-    lblNewNo->setVisible(!NeedUpdate);
+    lblNewNo->setVisible(!NeedUpdate && !CheckFailed);
+    lblCheckFailed->setVisible(CheckFailed);
     btnDownload->setVisible(NeedUpdate);
     // Opened from the about window before the answer came: it shows the answer now.
     if (isVisible()) FormShow();
@@ -169,7 +197,8 @@ void TfUpdate::showEvent(QShowEvent* e) {
 }
 
 void TfUpdate::FormShow() {
-    lblLastVer->setText(QStringLiteral("Актуальная версия: ") + LastVersion);
+    lblLastVer->setText(QStringLiteral("Актуальная версия: ") +
+                        (CheckFailed ? QStringLiteral("неизвестна") : LastVersion));
 }
 
 bool TfUpdate::downloadRunning() const {
@@ -184,8 +213,10 @@ void TfUpdate::btnDownloadClick() {
 
 void TfUpdate::StartDownload() {
     downloaded_ = false;
-    QDir().mkpath(ctx_.folder.update());
-    LFileName = ctx_.folder.update() + QStringLiteral("Bukhton_Setup.exe");
+    ProgramFolder::makePrivateFolder(ctx_.folder.update());
+    // An installed program downloads a package, signed like the installer; it is never run.
+    LFileName = ctx_.folder.update() + (ctx_.folder.installed() ? QStringLiteral("bukhton-update.signed")
+                                                                : QStringLiteral("Bukhton_Setup.exe"));
     const QString inn = dm_ ? dm_->getOrgINN() : QString();
     const QString url = installerUrl(ctx_.updateBaseUrl, LastVersion, inn);
 
@@ -244,6 +275,10 @@ void TfUpdate::done(int r) {
 void TfUpdate::FormClose() {
     if (!downloaded_) return;
     downloaded_ = false;
+    // The signature first: a file that fails it is gone before any question is asked.
+    QString version;
+    if (!verified(&version)) return;
+    if (ctx_.folder.installed()) return handToSystem(version);
     // A download may complete while the user works in a card that the window closed with Esc left
     // them to; ending then would lose what they typed.
     if (cardOpen_ && cardOpen_() &&
@@ -260,23 +295,47 @@ void TfUpdate::link(TDM* dm, std::function<bool()> cardOpen) {
     cardOpen_ = std::move(cardOpen);
 }
 
-// Only a file signed by the publisher is started; anything else is removed so it cannot be run later
-// by hand either. Returns false when the program should go on.
-bool TfUpdate::startInstaller() {
+// Only a file signed by the publisher is used; anything else is removed at once so it cannot be run
+// later by hand either.
+bool TfUpdate::verified(QString* version) {
     QString reason;
-    if (!verifyInstaller(LFileName, InstallerKey, NowVersion, &reason)) {
-        if (QFile::exists(LFileName)) {
-            if (QFile::remove(LFileName))
-                reason += QStringLiteral(" Файл удалён.");
-            else
-                reason += QStringLiteral(" Удалите файл ") + QDir::toNativeSeparators(LFileName);
-        }
-        ctx_.dialogs->showMessage(kStartFailed + reason);
-        return false;
+    if (verifyInstaller(LFileName, InstallerKey, NowVersion, &reason, version)) return true;
+    if (QFile::exists(LFileName)) {
+        if (QFile::remove(LFileName))
+            reason += QStringLiteral(" Файл удалён.");
+        else
+            reason += QStringLiteral(" Удалите файл ") + QDir::toNativeSeparators(LFileName);
     }
+    ctx_.dialogs->showMessage(kStartFailed + reason);
+    return false;
+}
+
+// Returns false when the program should go on.
+bool TfUpdate::startInstaller() {
     QString error;
     if (!ctx_.shell->open(LFileName, &error)) ctx_.dialogs->showMessage(kStartFailed + error);
     return true;
+}
+
+// An installed program is updated by the system: the verified package goes to the desktop's package
+// installer, or the user is given the command that installs it. The program keeps running.
+void TfUpdate::handToSystem(const QString& version) {
+    const QString package = ctx_.folder.update() + QStringLiteral("bukhton_%1_amd64.deb").arg(version);
+    QString reason;
+    const bool written = writeSignedContent(LFileName, package, &reason);
+    QFile::remove(LFileName);
+    if (!written) return ctx_.dialogs->showMessage(kStartFailed + reason);
+    if (ctx_.shell->canOpen(package) && ctx_.shell->open(package)) {
+        ctx_.dialogs->showMessage(
+            QStringLiteral("Обновление до версии %1 загружено и проверено и открыто в программе установки "
+                           "пакетов. Когда установка закончится, перезапустите Бухтон.")
+                .arg(version));
+        return;
+    }
+    ctx_.dialogs->showMessage(
+        QStringLiteral("Обновление до версии %1 загружено и проверено. Чтобы установить его, выполните "
+                       "в терминале команду:\r\n\r\n%2\r\n\r\nи перезапустите Бухтон.")
+            .arg(version, installCommand(package)));
 }
 
 void TfUpdate::endProgram() {

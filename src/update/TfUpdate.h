@@ -30,12 +30,15 @@ public:
     void showModal() override { exec(); }
     bool needUpdate() const override { return NeedUpdate; }
     void whenChecked(std::function<void()> f) override;
+    void checkAgain() override;
     // Whether the server's answer (or its failure) has come.
     bool checkEnded() const { return checked_; }
 
     QString NowVersion;
     QString LastVersion = QStringLiteral("0");
     bool NeedUpdate = false;
+    // The last check got no answer from the server.
+    bool CheckFailed = false;
     QString LFileName;
     // The key an installer's signature must verify against; the publisher's key unless a test says otherwise.
     QByteArray InstallerKey;
@@ -53,6 +56,7 @@ protected:
 
 private:
     void FormCreate();
+    void requestCheck();
     void FormShow();
     void CheckEnded(const QString& text);
     void FormClose();
@@ -61,7 +65,9 @@ private:
     void ReceiveDataEvent(qint64 readCount, qint64 contentLength);
     void DoEndDownload(bool completed);
     void btnCancelDownloadClick();
+    bool verified(QString* version);
     bool startInstaller();
+    void handToSystem(const QString& version);
     void endProgram();
 
     AppContext& ctx_;
@@ -78,6 +84,7 @@ private:
     QLabel* lblLastVer = nullptr;
     QLabel* lblNewYes = nullptr;
     QLabel* lblNewNo = nullptr;
+    QLabel* lblCheckFailed = nullptr;
     QPushButton* btnDownload = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;

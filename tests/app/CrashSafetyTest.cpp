@@ -95,7 +95,7 @@ TEST(CrashSafety, KilledImportLeavesAllOrNoneOfItsRows) {
             RecordingDialogs d;
             TDM dm(d);
             dm.connect(copy);
-            BankExchange(file, dm, book, {});
+            BankExchange(file, dm, book, {}, d);
         },
         -1);
     const double span = double(clock.elapsed());
@@ -110,7 +110,7 @@ TEST(CrashSafety, KilledImportLeavesAllOrNoneOfItsRows) {
                 TDM dm(d);
                 dm.connect(db);
                 dm.CreateFunc();
-                BankExchange(file, dm, book, {});
+                BankExchange(file, dm, book, {}, d);
             },
             delay);
         const Check c = inspect(db, count);
@@ -128,7 +128,7 @@ TEST(CrashSafety, KilledImportLeavesAllOrNoneOfItsRows) {
                 RecordingDialogs d;
                 TDM dm(d);
                 dm.connect(db);
-                BankExchange(file, dm, book, {});
+                BankExchange(file, dm, book, {}, d);
             },
             -1);
         EXPECT_EQ(inspect(db, count).rows, kDocs);

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <bit>
 
+#include "ChildProcess.h"
 #include "DataM.h"
 #include "Database.h"
 #include "DbSafety.h"
@@ -21,26 +25,13 @@ namespace {
 // Runs StartupChecks in another process, as a second start of the program would; returns whether
 // it let the program go on and the first message it showed.
 std::pair<bool, QString> startInAnotherProcess(const QString& dbDir) {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    const auto [r, ended] = inChildProcess([&] {
         RecordingDialogs d;
         StartupChecks checks(dbDir, d);
         const bool goesOn = checks.run();
-        const QByteArray r = (goesOn ? "1" : "0") + d.messages.value(0).toUtf8();
-        (void)!write(out[1], r.constData(), r.size());
-        _exit(0);
-    }
-    close(out[1]);
-    QByteArray r;
-    char buf[512];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-        r.append(buf, n);
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status)) << status;
+        return (goesOn ? "1" : "0") + d.messages.value(0).toUtf8();
+    });
+    EXPECT_TRUE(ended);
     return {r.startsWith('1'), QString::fromUtf8(r.mid(1))};
 }
 
@@ -59,6 +50,14 @@ protected:
         p.dm->disconnect();
     }
     QString dbDir() const { return p.ctx.folder.db(); }
+    // A start of the program on day `d` that goes on, its full check of the day's copy ended.
+    void startOn(int d) {
+        RecordingDialogs dialogs;
+        StartupChecks checks(dbDir(), dialogs, [d] { return day(d); });
+        ASSERT_TRUE(checks.run());
+        checks.waitForCopyCheck();
+        EXPECT_EQ(dialogs.messages, QStringList());
+    }
     QString amount() {
         p.dm->connect(p.dbPath());
         const QString s = p.scalar(QStringLiteral("SELECT SUMM FROM KNIGA NOT INDEXED"));
@@ -136,8 +135,7 @@ TEST_F(SafetyTest, ACopyKilledOutrightDoesNotLockTheFolderForEver) {
 }
 
 TEST_F(SafetyTest, AFlippedAmountStopsTheBookAndTheLastCopyComesBack) {
-    RecordingDialogs dialogs;
-    ASSERT_TRUE(StartupChecks(dbDir(), dialogs, [] { return day(0); }).run());
+    startOn(0);
     ASSERT_EQ(backups::list(dbDir()).size(), 1);
     flipStoredAmount();
     ASSERT_NE(amount(), QStringLiteral("12345.67"));
@@ -307,4 +305,133 @@ TEST_F(SafetyTest, TheOldestCopyCanBeRestoredAndADamagedCopyIsRefused) {
     const QStringList copies = backups::list(dbDir());
     EXPECT_EQ(copies.size(), backups::kKept);
     EXPECT_EQ(backups::label(copies.first()), QStringLiteral("22.05.2024 09:30:00"));
+}
+
+// A flipped bit passes the quick check at start-up, so the day's copy is made of the damaged file. It
+// never counts as good: its full check removes it, pruning keeps the last checked copy however many
+// unchecked ones follow, the offer after the damage names that copy, and a damaged copy chosen by hand
+// is refused.
+TEST_F(SafetyTest, AFlippedBitNeverSpreadsIntoTheCopiesThatAreOffered) {
+    startOn(0);
+    ASSERT_EQ(backups::list(dbDir()).size(), 1);
+    const QString good = backups::list(dbDir()).first();
+    EXPECT_TRUE(backups::verified(good)) << good.toStdString();
+    flipStoredAmount();
+
+    for (int d = 1; d <= 11; ++d)
+        startOn(d);
+    EXPECT_EQ(backups::list(dbDir()), QStringList({good})) << "every copy of the damaged file removed";
+    // Copies the check never reached (the program ended first) do not push the checked one out.
+    p.dm->connect(p.dbPath());
+    for (int d = 12; d < 12 + backups::kKept + 2; ++d)
+        backups::make(p.dm->FDConn, dbDir(), day(d), false);
+    const QStringList copies = backups::list(dbDir());
+    EXPECT_EQ(copies.size(), backups::kKept + 1);
+    EXPECT_EQ(copies.last(), good);
+    EXPECT_EQ(backups::newestVerified(dbDir()), good);
+    const QString damagedCopy = copies.first();
+
+    // The book refuses the file and offers the checked copy, not the newest one.
+    p.dialogs.reset();
+    p.dialogs.answers = {true};
+    EXPECT_FALSE(checkBeforeWork(*p.dm, dbDir(), true));
+    ASSERT_EQ(p.dialogs.questions.size(), 1);
+    EXPECT_TRUE(p.dialogs.questions[0].endsWith(
+        QStringLiteral("Восстановить базу данных из последней проверенной копии от 01.05.2024 09:30:00?")))
+        << p.dialogs.questions[0].toStdString();
+    EXPECT_EQ(p.dialogs.messages,
+              QStringList({QStringLiteral("База данных восстановлена из копии от 01.05.2024 09:30:00.")}));
+    p.dm->disconnect();
+    EXPECT_EQ(amount(), QStringLiteral("12345.67"));
+
+    // A damaged copy chosen by hand is checked in full and refused; the data stays as it is.
+    p.dm->connect(p.dbPath());
+    p.dialogs.reset();
+    EXPECT_FALSE(backups::restoreChosen(*p.dm, dbDir(), damagedCopy, day(40)));
+    ASSERT_EQ(p.dialogs.messages.size(), 1);
+    EXPECT_TRUE(p.dialogs.messages[0].startsWith(
+        QStringLiteral("Не удалось восстановить базу данных из копии:\r\nКопия ")))
+        << p.dialogs.messages[0].toStdString();
+    p.dm->disconnect();
+    EXPECT_EQ(amount(), QStringLiteral("12345.67"));
+}
+
+// The lock is the system's: whatever a lock file holds never refuses a start, a running copy always
+// does, and a lock that cannot be taken is said.
+TEST_F(SafetyTest, ALockFileLeftBehindNeverRefusesAStart) {
+    const QString lock = dbDir() + QStringLiteral("bukhton.lock");
+    const struct {
+        const char* what;
+        QByteArray content;
+    } cases[] = {
+        {"written on another computer", "4242\nbukhton\nstick-laptop\n6f1c2a\n"},
+        {"empty", ""},
+        {"naming a process that runs",
+         QByteArray::number(qint64(getpid())) + "\nbukhton\n" + QSysInfo::machineHostName().toUtf8() + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        const auto [goesOn, message] = startInAnotherProcess(dbDir());
+        EXPECT_TRUE(goesOn);
+        EXPECT_EQ(message, QString());
+    }
+
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QDir().mkdir(lock));
+    RecordingDialogs dialogs;
+    EXPECT_FALSE(StartupChecks(dbDir(), dialogs).run());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith(
+        QStringLiteral("Не удалось занять файл блокировки базы данных ") + QDir::toNativeSeparators(lock) +
+        QStringLiteral(": на его месте папка.")))
+        << dialogs.messages[0].toStdString();
+}
+
+// What a copy cut short left goes at the next start; the folders and files made for the records are
+// their owner's alone even under a permissive umask.
+TEST_F(SafetyTest, LeftoversGoAndTheRecordsArePrivate) {
+    const mode_t oldMask = umask(022);
+    QTemporaryDir root;
+    const QString dir = root.path() + QStringLiteral("/program/db/");
+    {
+        RecordingDialogs dialogs;
+        ASSERT_TRUE(StartupChecks(dir, dialogs).run());
+        TDM dm(dialogs);
+        dm.createDB(dir, QStringLiteral("bukhton.db"));
+        dm.connect(dir + QStringLiteral("bukhton.db"));
+        dm.makeBackup(dir, day(0));
+    }
+    const QString backup = backups::folder(dir);
+    for (const char* name :
+         {"bukhton-2024-05-02-093000.db.part", "bukhton-2024-05-02-093000.db.part-journal"}) {
+        QFile f(backup + QString::fromUtf8(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        RecordingDialogs dialogs;
+        StartupChecks checks(dir, dialogs, [] { return day(1); });
+        ASSERT_TRUE(checks.run());
+        checks.waitForCopyCheck();
+    }
+    umask(oldMask);
+    const QStringList left = QDir(backup).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    for (const QString& f : left)
+        EXPECT_TRUE(f.endsWith(QStringLiteral("-checked.db"))) << f.toStdString();
+
+    auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(root.path() + QStringLiteral("/program")), 0700u);
+    EXPECT_EQ(mode(dir), 0700u);
+    EXPECT_EQ(mode(backup), 0700u);
+    EXPECT_EQ(mode(dir + QStringLiteral("bukhton.db")), 0600u);
+    for (const QString& f : left)
+        EXPECT_EQ(mode(backup + f), 0600u) << f.toStdString();
 }

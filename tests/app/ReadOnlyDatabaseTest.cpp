@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "DataM.h"
@@ -84,4 +86,41 @@ TEST(ReadOnlyDatabase, IsToldOnceAtStartAndASaveFailsInRussian) {
         EXPECT_EQ(dialogs.messages, QStringList{StartupChecks::readOnlyMessage(tp.dbPath())});
         program.fMain->close();
     }
+}
+
+// A folder that cannot be written and holds no database yet: the start says what is wrong and what to
+// do, not to set a path in the settings the program cannot open without a database.
+TEST(ReadOnlyDatabase, AFolderWhereNoDatabaseCanBeCreatedIsSaidAsIt) {
+    QTemporaryDir dir;
+    const QString db = dir.path() + QStringLiteral("/db/");
+    ASSERT_TRUE(QDir().mkpath(db));
+    const Immutable frozen(db);
+    if (!frozen.ok()) GTEST_SKIP() << "chattr +i does not work on this file system";
+    RecordingDialogs dialogs;
+    StartupChecks checks(db, dialogs);
+    ASSERT_TRUE(checks.run());
+    AppContext ctx;
+    ctx.folder = ProgramFolder(dir.path());
+    ctx.dialogs = &dialogs;
+    RecordingShell shell;
+    ctx.shell = &shell;
+    ctx.updateBaseUrl = QStringLiteral("http://127.0.0.1:9");
+    ctx.updateTimeoutMs = 500;
+    Program program(ctx);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    closer.start(10);
+    program.fMain->FormShow();
+    closer.stop();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.first(),
+              QStringLiteral("База данных не доступна: файл %1 не удалось создать, папка %2 закрыта для "
+                             "записи.\r\nДайте своей учётной записи право записи в эту папку или перенесите "
+                             "папку программы туда, где запись разрешена, и запустите программу снова.")
+                  .arg(QDir::toNativeSeparators(db + QStringLiteral("bukhton.db")),
+                       QDir::toNativeSeparators(QDir::cleanPath(db))));
+    EXPECT_FALSE(program.DM->connected());
+    program.fMain->close();
 }

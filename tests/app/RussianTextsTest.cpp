@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -80,4 +82,26 @@ TEST(RussianTexts, DatesAreRussianUnlessTheUserHasALocaleOfHisOwn) {
     }
     for (int i = 0; i < 3; ++i)
         saved[i].isEmpty() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+}
+
+// The question that can be called off takes Esc as "Отмена", never as "Нет": an import asked whether to
+// leave documents out must stop, not load everything.
+TEST(RussianTexts, EscCallsAQuestionOff) {
+    installRussianTranslations(*qApp);
+    MessageDialogs dialogs;
+    QStringList buttons;
+    QTimer press;
+    press.setInterval(10);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        press.stop();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text().remove('&');
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    press.start();
+    EXPECT_EQ(dialogs.ask("Пропустить их?"), Dialogs::Answer::Cancel);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Да", "Нет", "Отмена"}));
 }

@@ -41,8 +41,6 @@ AppContext contextIn(const QString& dir, RecordingDialogs& dialogs, RecordingShe
     return ctx;
 }
 
-const char* kNotAvailable = "База данных не доступна.\r\nУкажите путь к ней в настройках.";
-
 } // namespace
 
 TEST(Startup, FirstStartInEmptyFolder) {
@@ -75,7 +73,12 @@ TEST(Startup, RefusesAFileThatIsNotADatabase) {
     ModalCloser closer;
     program.fMain->FormShow();
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.first(), kNotAvailable);
+    EXPECT_EQ(dialogs.messages.first(),
+              QStringLiteral("База данных не доступна: файл %1 не является базой данных.\r\nПереименуйте или "
+                             "перенесите его и запустите программу снова: она создаст новую базу, в которую "
+                             "можно восстановить копию из папки %2.")
+                  .arg(QDir::toNativeSeparators(dir.filePath("db/bukhton.db")),
+                       QDir::toNativeSeparators(dir.filePath("db/backup/"))));
     EXPECT_FALSE(program.DM->connected());
     EXPECT_EQ(program.fMain->windowTitle(), "Бухтон | ");
     // The refused file is left as it was.
@@ -112,7 +115,10 @@ TEST(Startup, RefusesADatabaseLockedByAnotherProcess) {
         program.fMain->FormShow();
         EXPECT_FALSE(program.DM->connected());
         ASSERT_FALSE(dialogs.messages.isEmpty());
-        EXPECT_EQ(dialogs.messages.first(), kNotAvailable);
+        EXPECT_EQ(dialogs.messages.first(),
+                  QStringLiteral("База данных не доступна: файл %1 занят другой программой.\r\nЗакройте "
+                                 "программу, которая его открыла, и запустите «Бухтон» снова.")
+                      .arg(QDir::toNativeSeparators(dir.path() + "/db/bukhton.db")));
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

@@ -56,7 +56,7 @@ TfMain& BadInputTest::main() {
 void BadInputTest::expectTablesIntact() {
     EXPECT_EQ(scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                      "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY name)"),
-              "KNIGA,NALOG,OPS,OSNMA,S_CLIENT,S_OPER,S_ORG,S_OSNOV,S_YEAR,TORG");
+              "KNIGA,KNIGA_BANK,NALOG,OPS,OSNMA,S_CLIENT,S_OPER,S_ORG,S_OSNOV,S_YEAR,TORG");
     EXPECT_EQ(scalar("PRAGMA integrity_check"), "ok");
 }
 

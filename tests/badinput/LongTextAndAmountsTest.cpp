@@ -70,7 +70,8 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
     EXPECT_TRUE(anyCellContains(workbookCells(filesDir() + "docs.xlsx"), basis));
 }
 
-// The boxes take 0 to 999 999 999 with two decimals; what they refuse never reaches the record.
+// The boxes take 0 to 999 999 999,99 with two decimals, as the import does; what they refuse never
+// reaches the record.
 TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
     struct Case {
         const char* typed;
@@ -80,8 +81,8 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         {"0", "0"},
         {"0,01", "0,01"},
         {"999999999", "999999999"},
-        // The decimals would pass the maximum: the box refuses them.
-        {"999999999,99", "999999999"},
+        // The largest amount an imported statement may hold.
+        {"999999999,99", "999999999,99"},
         // A tenth digit is refused.
         {"1000000000", "100000000"},
         // So is a minus, and the selection goes with it: the "1" would make a third decimal.
@@ -134,10 +135,10 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         EXPECT_EQ(scalar("SELECT SUMM FROM TORG WHERE ID=(SELECT max(ID) FROM TORG)"), stored);
         EXPECT_EQ(recordColumn(*registerView("Torg")->gridModel, 5).last(), held);
     }
-    ASSERT_EQ(sum, Money::fromUnits(Q_INT64_C(20999999980100)));
+    ASSERT_EQ(sum, Money::fromUnits(Q_INT64_C(20999999990000)));
     const QString total = sum.toCurrencyString(locale);
     // The totals in the grids: exactly the sum, nothing rounded away.
-    EXPECT_TRUE(QString(total).remove(locale.groupSeparator()).contains("2099999998,01"))
+    EXPECT_TRUE(QString(total).remove(locale.groupSeparator()).contains("2099999999,00"))
         << total.toStdString();
     command("acDohod");
     EXPECT_EQ(registerView("Dohod")->itogModel->cell(6, 0), total);
@@ -152,10 +153,11 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
     EXPECT_EQ(dialogs.messages, QStringList());
     const QStringList cells = workbookCells(filesDir() + "kudir.xlsx");
     EXPECT_EQ(cellsOf(cells, "Раздел I стр.1!D", "=0.01"), QStringList{"Раздел I стр.1!D7=0.01"});
-    EXPECT_EQ(cellsOf(cells, "Раздел I стр.1!D", "=999999999").size(), 2);
+    EXPECT_EQ(cellsOf(cells, "Раздел I стр.1!D", "=999999999").size(), 1);
+    EXPECT_EQ(cellsOf(cells, "Раздел I стр.1!D", "=999999999.99").size(), 1);
     // Incomes and expenses alike (assets, trade fees) sum to the same total in the quarter and in
     // the half-year, nine months and year that follow from it.
-    EXPECT_GE(cellsOf(cells, "Раздел I стр.1!", "=2099999998.01").size(), 2)
+    EXPECT_GE(cellsOf(cells, "Раздел I стр.1!", "=2099999999").size(), 2)
         << cells.filter("Раздел I стр.1!").join("\n").toStdString();
     expectTablesIntact();
 }

@@ -1,5 +1,8 @@
 // Statement files that are no statement: junk, nothing, or lines far longer than any bank writes.
 
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QRandomGenerator>
 
 #include "BadInputFixture.h"
@@ -76,7 +79,10 @@ protected:
 };
 
 TEST_F(StatementFilesTest, JunkEmptyAndHugeFilesImportNothingAndSaySoBriefly) {
-    const QString wrongFormat = "Формат файла не корректен.";
+    const QString wrongFormat = "Формат файла некорректен.";
+    const QString noHeader =
+        "В списке операций не найдена строка заголовка со столбцами «Тип», «Дата и время» "
+        "и «Сумма».";
     const QByteArray hugeLine(16 * 1024 * 1024, 'A');
     const QByteArray hugeAmount = QByteArray(4 * 1024 * 1024, '9') + "x";
     struct Case {
@@ -96,15 +102,17 @@ TEST_F(StatementFilesTest, JunkEmptyAndHugeFilesImportNothingAndSaySoBriefly) {
         {"huge line as wallet list", "huge.csv", hugeLine, wrongFormat},
         // Files of another extension are read by their first line: junk is taken for a wallet
         // list whose lines have too few fields, nothing for a list without operations.
-        {"junk of another kind", "junk.dat", junk(65536, 3), "Строка 6: ожидалось не меньше шести полей"},
-        {"empty file of another kind", "empty.dat", {}, {}},
+        {"junk of another kind", "junk.dat", junk(65536, 3), noHeader},
+        {"empty file of another kind", "empty.dat", {}, noHeader},
         {"huge wallet line", "wallet.csv", kWalletHeader + hugeLine,
          "Строка 6: ожидалось не меньше шести полей через «;», в строке 1."},
         {"huge wallet amount", "amount.csv",
          kWalletHeader + "+;01.02.2024 10:00;" + hugeAmount + ";0;1;Покупка",
          "Строка 6: не удалось прочитать сумму «9999"},
         {"huge wallet date", "date.csv", kWalletHeader + "+;" + hugeAmount + ";1,00;0;1;Покупка",
-         "Строка 6: не удалось прочитать дату «9999999999»."},
+         "Строка 6: не удалось прочитать дату «9999999999999999999999999999999999999999…»."},
+        {"wallet list without its header line", "noheader.csv",
+         "Список операций по счету № 4100111222333444\r\n+;01.02.2024 10:00;1500,50;0;1;Оплата", noHeader},
         {"huge exchange amount", "amount.txt", exchange("01.02.2024", hugeAmount, "Оплата"),
          "Документ № 101: не удалось прочитать сумму «9999"},
         {"huge exchange date", "date.txt", exchange(hugeAmount, "10.00", "Оплата"),
@@ -123,6 +131,11 @@ TEST_F(StatementFilesTest, JunkEmptyAndHugeFilesImportNothingAndSaySoBriefly) {
          "Файл не заканчивается строкой «КонецФайла»"},
         {"exchange text with a stray byte", "stray.txt", exchange("01.02.2024", "10.00", "Оплата \xFF счёта"),
          "Строка 16: файл в кодировке UTF-8 повреждён"},
+        {"the same after a byte-order mark", "bomstray.txt",
+         "\xEF\xBB\xBF" + exchange("01.02.2024", "10.00", "Оплата \xFF счёта"),
+         "Строка 16: файл в кодировке UTF-8 повреждён"},
+        {"a year of four digits below 1000", "year.txt", exchange("01.02.0024", "10.00", "Оплата"),
+         "Документ № 101: не удалось прочитать дату «01.02.0024»."},
         {"wallet type that is a word", "type.csv",
          kWalletHeader + "доход;01.02.2024 10:00;1500,50;0;1;Оплата",
          "Строка 6: тип операции «доход» не распознан"},
@@ -156,7 +169,7 @@ TEST_F(StatementFilesTest, AHugePurposeIsImportedWhole) {
     while (purpose.size() < 1024 * 1024)
         purpose += "Оплата по счёту 'A-1'; \"поставка\" % _ ";
     import("long.txt", exchange("01.02.2024", "10.00", purpose));
-    EXPECT_EQ(dialogs.messages, QStringList());
+    EXPECT_EQ(dialogs.messages, QStringList{"Загружено в книгу: 1 (поступлений: 1, списаний: 0)."});
     ASSERT_EQ(count("KNIGA"), 2);
     // Every line of the file is trimmed, the purpose's line too.
     const QString expected = QString::fromUtf8(purpose).trimmed();
@@ -165,5 +178,42 @@ TEST_F(StatementFilesTest, AHugePurposeIsImportedWhole) {
     // The same file again adds nothing.
     import("long.txt", exchange("01.02.2024", "10.00", purpose));
     EXPECT_EQ(count("KNIGA"), 2);
+    expectTablesIntact();
+}
+
+// What is not a file on the disk is refused before it is opened: reading a pipe would wait for a
+// writer with the window frozen, and a device may never end.
+TEST_F(StatementFilesTest, OnlyRegularFilesAreRead) {
+    const QString pipe = dir.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const QString folder = dir.filePath("folder.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), folder}) {
+        SCOPED_TRACE(path.toStdString());
+        dialogs.reset();
+        main().chooseStatementFile = [path] { return path; };
+        command("acImportDohod");
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{"«" + path +
+                              "» — не файл, а папка, канал или устройство.\r\nВыберите файл выписки."});
+        EXPECT_EQ(count("KNIGA"), 1);
+    }
+}
+
+// Files banks really write that an import once read wrongly: code page 866 without a line naming it,
+// a carriage return inside a purpose, a year of two digits.
+TEST_F(StatementFilesTest, OddButSoundFilesAreReadWhole) {
+    const auto lastRecord = [this] {
+        return scalar(
+            "SELECT CLIENT || '|' || DATE || '|' || OSNOV FROM KNIGA WHERE ID = (SELECT max(ID) FROM KNIGA)");
+    };
+    import("cp866.txt", fileBytes(fixturePath("import/statement_cp866_unnamed.txt")));
+    EXPECT_EQ(count("KNIGA"), 4);
+    EXPECT_EQ(lastRecord(), "Банк ВТБ (ПАО)|2024-09-30|Проценты на остаток за сентябрь");
+    import("cr.txt", fileBytes(fixturePath("import/cr_in_purpose_cp1251.txt")));
+    EXPECT_EQ(lastRecord(), "ООО \"Клиент Плюс\"|2024-06-03|Оплата по счету 61 за июнь, НДС не облагается");
+    import("year.txt", exchange("01.02.24", "10.00", "Оплата"));
+    EXPECT_EQ(lastRecord(), "ООО \"Клиент\"|2024-02-01|Оплата");
+    EXPECT_EQ(count("KNIGA"), 6);
     expectTablesIntact();
 }

@@ -329,6 +329,36 @@ TEST_F(DohodCardTest, TheAmountBoxTakesTwoDecimalsFromZeroUpward) {
     card()->hide();
 }
 
+// One limit for every way in: the box takes what the import takes, up to 999 999 999,99, and shows
+// every stored amount as it is, also one beyond what can be typed.
+TEST_F(DohodCardTest, TheAmountBoxShowsEveryStoredAmountAndTakesWhatTheImportTakes) {
+    const QLocale locale;
+    const struct {
+        const char* stored;
+        double shown;
+        const char* typed; // then typed over it, or nothing
+        const char* saved;
+    } cases[] = {
+        {"999999999.5", 999999999.5, nullptr, "999999999.5"},
+        {"1234567890.25", 1234567890.25, nullptr, "1234567890.25"},
+        {"10", 10, "999999999,99", "999999999.99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const int id = addKniga(bookId, 1, "+", "2024-01-10", c.stored);
+        whenModal(card(), [&] {
+            AmountBox* box = child<AmountBox>(card(), "fSUMM");
+            EXPECT_EQ(box->text(), locale.toString(c.shown, 'f', 2));
+            if (c.typed) typeInto(box, QString::fromUtf8(c.typed));
+            EXPECT_EQ(box->text(), locale.toString(QString::fromUtf8(c.saved).toDouble(), 'f', 2));
+            click(child<QPushButton>(card(), "btnSave"));
+        });
+        card()->Initialize(nullptr, id, QString());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT SUMM FROM KNIGA WHERE ID=%1").arg(id)),
+                  QString::fromUtf8(c.saved));
+    }
+}
+
 TEST_F(DohodCardTest, ASaveRefusedByTheDatabaseKeepsTheCardOpenWithItsValues) {
     exec("UPDATE S_YEAR SET DEFLT=NULL");
     // With no active book the program offers the book choice first.

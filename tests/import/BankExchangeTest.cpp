@@ -16,6 +16,7 @@ protected:
     TestProgram tp;
     int book = tp.addBook(2024, true);
     int rebuilds = 0;
+    std::optional<ImportSummary> summary;
 
     void SetUp() override { addClient("Клиент", "7701000001"); }
 
@@ -25,7 +26,8 @@ protected:
     }
 
     void run(const QString& path, int idYEAR = -1) {
-        BankExchange(path, *tp.dm, idYEAR < 0 ? book : idYEAR, [this] { ++rebuilds; });
+        summary = BankExchange(
+            path, *tp.dm, idYEAR < 0 ? book : idYEAR, [this] { ++rebuilds; }, tp.dialogs);
     }
 
     // A copy of a fixture under another name, to try the extension rules.
@@ -82,9 +84,9 @@ protected:
 
     QStringList walletRows() const {
         const QString y = QString::number(book);
-        return {y + "|1|+|ЮMoney|2024-01-15|NULL|1500.5|Пополнение с банковской карты",
-                y + "|1|-|ЮMoney|2024-02-20|NULL|200|Оплата \"хостинг",
-                y + "|1|+|ЮMoney|2024-03-21|NULL|1500.5|Возврат"};
+        return {y + "|1|+|ЮMoney|2024-01-15|'111'|1500.5|Пополнение с банковской карты",
+                y + "|1|-|ЮMoney|2024-02-20|'112'|200|Оплата \"хостинг; сайт\"",
+                y + "|1|+|ЮMoney|2024-03-21|'113'|1500.5|Возврат"};
     }
 };
 
@@ -178,7 +180,7 @@ TEST_F(BankExchangeTest, RecognisesTheFormatByFirstLineAndLowerCaseExtension) {
         rebuilds = 0;
         run(copyAs(QStringLiteral("import/") + QString::fromUtf8(c.fixture), QString::fromUtf8(c.name)));
         EXPECT_EQ(rows().size(), c.rows);
-        EXPECT_EQ(tp.dialogs.messages, c.refused ? QStringList{"Формат файла не корректен."} : QStringList());
+        EXPECT_EQ(tp.dialogs.messages, c.refused ? QStringList{"Формат файла некорректен."} : QStringList());
         EXPECT_EQ(rebuilds, c.refused ? 0 : 1);
     }
 
@@ -375,7 +377,8 @@ TEST_F(BankExchangeTest, DocumentsOfAnotherYearAreSkippedWhenTheUserSaysSo) {
     const QString file = fixturePath("import/other_year_cp1251.txt");
     const QString question =
         "Документов с датой не из 2024 года (года активной книги): 2.\r\n"
-        "Пропустить их? «Да» — загрузить только документы 2024 года, «Нет» — загрузить все.";
+        "Пропустить их? «Да» — загрузить только документы 2024 года, «Нет» — загрузить все, "
+        "«Отмена» — не загружать выписку.";
     tp.dialogs.answers = {true};
     run(file);
     EXPECT_EQ(tp.dialogs.questions, QStringList{question});

@@ -44,20 +44,34 @@ TEST(StatementText, DecodesByMarkElseUtf8ElseWindows1251) {
               decodeStatementText(readFixture("samples/1c_vtb24-2016_statement_cp1251_crlf.txt")));
 }
 
+// A file's first line end tells whether a CR alone ends a line: in a file of CRLF or LF ends it is a
+// line break inside a value (a purpose of payment) and reads as a blank.
 TEST(StatementText, LinesAreTrimmedAndNumberedAsInTheFile) {
-    const QString text = QStringLiteral(" \r\n\n\r  first\r\nsecond\n\rthird  \r\n\r\n");
-    QBuffer buffer;
-    buffer.setData(text.toUtf8());
-    buffer.open(QIODevice::ReadOnly);
-    StatementLines lines(buffer, QStringDecoder(QStringConverter::Utf8));
-    QStringList got;
-    int first = 0;
-    for (QStringView l; lines.next(&l);) {
-        if (got.isEmpty()) first = lines.lineNo();
-        got << l.toString();
+    const struct {
+        const char* text;
+        QStringList lines;
+        int first;
+    } cases[] = {
+        {" \r\n\n  first\r\nsecond\n\nthird\rpart  \r\nfourth\r\n\r\n",
+         {"first", "second", "", "third part  ", "fourth"},
+         3},
+        {"\n\rfirst\rsecond\n", {"first second"}, 2},
+        {"first\rsecond\r\rthird \r\nfourth\n", {"first", "second", "", "third ", "fourth"}, 1},
+    };
+    for (const auto& c : cases) {
+        QBuffer buffer;
+        buffer.setData(QByteArray(c.text));
+        buffer.open(QIODevice::ReadOnly);
+        StatementLines lines(buffer, QStringDecoder(QStringConverter::Utf8));
+        QStringList got;
+        int first = 0;
+        for (QStringView l; lines.next(&l);) {
+            if (got.isEmpty()) first = lines.lineNo();
+            got << l.toString();
+        }
+        EXPECT_EQ(got, c.lines) << c.text;
+        EXPECT_EQ(first, c.first) << c.text;
     }
-    EXPECT_EQ(got, (QStringList{"first", "second", "", "third"}));
-    EXPECT_EQ(first, 4);
 }
 
 // The code pages are read through a table of their bytes: every byte must read as the code page's

@@ -16,6 +16,7 @@ public:
     void showMessage(const QString& text) override { messages << text; }
     bool confirm(const QString&) override { return false; }
     bool offer(const QString&, const QString&) override { return false; }
+    Answer ask(const QString&) override { return Answer::No; }
     QStringList messages;
 };
 

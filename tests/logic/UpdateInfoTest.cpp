@@ -9,6 +9,7 @@ struct VersionCase {
     const char* now;
     bool need;
     const char* last;
+    bool failed = false;
 };
 
 } // namespace
@@ -16,19 +17,27 @@ struct VersionCase {
 // Versions are read part by part as numbers; the first line alone is the version.
 TEST(UpdateInfo, ComparesVersionsByNumericParts) {
     const VersionCase cases[] = {
-        {"1.3", "1.3", false, "1.3"},           {"1.3.0", "1.3", false, "1.3.0"},
-        {"1.3", "1.3.0.0", false, "1.3"},       {"1.4", "1.3", true, "1.4"},
-        {"1.10", "1.9", true, "1.10"},          {"1.9", "1.10", false, "1.9"},
-        {"1.3.1", "1.3", true, "1.3.1"},        {"2", "1.3", true, "2"},
-        {"1.2.9", "1.3", false, "1.2.9"},       {"  1.4  \r\nИсправлены ошибки\r\n", "1.3", true, "1.4"},
-        {"1.4 beta", "1.3", false, "1.4 beta"}, {"1.4&x=1", "1.3", false, "1.4&x=1"},
-        {"недоступно", "1.3", false, "0"},      {"", "1.3", false, "0"},
-        {"\r\n\r\n", "1.3", false, "0"},
+        {"1.3", "1.3", false, "1.3"},
+        {"1.3.0", "1.3", false, "1.3.0"},
+        {"1.3", "1.3.0.0", false, "1.3"},
+        {"1.4", "1.3", true, "1.4"},
+        {"1.10", "1.9", true, "1.10"},
+        {"1.9", "1.10", false, "1.9"},
+        {"1.3.1", "1.3", true, "1.3.1"},
+        {"2", "1.3", true, "2"},
+        {"1.2.9", "1.3", false, "1.2.9"},
+        {"  1.4  \r\nИсправлены ошибки\r\n", "1.3", true, "1.4"},
+        {"1.4 beta", "1.3", false, "1.4 beta"},
+        {"1.4&x=1", "1.3", false, "1.4&x=1"},
+        {"недоступно", "1.3", false, "0", true},
+        {"", "1.3", false, "0", true},
+        {"\r\n\r\n", "1.3", false, "0", true},
     };
     for (const VersionCase& c : cases) {
         const UpdateInfo info = UpdateInfo::parse(QString::fromUtf8(c.text), QString::fromUtf8(c.now));
         EXPECT_EQ(info.needUpdate, c.need) << c.text << " against " << c.now;
         EXPECT_EQ(info.lastVersion, QString::fromUtf8(c.last)) << c.text;
+        EXPECT_EQ(info.failed, c.failed) << c.text;
     }
 }
 
@@ -36,7 +45,8 @@ TEST(UpdateInfo, MemoKeepsTheNotesUnderTheVersion) {
     const UpdateInfo info =
         UpdateInfo::parse(QString::fromUtf8("\r\n1.4\r\nИсправлены ошибки.\rНовая форма книги.\n\n"), "1.3");
     EXPECT_EQ(info.memo, "Актуальная версия: 1.4\nИсправлены ошибки.\nНовая форма книги.");
-    EXPECT_EQ(UpdateInfo::parse("недоступно", "1.3").memo, "Актуальная версия: недоступно");
+    // No answer is no version: the memo says the check failed, not what the latest version is.
+    EXPECT_TRUE(UpdateInfo::parse("недоступно", "1.3").memo.startsWith(checkFailedText()));
 }
 
 TEST(UpdateInfo, ProgressShowsAmountsOrSpeed) {

@@ -225,6 +225,54 @@ TEST_F(MainWindowTest, FilterFindsWhatTheLikeStatementFinds) {
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
 
+// A register larger than the window searches at once is searched on a worker thread: the filter
+// returns before the rows change, and a second filter typed meanwhile drops the first one's result.
+// The rows shown are those the statement finds; no searched text is held between keys.
+TEST_F(MainWindowTest, ALargeRegisterIsSearchedBesideTheWindowAndShowsTheLatestFilter) {
+    startWithBook();
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO KNIGA(YEAR_ID, KV, TYPE, CLIENT, OPER, DATE, SUMM, UCHET) SELECT %2, "
+                        "1 + i % 4, '+', CASE WHEN i % 5000 = 0 THEN 'Ромашка' WHEN i % 7919 = 0 THEN 'Бета' "
+                        "ELSE 'Клиент ' || i END, 'Услуги', '2024-01-10', i, 1 FROM n")
+             .arg(RegisterView::kInlineSearch + 5000)
+             .arg(book));
+    start();
+    command("acDohod");
+    RegisterView* v = registerView("Dohod");
+    auto shownIds = [&] {
+        QStringList out;
+        for (int r = 0; r < v->gridModel->rowCount(); ++r)
+            if (const qint64 id = v->gridModel->recordAt(r)) out << QString::number(id);
+        return out;
+    };
+    const QStringList all = shownIds();
+    ASSERT_EQ(all.size(), RegisterView::kInlineSearch + 5000);
+
+    v->applyFilter(QStringLiteral("ромаш"));
+    EXPECT_TRUE(v->searching());
+    EXPECT_EQ(shownIds(), all) << "the rows change once the search is done";
+    v->applyFilter(QStringLiteral("бета"));
+    QTRY_VERIFY_WITH_TIMEOUT(!v->searching(), 60000);
+    Statement s;
+    for (const QString& line : registerStatement(dohodRegister(), QStringLiteral("бета")))
+        s.add(line);
+    const TDM::Rows q = program->DM->select(s);
+    QStringList expected;
+    for (q->first(); !q->eof(); q->next())
+        expected << q->field(QStringLiteral("ID")).asString();
+    EXPECT_EQ(expected.size(), 3);
+    EXPECT_EQ(shownIds(), expected);
+    // The first search's result never comes.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownIds(), expected);
+    EXPECT_EQ(v->gridModel->cell(3, 1), QStringLiteral("Бета"));
+
+    v->applyFilter(QString());
+    EXPECT_FALSE(v->searching());
+    EXPECT_EQ(shownIds(), all);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+}
+
 TEST_F(MainWindowTest, AFailingStatementIsReportedAndLeavesAnEmptyRegister) {
     startWithBook();
     addKniga(1, "+", "2024-01-10", "100", "Альфа");
@@ -413,7 +461,7 @@ TEST_F(MainWindowTest, ImportThroughTheToolbarButtonAndTheFileDialog) {
     EXPECT_EQ(filters,
               (QStringList{"Текстовые файлы (банк) (*.txt)", "CSV файлы (юмани) (*.csv)", "Все файлы (*)"}));
     EXPECT_EQ(scalar("SELECT count(*) FROM KNIGA WHERE TYPE = '-'"), "3");
-    EXPECT_EQ(dialogs.messages, QStringList());
+    EXPECT_EQ(dialogs.messages, QStringList{"Загружено в книгу: 3 (поступлений: 0, списаний: 3)."});
     int shown = 0;
     for (int r = 0; r < registerView("Dohod")->gridModel->rowCount(); ++r)
         if (!registerView("Dohod")->gridModel->cell(0, r).isEmpty()) ++shown;

@@ -159,7 +159,10 @@ TEST_F(MainWindowTest, LongJobsLeaveTheWindowAnsweringAndCancelLeavesEverythingA
                         .match(shownText)
                         .hasMatch())
             << shownText.toStdString();
-        EXPECT_EQ(dialogs.messages, QStringList());
+        // A finished import says what it loaded.
+        EXPECT_EQ(dialogs.messages, c.insideTransaction && !c.cancel
+                                        ? QStringList{"Загружено в книгу: 30 (поступлений: 30, списаний: 0)."}
+                                        : QStringList());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         if (c.cancel) {
             EXPECT_EQ(readAll(kudir), kudirBefore);
@@ -229,7 +232,16 @@ TEST_F(MainWindowTest, ALargeStatementImportsWholeOrNotAtAll) {
         part<QToolButton>(registerView("Dohod"), "btImport")->click();
         main->jobs.setStepHook({});
 
-        EXPECT_EQ(dialogs.messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        const QString summary =
+            c.cp1251 ? QStringLiteral("Загружено в книгу: 0 (поступлений: 0, списаний: 0).\r\n"
+                                      "Уже были в книге: %1.")
+                           .arg(kDocuments)
+                     : QStringLiteral("Загружено в книгу: %1 (поступлений: %1, списаний: 0).\r\n"
+                                      "Уже были в книге: 1.")
+                           .arg(kDocuments - 1);
+        EXPECT_EQ(dialogs.messages, !c.message.isEmpty() ? QStringList{c.message}
+                                    : c.cancelAfter > 0  ? QStringList()
+                                                         : QStringList{summary});
         if (c.cancelAfter > 0) {
             EXPECT_TRUE(cancelled);
         }

@@ -154,7 +154,11 @@ TEST_F(MainWindowTest, ADatabaseThatCannotBeOpenedLeavesTheProgramUpWithTheConne
     ModalCloser closer;
     start();
     ASSERT_FALSE(dialogs.messages.isEmpty());
-    EXPECT_EQ(dialogs.messages.first(), "База данных не доступна.\r\nУкажите путь к ней в настройках.");
+    EXPECT_EQ(
+        dialogs.messages.first(),
+        QStringLiteral("База данных не доступна: на месте файла %1 находится папка.\r\nПереименуйте или "
+                       "перенесите эту папку и запустите программу снова: программа создаст новую базу.")
+            .arg(QDir::toNativeSeparators(dir.path() + "/db/bukhton.db")));
     ASSERT_FALSE(closer.closed.isEmpty());
     EXPECT_EQ(closer.closed.first(), program->fSprav.get());
     EXPECT_FALSE(program->DM->connected());

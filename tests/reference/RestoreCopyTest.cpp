@@ -53,7 +53,7 @@ TEST_F(SpravTest, ACopyChosenInTheBookChoiceReplacesTheDataAndTheWindowsShowIt) 
                                [row, restore] {
                                    auto* c = qobject_cast<BackupChoice*>(QApplication::activeModalWidget());
                                    ASSERT_EQ(c->lbCopies->item(1)->text(),
-                                             QStringLiteral("01.05.2024 09:30:00"));
+                                             QStringLiteral("01.05.2024 09:30:00  (проверена)"));
                                    c->lbCopies->setCurrentRow(row);
                                    QTest::mouseClick(restore ? c->btRestore : c->btCancel, Qt::LeftButton);
                                });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "DataM.h"
 #include "DbError.h"
@@ -30,7 +31,7 @@ TEST(Schema, CreatesNineTablesWithTheirColumns) {
     EXPECT_TRUE(QFile::exists(p.dbPath()));
     EXPECT_EQ(p.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master "
                                       "WHERE type='table' AND name NOT LIKE 'sqlite%' ORDER BY rowid)")),
-              QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR,NALOG"));
+              QStringLiteral("OSNMA,S_ORG,S_CLIENT,S_OPER,S_OSNOV,OPS,KNIGA,TORG,S_YEAR,NALOG,KNIGA_BANK"));
     EXPECT_EQ(
         columnsOf(p, QStringLiteral("KNIGA")),
         (QStringList{"ID|INTEGER|0|", "YEAR_ID|INTEGER|0|NULL", "KV|tinyint(1)|0|NULL",
@@ -374,4 +375,20 @@ TEST(CardSaves, AnUpdateWritesOnlyTheColumnsChangedSinceLoading) {
     p.dm->saveDohod(id, edited);
     EXPECT_EQ(p.scalar(row), QStringLiteral("'Клиент'|основание|250.00|+"));
     EXPECT_EQ(p.scalar(QStringLiteral("SELECT count(*) FROM KNIGA")), QStringLiteral("1"));
+}
+
+// A full disk is said in Russian, naming the folder, instead of SQLite's "database or disk is full". The
+// file is kept from growing past its pages as a full disk would.
+TEST(DataModule, AFullDiskIsSaidInRussianNamingTheFolder) {
+    TestProgram p;
+    const int pages = p.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    p.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    try {
+        p.exec(QStringLiteral("INSERT INTO S_YEAR(NAME, YEAR) VALUES(printf('%.*c', 100000, 'x'), 2024)"));
+        ADD_FAILURE() << "written past the limit";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("На диске нет места: не удалось записать файл базы данных в папку "
+                                           "%1.\r\nОсвободите место на этом диске и повторите.")
+                                .arg(QDir::toNativeSeparators(QFileInfo(p.dbPath()).absolutePath())));
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QVersionNumber>
+
 #include "Functions.h"
 #include "Money.h"
 
@@ -49,11 +51,10 @@ TEST(Functions, DateTexts) {
 }
 
 TEST(Functions, VersionAndBase64) {
-    EXPECT_EQ(versionText(1, 3, 0, 0), QStringLiteral("1.3"));
-    EXPECT_EQ(versionText(1, 12, 0, 0), QStringLiteral("1.12"));
-    EXPECT_EQ(versionText(1, 2, 3, 456), QStringLiteral("1.2.3.456"));
-    EXPECT_EQ(versionText(1, 2, 0, 5), QStringLiteral("1.2.0.5"));
-    EXPECT_FALSE(getAppVersion().isEmpty());
+    // The update check and the installer's signature compare it as a version number.
+    qsizetype end = 0;
+    EXPECT_FALSE(QVersionNumber::fromString(getAppVersion(), &end).isNull());
+    EXPECT_EQ(end, getAppVersion().size());
 
     EXPECT_EQ(encodeBase64(QString()), QString());
     EXPECT_EQ(encodeBase64(QStringLiteral("INN=")), QStringLiteral("SU5OPQ=="));

@@ -26,6 +26,13 @@ bool RecordingDialogs::offer(const QString& text, const QString& action) {
     return takeOffer;
 }
 
+Dialogs::Answer RecordingDialogs::ask(const QString& text) {
+    if (choices.isEmpty()) return confirm(text) ? Answer::Yes : Answer::No;
+    questions << text;
+    if (onShow) onShow(text);
+    return choices.takeFirst();
+}
+
 bool RecordingShell::open(const QString& target, QString* error) {
     opened << target;
     if (!succeed && error) *error = QStringLiteral("refused");

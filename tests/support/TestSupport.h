@@ -22,17 +22,21 @@ public:
     QStringList offers;
     bool takeOffer = false;
     bool defaultAnswer = false;
+    // The answers to ask(), first to last; when none is left ask() answers as confirm() does.
+    QList<Dialogs::Answer> choices;
     // Runs inside showMessage/confirm, e.g. to check the state while the box would be open.
     std::function<void(const QString&)> onShow;
 
     void showMessage(const QString& text) override;
     bool confirm(const QString& text) override;
     bool offer(const QString& text, const QString& action) override;
+    Answer ask(const QString& text) override;
     void reset() {
         messages.clear();
         questions.clear();
         offers.clear();
         answers.clear();
+        choices.clear();
     }
 };
 
@@ -41,7 +45,10 @@ class RecordingShell : public Shell {
 public:
     QStringList opened;
     bool succeed = true;
+    // Whether the desktop has an application for a file to open.
+    bool hasHandler = true;
     bool open(const QString& target, QString* error) override;
+    bool canOpen(const QString&) override { return hasHandler; }
 };
 
 // A program folder in a temporary directory with a created, connected database.

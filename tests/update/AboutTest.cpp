@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "Functions.h"
+#include "HttpTestServer.h"
 #include "TestSupport.h"
 #include "TfAbout.h"
 #include "TfUpdate.h"
@@ -90,4 +91,48 @@ TEST(About, EscAndCloseButtonClose) {
     f.about->show();
     f.about->findChild<QPushButton*>("btnClose")->click();
     EXPECT_FALSE(f.about->isVisible());
+}
+
+// "Проверить обновление" asks the server again: a check that failed at start-up gets its answer now.
+TEST(About, UpdateButtonAsksTheServerAgain) {
+    HttpTestServer server;
+    HttpTestServer::Response down;
+    down.status = 503;
+    down.reason = "Service Unavailable";
+    server.route("/jdownloads/soft-update/Bukhton_last-ver.txt", down);
+    TestProgram tp;
+    tp.ctx.updateBaseUrl = server.baseUrl();
+    tp.ctx.updateTimeoutMs = 5000;
+    TfUpdate update(tp.ctx, nullptr);
+    update.link(tp.dm.get(), [] { return false; });
+    TfAbout about(tp.ctx, nullptr);
+    about.setUpdateWindow(&update);
+    ASSERT_TRUE(waitFor([&] { return update.checkEnded(); }));
+    ASSERT_FALSE(update.findChild<QLabel*>("lblCheckFailed")->isHidden());
+
+    HttpTestServer::Response newer;
+    newer.body = "99.0";
+    server.route("/jdownloads/soft-update/Bukhton_last-ver.txt", newer);
+    bool newerShown = false;
+    bool clicked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == &about && !clicked) {
+            // Clicked from a slot of its own: this timer keeps watching inside the nested window.
+            clicked = true;
+            QTimer::singleShot(0, &about, [&] {
+                QTest::mouseClick(about.findChild<QPushButton*>("btnCheckVersion"), Qt::LeftButton);
+            });
+        } else if (modal == &update && update.checkEnded()) {
+            newerShown = !update.findChild<QLabel*>("lblNewYes")->isHidden() &&
+                         update.findChild<QLabel*>("lblLastVer")->text().endsWith("99.0");
+            update.findChild<QPushButton*>("btnClose")->click();
+        }
+    });
+    watcher.start(10);
+    about.showModal();
+    EXPECT_EQ(server.requests.size(), 2) << server.requests.join(" | ").toStdString();
+    EXPECT_TRUE(newerShown);
+    EXPECT_TRUE(update.needUpdate());
 }

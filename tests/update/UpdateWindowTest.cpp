@@ -9,12 +9,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "Functions.h"
 #include "HttpTestServer.h"
 #include "TestSupport.h"
 #include "TfUpdate.h"
+#include "UpdateInfo.h"
 #include "UpdateTestSupport.h"
 
 namespace {
@@ -83,6 +86,25 @@ protected:
         win->show();
         click(*win, "btnDownload");
     }
+    // Downloads `installer` as a user who goes back to work meanwhile: the window closed with Esc
+    // half-way, `card` opened, then the transfer completes; `answer` replies to any question.
+    void downloadBehind(QWidget& card, const QByteArray& installer, const QByteArray& key, bool answer) {
+        HttpTestServer::Response r = body(installer);
+        r.holdAfter = 10 * 1024;
+        server.route(kInstallerPath, r);
+        create();
+        win->InstallerKey = key;
+        tp.dialogs.reset();
+        tp.dialogs.answers = {answer};
+        tp.shell.opened.clear();
+        download();
+        ASSERT_TRUE(
+            waitFor([&] { return labelText(*win, "LabelGlobalSpeed").startsWith("Загружено: 10 KB"); }));
+        QTest::keyClick(win.get(), Qt::Key_Escape);
+        card.show();
+        server.release();
+        ASSERT_TRUE(ended());
+    }
     bool ended() {
         return waitFor([&] {
             const QString t = labelText(*win, "LabelGlobalSpeed");
@@ -94,38 +116,71 @@ protected:
 } // namespace
 
 TEST_F(UpdateWindow, ShowsTheResultOfTheCheck) {
+    auto gone = std::make_unique<HttpTestServer>();
+    const QString nobody = gone->baseUrl();
+    gone.reset(); // a port where nothing listens
     const struct {
         const char* name;
         int status;
         QByteArray file;
         bool need;
-        QString memo;
+        bool failed;
+        QString memo; // the memo's start
         QString lastVer;
     } cases[] = {
-        {"same version", 200, getAppVersion().toUtf8(), false, "Актуальная версия: " + getAppVersion(),
+        {"same version", 200, getAppVersion().toUtf8(), false, false, "Актуальная версия: " + getAppVersion(),
          "Актуальная версия: " + getAppVersion()},
-        {"newer version with notes", 200, QString("99.0\r\nИсправлены ошибки.\r\n").toUtf8(), true,
+        {"newer version with notes", 200, QString("99.0\r\nИсправлены ошибки.\r\n").toUtf8(), true, false,
          "Актуальная версия: 99.0\nИсправлены ошибки.", "Актуальная версия: 99.0"},
-        {"file missing", 404, "99.0", false, "Актуальная версия: недоступно", "Актуальная версия: 0"},
+        // No answer is not "you have the latest version": the window says the check failed.
+        {"file missing", 404, "99.0", false, true, checkFailedText(), "Актуальная версия: неизвестна"},
+        {"empty file", 200, "", false, true, checkFailedText(), "Актуальная версия: неизвестна"},
+        {"server unreachable", 0, "", false, true, checkFailedText(), "Актуальная версия: неизвестна"},
     };
     for (const auto& c : cases) {
         HttpTestServer s;
         HttpTestServer::Response r = body(c.file);
         r.status = c.status;
         s.route(kVersionPath, r);
-        tp.ctx.updateBaseUrl = s.baseUrl();
+        tp.ctx.updateBaseUrl = c.status ? s.baseUrl() : nobody;
         TfUpdate window(tp.ctx, nullptr);
         ASSERT_TRUE(waitFor([&] { return window.checkEnded(); })) << c.name;
         EXPECT_EQ(window.needUpdate(), c.need) << c.name;
-        EXPECT_EQ(child<QPlainTextEdit>(window, "Memo1")->toPlainText(), c.memo) << c.name;
+        const QString memo = child<QPlainTextEdit>(window, "Memo1")->toPlainText();
+        EXPECT_TRUE(c.failed ? memo.startsWith(c.memo) : memo == c.memo)
+            << c.name << ": " << memo.toStdString();
         EXPECT_EQ(labelText(window, "lblVersion"), "Текущая версия: " + getAppVersion()) << c.name;
         EXPECT_EQ(shown(window, "lblNewYes"), c.need) << c.name;
-        EXPECT_EQ(shown(window, "lblNewNo"), !c.need) << c.name;
+        EXPECT_EQ(shown(window, "lblNewNo"), !c.need && !c.failed) << c.name;
+        EXPECT_EQ(shown(window, "lblCheckFailed"), c.failed) << c.name;
         EXPECT_EQ(shown(window, "btnDownload"), c.need) << c.name;
         window.show();
         EXPECT_EQ(labelText(window, "lblLastVer"), c.lastVer) << c.name;
         window.close();
     }
+}
+
+// A failed check is asked again on request, and the window shows the new answer.
+TEST_F(UpdateWindow, CheckAgainAsksTheServerAgain) {
+    HttpTestServer::Response missing = body("");
+    missing.status = 503;
+    missing.reason = "Service Unavailable";
+    server.route(kVersionPath, missing);
+    tp.ctx.updateBaseUrl = server.baseUrl();
+    TfUpdate window(tp.ctx, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window.checkEnded(); }));
+    ASSERT_TRUE(shown(window, "lblCheckFailed"));
+
+    server.route(kVersionPath, body(kNewer.toUtf8()));
+    window.checkAgain();
+    ASSERT_TRUE(waitFor([&] { return window.checkEnded(); }));
+    EXPECT_EQ(server.requests, QStringList(2, "GET " + QString::fromLatin1(kVersionPath)));
+    EXPECT_TRUE(window.needUpdate());
+    EXPECT_FALSE(shown(window, "lblCheckFailed"));
+    EXPECT_TRUE(shown(window, "lblNewYes"));
+    EXPECT_TRUE(shown(window, "btnDownload"));
+    window.show();
+    EXPECT_EQ(labelText(window, "lblLastVer"), "Актуальная версия: " + kNewer);
 }
 
 // What the server says is text: markup is shown as written, in the label's own font, and a long line
@@ -309,34 +364,84 @@ TEST_F(UpdateWindow, EscDuringTheTransferStillStartsTheInstallerAtTheEnd) {
 // A record card left open while the transfer runs: the program asks before it ends, and "No" keeps it
 // running with the card as it was.
 TEST_F(UpdateWindow, ACompletedDownloadAsksBeforeEndingOverAnOpenCard) {
-    struct Card {
-        QWidget window;
-    } card;
-    cardOpen = [&card] { return card.window.isVisible(); };
+    QWidget card;
+    cardOpen = [&card] { return card.isVisible(); };
     SigningKey key;
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer);
-        HttpTestServer::Response r = body(key.sign(installerBytes(100 * 1024, 5)));
-        r.holdAfter = 10 * 1024;
-        server.route(kInstallerPath, r);
-        create();
-        win->InstallerKey = key.publicKey;
-        tp.dialogs.reset();
-        tp.dialogs.answers = {answer};
-        tp.shell.opened.clear();
-        download();
-        ASSERT_TRUE(
-            waitFor([&] { return labelText(*win, "LabelGlobalSpeed").startsWith("Загружено: 10 KB"); }));
-        QTest::keyClick(win.get(), Qt::Key_Escape);
-        card.window.show();
-        server.release();
-        ASSERT_TRUE(ended());
+        downloadBehind(card, key.sign(installerBytes(100 * 1024, 5)), key.publicKey, answer);
         ASSERT_EQ(tp.dialogs.questions.size(), 1);
         EXPECT_TRUE(tp.dialogs.questions[0].startsWith("Обновление загружено."))
             << tp.dialogs.questions[0].toStdString();
         EXPECT_EQ(tp.shell.opened, answer ? QStringList{installerFile()} : QStringList());
-        EXPECT_TRUE(card.window.isVisible());
-        card.window.hide();
+        EXPECT_TRUE(card.isVisible());
+        card.hide();
+    }
+}
+
+// The signature is checked the moment the download completes: a file that fails it is removed and
+// reported before any question about an open card, and nothing is started whatever the user answers.
+TEST_F(UpdateWindow, AnInstallerFailingItsSignatureIsRemovedBeforeTheCardQuestion) {
+    QWidget card;
+    cardOpen = [&card] { return card.isVisible(); };
+    SigningKey key;
+    QByteArray installer = key.sign(installerBytes(60 * 1024, 6));
+    installer[500] = char(installer[500] ^ 0x01);
+    tp.dialogs.onShow = [&](const QString&) { EXPECT_FALSE(QFile::exists(installerFile())); };
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        downloadBehind(card, installer, key.publicKey, answer);
+        EXPECT_TRUE(tp.dialogs.questions.isEmpty()) << tp.dialogs.questions.join("|").toStdString();
+        ASSERT_EQ(tp.dialogs.messages.size(), 1);
+        EXPECT_TRUE(tp.dialogs.messages[0].startsWith("Не удалось запустить обновление.\r\nПодлинность"));
+        EXPECT_TRUE(updateFolder().isEmpty()) << updateFolder().join(",").toStdString();
+        EXPECT_TRUE(tp.shell.opened.isEmpty());
+        card.hide();
+    }
+    tp.dialogs.onShow = nullptr;
+}
+
+// An installed program hands the verified package to the system and keeps running: to the desktop's
+// package installer when there is one, else the user gets the command that installs it. The signed
+// download is replaced by the package itself, and nothing is run.
+TEST_F(UpdateWindow, AnInstalledProgramHandsTheVerifiedPackageToTheSystem) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir().mkpath(root.filePath("usr/bin")));
+    tp.ctx.folder =
+        ProgramFolder::forExecutable(root.filePath("usr/bin"), {root.filePath("home/.local/share/Bukhton"),
+                                                                root.filePath("home/Documents")});
+    ASSERT_TRUE(tp.ctx.folder.installed());
+    const QString package = root.filePath("home/.local/share/Bukhton/update/bukhton_99.0_amd64.deb");
+    QWidget card;
+    cardOpen = [&card] { return card.isVisible(); };
+    card.show(); // no question: the program does not end
+    SigningKey key;
+    const QByteArray content = installerBytes(90 * 1024, 2);
+    server.route(kInstallerPath, body(key.sign(content)));
+    for (const bool handler : {true, false}) {
+        SCOPED_TRACE(handler);
+        create();
+        win->InstallerKey = key.publicKey;
+        QSignalSpy ending(win.get(), &TfUpdate::endingProgram);
+        tp.dialogs.reset();
+        tp.shell.opened.clear();
+        tp.shell.hasHandler = handler;
+        download();
+        ASSERT_TRUE(ended());
+        EXPECT_TRUE(tp.dialogs.questions.isEmpty());
+        EXPECT_EQ(tp.shell.opened, handler ? QStringList{package} : QStringList());
+        ASSERT_EQ(tp.dialogs.messages.size(), 1);
+        EXPECT_TRUE(tp.dialogs.messages[0].contains(handler ? "открыто в программе установки пакетов"
+                                                            : "sudo apt install '" + package + "'"))
+            << tp.dialogs.messages[0].toStdString();
+        QFile deb(package);
+        ASSERT_TRUE(deb.open(QIODevice::ReadOnly));
+        EXPECT_EQ(deb.readAll(), content);
+        EXPECT_EQ(deb.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        EXPECT_EQ(QDir(root.filePath("home/.local/share/Bukhton/update")).entryList(QDir::Files),
+                  QStringList{"bukhton_99.0_amd64.deb"});
+        EXPECT_EQ(ending.count(), 0);
+        EXPECT_TRUE(card.isVisible());
     }
 }
 

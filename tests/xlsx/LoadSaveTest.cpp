@@ -1,15 +1,19 @@
 // Templates from other writers, broken inputs, and saving that never leaves a half-written book.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "DbError.h"
 #include "Workbook.h"
 #include "XlsxTestTools.h"
@@ -88,6 +92,62 @@ with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) 
 )PY"),
               {from, path, QString::number(rows)});
     return path;
+}
+
+// The package `from` with a hostile part: "nested", a sheet of elements nested millions deep; "flat", a
+// sheet row of millions of empty cells; "strings", three million shared strings. Each packs into
+// kilobytes and stays under the unpacked size a part may have.
+QString hostile(const QTemporaryDir& dir, const QString& from, const QString& kind) {
+    const QString path = dir.filePath(kind + QStringLiteral(".bhtmp"));
+    runPython(QStringLiteral(R"PY(
+import sys, zipfile
+src, dst, kind = sys.argv[1], sys.argv[2], sys.argv[3]
+ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+head = '<x:worksheet xmlns:x="%s"><x:sheetData><x:row r="1">' % ns
+tail = '</x:row></x:sheetData></x:worksheet>'
+parts = {}
+if kind == "nested":
+    n = 6 * 1000 * 1000
+    parts["xl/sheets/data.xml"] = head + '<x:c t="inlineStr"><x:is>' + "<a>" * n + "</a>" * n + "</x:is></x:c>" + tail
+elif kind == "flat":
+    parts["xl/sheets/data.xml"] = head + "<x:c/>" * (7 * 1000 * 1000) + tail
+else:
+    parts["xl/strings.xml"] = '<sst xmlns="%s">' % ns + "<si><t/></si>" * (3 * 1000 * 1000) + "</sst>"
+    parts["xl/_rels/book.xml.rels"] = (
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="S" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="sheets/data.xml"/>'
+        '<Relationship Id="T" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/>'
+        '</Relationships>')
+with zipfile.ZipFile(src) as a, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as b:
+    for info in a.infolist():
+        b.writestr(info.filename, parts.pop(info.filename, None) or a.read(info))
+    for name, text in parts.items():
+        b.writestr(name, text)
+)PY"),
+              {from, path, kind});
+    return path;
+}
+
+// Loads `path` in a child process whose address space may grow by `limitMiB` at most; the text of the
+// error it ends with ("" when it loaded) and whether it ended normally.
+std::pair<QString, bool> loadWithin(const QString& path, long limitMiB) {
+    const auto [text, ended] = inChildProcess([&] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        long vmKiB = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:")) vmKiB = line.mid(7).trimmed().split(' ').value(0).toLong();
+        const rlim_t limit = rlim_t(vmKiB + limitMiB * 1024) * 1024;
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_AS, &r);
+        try {
+            Workbook::load(path);
+        } catch (const std::exception& e) {
+            return errorText(e).toUtf8();
+        }
+        return QByteArray();
+    });
+    return {QString::fromUtf8(text), ended};
 }
 
 QJsonObject goodParts() {
@@ -214,6 +274,56 @@ TEST(Load, brokenInputsGiveAnErrorNamingTheFile) {
     } catch (const AppError& e) {
         EXPECT_TRUE(e.text().contains(dir.filePath("missing.bhtmp"))) << e.text().toStdString();
     }
+}
+
+// Parts that unpack into millions of elements are refused on a count of their text, before any tree is
+// built: each loads in a process that may not grow by more than 300 MiB (parsed whole they took
+// gigabytes), and ends with the template message naming what is too much.
+TEST(Load, hostileTemplatesAreRefusedWithinAMemoryLimit) {
+    QTemporaryDir dir;
+    const QString good = writePackage(dir, "good.bhtmp", goodParts());
+    const struct {
+        const char* kind;
+        const char* reason;
+    } cases[] = {
+        {"nested", "в части xl/sheets/data.xml элементы вложены глубже"},
+        {"flat", "в части xl/sheets/data.xml больше"},
+        {"strings", "в части xl/strings.xml больше"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString path = hostile(dir, good, QString::fromUtf8(c.kind));
+        ASSERT_LT(QFileInfo(path).size(), 1 << 20);
+        const auto [text, ended] = loadWithin(path, 300);
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(text.startsWith(
+            QStringLiteral("Файл \"%1\" не является книгой XLSX: ").arg(QDir::toNativeSeparators(path))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+    }
+    // The limit leaves room for a template: the good one loads under it.
+    EXPECT_EQ(loadWithin(good, 300), std::make_pair(QString(), true));
+}
+
+// A new workbook holds tax records: its owner alone may read it, whatever the umask; a workbook saved
+// over keeps the permissions its owner gave it.
+TEST(Save, aNewWorkbookIsReadableByItsOwnerAlone) {
+    QTemporaryDir dir;
+    Workbook wb;
+    wb.appendSheet("Лист").setText("A1", "доход");
+    const QString path = dir.filePath("kudir.xlsx");
+    auto mode = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 0777;
+    };
+    const mode_t oldMask = umask(022);
+    wb.save(path);
+    EXPECT_EQ(mode(), 0600u);
+    chmod(QFile::encodeName(path).constData(), 0640);
+    wb.save(path);
+    umask(oldMask);
+    EXPECT_EQ(mode(), 0640u);
 }
 
 TEST(Save, aFailedSaveLeavesThePreviousFileAsItWas) {

@@ -157,32 +157,13 @@ void Sheet::Impl::ensurePlaceholders() {
         childInOrder(root, name, kSheetOrder);
 }
 
-namespace {
-
-// The <row> elements of a sheet part, counted on its text: a tag whose name (after any prefix) is
-// "row". Cheap next to building the part's tree, which costs far more memory than the text.
-qsizetype countRowTags(const QByteArray& xml) {
-    qsizetype rows = 0;
-    const char* p = xml.constData();
-    const char* end = p + xml.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
-        const char* name = ++p;
-        while (p < end && *p != '>' && *p != '/' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
-            ++p;
-        const char* colon = static_cast<const char*>(std::memchr(name, ':', size_t(p - name)));
-        if (colon) name = colon + 1;
-        if (p - name == 3 && std::memcmp(name, "row", 3) == 0) ++rows;
-    }
-    return rows;
-}
-
-} // namespace
-
 void Sheet::Impl::loadFrame(const QByteArray& bytes, const QString& part, const QString& file) {
-    // A book template has a few hundred rows; a sheet of more is refused before it is parsed.
-    if (hasCells && countRowTags(bytes) > kMaxTemplateRows)
-        fail(QStringLiteral("Файл \"%1\" не является книгой XLSX: в листе %2 больше %3 строк")
-                 .arg(displayName(file), part, QLocale().toString(kMaxTemplateRows)));
+    // A book template has a few hundred rows; a sheet of more is refused before it is parsed, on a
+    // count of its <row> tags: building the tree costs far more memory than the text.
+    if (hasCells && shapeOf(bytes, "row").counted > kMaxTemplateRows)
+        failTooLarge(
+            file,
+            QStringLiteral("в листе %1 больше %2 строк").arg(part, QLocale().toString(kMaxTemplateRows)));
     parseXml(frame, bytes, part, file);
     normalizeNamespace(frame, kNsMain);
     if (!hasCells) return;

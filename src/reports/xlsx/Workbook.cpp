@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMutex>
 #include <QTemporaryFile>
 
@@ -51,6 +52,9 @@ QString nextRelId(const std::vector<Rel>& rels) {
 
 std::shared_ptr<const SharedStrings> parseSharedStrings(const QByteArray& bytes, const QString& part,
                                                         const QString& file) {
+    if (shapeOf(bytes, "si").counted > kMaxTemplateSharedStrings)
+        failTooLarge(file, QStringLiteral("в части %1 больше %2 общих строк")
+                               .arg(part, QLocale().toString(kMaxTemplateSharedStrings)));
     pugi::xml_document doc;
     parseXml(doc, bytes, part, file);
     normalizeNamespace(doc, kNsMain);
@@ -635,9 +639,9 @@ void Workbook::save(const QString& path) const {
     // database (fully synchronous) in a moment; a file cut short by it does not open as a workbook.
     QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
     if (!f.open()) cannot(f.errorString());
-    f.setPermissions(QFileInfo::exists(path)
-                         ? QFile::permissions(path)
-                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // A new workbook holds tax records: its owner alone reads it; a replaced one keeps its permissions.
+    f.setPermissions(QFileInfo::exists(path) ? QFile::permissions(path)
+                                             : QFile::ReadOwner | QFile::WriteOwner);
     d->write(path, [&](const char* data, qint64 size) {
         if (f.write(data, size) != size) cannot(f.errorString());
     });

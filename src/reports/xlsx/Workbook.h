@@ -16,6 +16,13 @@ namespace xlsx {
 
 // The most rows a sheet of a loaded workbook may hold; a book template has a few hundred.
 inline constexpr int kMaxTemplateRows = 100000;
+// What any part of a loaded workbook may hold, counted on its text before it is parsed: a parsed
+// element costs hundreds of bytes, so a few kilobytes packed can unpack into gigabytes of tree. A
+// book template's largest part has a few thousand elements, nested less than ten deep, and a few
+// hundred shared strings.
+inline constexpr int kMaxTemplateElements = 500000;
+inline constexpr int kMaxTemplateDepth = 64;
+inline constexpr int kMaxTemplateSharedStrings = 100000;
 
 // "A" -> 0, "AF" -> 31; -1 for a text that is not column letters.
 int columnIndex(const QString& letters);

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include <QDir>
+#include <QLocale>
 
 #include "AppError.h"
+#include "Workbook.h"
 
 namespace xlsx::detail {
 
@@ -21,7 +23,71 @@ void failBroken(const QString& file, const QString& reason) {
     fail(QStringLiteral("Книга \"%1\" повреждена: %2").arg(displayName(file), reason));
 }
 
+void failTooLarge(const QString& file, const QString& what) {
+    fail(QStringLiteral("Файл \"%1\" не является книгой XLSX: %2").arg(displayName(file), what));
+}
+
+XmlShape shapeOf(const QByteArray& xml, std::string_view counted) {
+    XmlShape shape;
+    int depth = 0;
+    const char* p = xml.constData();
+    const char* end = p + xml.size();
+    auto skipPast = [&](std::string_view closing) {
+        const auto* at = std::search(p, end, closing.begin(), closing.end());
+        p = at == end ? end : at + closing.size();
+    };
+    while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)))) != nullptr) {
+        ++p;
+        if (p == end) break;
+        if (*p == '/') {
+            --depth;
+            skipPast(">");
+            continue;
+        }
+        if (*p == '?') {
+            skipPast("?>");
+            continue;
+        }
+        if (*p == '!') {
+            if (end - p >= 3 && std::memcmp(p, "!--", 3) == 0)
+                skipPast("-->");
+            else if (end - p >= 8 && std::memcmp(p, "![CDATA[", 8) == 0)
+                skipPast("]]>");
+            else
+                skipPast(">");
+            continue;
+        }
+        const char* name = p;
+        while (p < end && *p != '>' && *p != '/' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+            ++p;
+        const char* colon = static_cast<const char*>(std::memchr(name, ':', size_t(p - name)));
+        if (colon) name = colon + 1;
+        ++shape.elements;
+        if (!counted.empty() && std::string_view(name, size_t(p - name)) == counted) ++shape.counted;
+        // The tag's end, past attribute values that may hold '>'.
+        char quote = 0;
+        for (; p < end; ++p) {
+            if (quote) {
+                if (*p == quote) quote = 0;
+            } else if (*p == '"' || *p == '\'') {
+                quote = *p;
+            } else if (*p == '>') {
+                break;
+            }
+        }
+        if (p < end && p[-1] != '/') shape.depth = std::max(shape.depth, ++depth);
+    }
+    return shape;
+}
+
 void parseXml(pugi::xml_document& doc, const QByteArray& bytes, const QString& part, const QString& file) {
+    const XmlShape shape = shapeOf(bytes);
+    if (shape.depth > kMaxTemplateDepth)
+        failTooLarge(file, QStringLiteral("в части %1 элементы вложены глубже %2 уровней")
+                               .arg(part, QLocale().toString(kMaxTemplateDepth)));
+    if (shape.elements > kMaxTemplateElements)
+        failTooLarge(file, QStringLiteral("в части %1 больше %2 элементов")
+                               .arg(part, QLocale().toString(kMaxTemplateElements)));
     // Whitespace-only text is kept when it is an element's only content: a cell text of one space
     // is a value, not indentation.
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;

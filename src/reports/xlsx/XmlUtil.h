@@ -29,8 +29,20 @@ using AttrList = std::vector<std::pair<QByteArray, QByteArray>>;
 QString displayName(const QString& file);
 [[noreturn]] void failBroken(const QString& file, const QString& reason);
 
-// Parses a part; a syntax error becomes an AppError naming the file, the part and the place.
+// What a part's text holds, read without building its tree: its elements, their deepest nesting, and
+// the elements of local name `counted` (any prefix).
+struct XmlShape {
+    qsizetype elements = 0, counted = 0;
+    int depth = 0;
+};
+XmlShape shapeOf(const QByteArray& xml, std::string_view counted = {});
+
+// Parses a part; a syntax error becomes an AppError naming the file, the part and the place. A part
+// of more elements or deeper nesting than a workbook may hold is refused before it is parsed.
 void parseXml(pugi::xml_document& doc, const QByteArray& bytes, const QString& part, const QString& file);
+// The refusal of a loaded workbook that holds more than it may: "Файл "…" не является книгой XLSX: " and
+// `what`.
+[[noreturn]] void failTooLarge(const QString& file, const QString& what);
 
 // Templates may bind the main namespace to any prefix ("x:row"); after this call the elements of
 // namespace `uri` carry no prefix, so the rest of the code can match plain local names.

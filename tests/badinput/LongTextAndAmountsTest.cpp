@@ -75,7 +75,7 @@ TEST_F(BadInputTest, TenThousandCharacterBasisIsStoredShownAndReloadedInFull) {
 TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
     struct Case {
         const char* typed;
-        const char* held; // what the box then holds, as stored and shown in the grid
+        const char* held; // what the box then holds, as stored; the grid shows it grouped, to the kopeck
     };
     const Case cases[] = {
         {"0", "0"},
@@ -104,6 +104,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         Money m;
         ASSERT_TRUE(Money::parse(held, &m));
         sum += m;
+        const QString shown = locale.toString(m.toDouble(), 'f', 2);
 
         whenModal(dohod, [&] {
             typeInto(child<AmountBox>(dohod, "fSUMM"), c.typed);
@@ -113,7 +114,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         });
         dohod->Initialize(nullptr, seed, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT SUMM FROM KNIGA WHERE ID=(SELECT max(ID) FROM KNIGA)"), stored);
-        EXPECT_EQ(recordColumn(*registerView("Dohod")->gridModel, 6).last(), held);
+        EXPECT_EQ(recordColumn(*registerView("Dohod")->gridModel, 6).last(), shown);
 
         whenModal(aktiv, [&] {
             child<QDateEdit>(aktiv, "fDATE_PAY")->setDate(QDate(2024, 2, 1));
@@ -124,7 +125,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         aktiv->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT STOIM || '|' || SUM_KVA FROM OSNMA WHERE ID=(SELECT max(ID) FROM OSNMA)"),
                   stored + "|" + stored);
-        EXPECT_EQ(recordColumn(*registerView("Aktiv")->gridModel, 6).last(), held);
+        EXPECT_EQ(recordColumn(*registerView("Aktiv")->gridModel, 6).last(), shown);
 
         whenModal(torg, [&] {
             child<QDateEdit>(torg, "fDATE")->setDate(QDate(2024, 3, 1));
@@ -133,7 +134,7 @@ TEST_F(BadInputTest, AmountsAtTheRangeEndsAreStoredShownAndSummedExactly) {
         });
         torg->Initialize(nullptr, 0, QStringLiteral("Copy"));
         EXPECT_EQ(scalar("SELECT SUMM FROM TORG WHERE ID=(SELECT max(ID) FROM TORG)"), stored);
-        EXPECT_EQ(recordColumn(*registerView("Torg")->gridModel, 5).last(), held);
+        EXPECT_EQ(recordColumn(*registerView("Torg")->gridModel, 5).last(), shown);
     }
     ASSERT_EQ(sum, Money::fromUnits(Q_INT64_C(20999999990000)));
     const QString total = sum.toCurrencyString(locale);
